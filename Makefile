@@ -1,0 +1,63 @@
+# `make demo` and `make test` do every step from a fresh machine.
+JOBS    ?= $(shell nproc)
+BUILD   ?= build
+WERROR  ?= $(if $(CI),ON,OFF)
+CMAKE_FLAGS ?=
+DEMO_DATA ?= $(BUILD)/demo-data
+DEMO_SECONDS ?= 8
+
+.PHONY: all deps configure build test demo asan tsan fuzz bench clean format
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCITADEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCITADEL_WERROR=$(WERROR) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+demo: build
+	@scripts/run-demo $(BUILD) $(DEMO_DATA) $(DEMO_SECONDS)
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	cmake -S . -B build-asan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCITADEL_SANITIZE=address,undefined -DCITADEL_BENCH=OFF \
+	  -DCITADEL_WERROR=$(WERROR)
+	cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# Only the threaded tests, under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCITADEL_SANITIZE=thread -DCITADEL_THREADED_ONLY=ON \
+	  -DCITADEL_BENCH=OFF -DCITADEL_WERROR=$(WERROR)
+	cmake --build build-tsan -j $(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 setarch -R ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets, each run a fixed number of times over its seed corpus.
+FUZZ_RUNS ?= 20000
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCITADEL_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	@scripts/run-fuzz build-fuzz $(FUZZ_RUNS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.05; done; true
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz
