@@ -1,0 +1,196 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Action;
+class ActionManager;
+class EventDispatcher;
+class Scene;
+class Touch;
+
+// The scene graph's element. Children are kept ordered by local z-order, ties by the order they were
+// added (or last re-ordered); a node retains its children and its user object. Coordinates: the
+// position is the anchor point's place in the parent; the anchor is a fraction of the content size.
+// Rotation is in degrees, clockwise.
+//
+// Subclasses extend through the virtuals below; overrides of onEnter/onExit/cleanup must call the base.
+class Node : public Ref {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    static Node* create();
+    ~Node() override;
+    virtual bool init() { return true; }
+    virtual std::string getDescription() const;
+
+    // Children.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int localZOrder);
+    // Children in order (sorted on demand).
+    const std::vector<Node*>& getChildren() const;
+    size_t getChildrenCount() const { return _children.size(); }
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    Node* getParent() const { return _parent; }
+    virtual void setParent(Node* parent) { _parent = parent; }
+    // The scene this node is in, or null.
+    Scene* getScene() const;
+    void sortAllChildren() const;
+
+    // Geometry.
+    virtual void setPosition(const Vec2& position);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return _position; }
+    void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
+    void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+    float getPositionX() const { return _position.x; }
+    float getPositionY() const { return _position.y; }
+    virtual void setAnchorPoint(const Vec2& anchor);
+    const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    Vec2 getAnchorPointInPoints() const;
+    // When set the position places the node's origin, not its anchor (scenes and layers).
+    void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+    virtual void setContentSize(const Size& size);
+    const Size& getContentSize() const { return _contentSize; }
+    virtual void setScale(float scale);
+    virtual void setScale(float scaleX, float scaleY);
+    virtual void setScaleX(float scaleX);
+    virtual void setScaleY(float scaleY);
+    float getScale() const { return _scaleX; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+    virtual void setRotation(float degrees);
+    float getRotation() const { return _rotation; }
+    // The content rectangle in the parent's coordinates.
+    virtual Rect getBoundingBox() const;
+
+    // Transforms and conversions ("world" = the scene's coordinates).
+    AffineTransform getNodeToParentTransform() const;
+    AffineTransform getParentToNodeTransform() const;
+    AffineTransform getNodeToWorldTransform() const;
+    AffineTransform getWorldToNodeTransform() const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The same, relative to the anchor point.
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+
+    // Appearance.
+    virtual void setVisible(bool visible) { _visible = visible; }
+    bool isVisible() const { return _visible; }
+    virtual void setOpacity(uint8_t opacity) { _opacity = opacity; }
+    uint8_t getOpacity() const { return _opacity; }
+    virtual void setColor(const Color3B& color) { _color = color; }
+    const Color3B& getColor() const { return _color; }
+    virtual void setLocalZOrder(int z);
+    int getLocalZOrder() const { return _localZOrder; }
+    // Drawn (and hit) above every node of a lower global z-order, whatever the tree says.
+    void setGlobalZOrder(float z) { _globalZOrder = z; }
+    float getGlobalZOrder() const { return _globalZOrder; }
+    uint64_t getOrderOfArrival() const { return _orderOfArrival; }
+
+    // Identity and payload.
+    virtual void setName(const std::string& name) { _name = name; }
+    const std::string& getName() const { return _name; }
+    virtual void setTag(int tag) { _tag = tag; }
+    int getTag() const { return _tag; }
+    void setUserData(void* data) { _userData = data; }
+    void* getUserData() const { return _userData; }
+    void setUserObject(Ref* object);  // retained
+    Ref* getUserObject() const { return _userObject; }
+
+    // Lifecycle: called down the tree when the node enters or leaves the running scene. Entering resumes
+    // the node's callbacks, actions and listeners; leaving pauses them; cleanup stops them for good.
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    virtual void cleanup();
+    bool isRunning() const { return _running; }
+
+    // Actions.
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t getNumberOfRunningActions() const;
+
+    // Scheduled callbacks (through the director's scheduler; paused while the node is not running).
+    void scheduleUpdate();  // calls update(dt) every frame
+    void unscheduleUpdate();
+    virtual void update(float) {}
+    void schedule(SchedulerFunc callback, const std::string& key);
+    void schedule(SchedulerFunc callback, float interval, const std::string& key);
+    void schedule(SchedulerFunc callback, float interval, unsigned repeat, float delay, const std::string& key);
+    void scheduleOnce(SchedulerFunc callback, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+    // Pause or resume this node's callbacks, actions and listeners.
+    virtual void pause();
+    virtual void resume();
+
+    // Drawing: visit walks the tree in draw order (children below 0, the node, the rest); nothing is drawn.
+    virtual void visit();
+    virtual void draw() {}
+    // Calls fn for every visible node of this subtree in draw order, the back-most first.
+    void visitInDrawOrder(const std::function<void(Node*)>& fn);
+
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+    EventDispatcher* getEventDispatcher() const;
+
+protected:
+    Node();
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, size_t index, bool cleanup);
+    void setOrderOfArrival(uint64_t order) { _orderOfArrival = order; }
+    static uint64_t nextOrderOfArrival();
+
+    Node* _parent = nullptr;
+    mutable std::vector<Node*> _children;  // retained
+    mutable bool _reorderDirty = false;
+    Vec2 _position;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    float _scaleX = 1.f;
+    float _scaleY = 1.f;
+    float _rotation = 0.f;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _visible = true;
+    uint8_t _opacity = 255;
+    Color3B _color;
+    int _localZOrder = 0;
+    float _globalZOrder = 0.f;
+    uint64_t _orderOfArrival = 0;
+    std::string _name;
+    int _tag = INVALID_TAG;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
+    bool _running = false;
+};
+
+}  // namespace engine
