@@ -1,0 +1,181 @@
+#include "scene/SceneManager.h"
+
+#include <cstdio>
+
+#include "engine/assets/TextureCache.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/nodes/Scene.h"
+#include "scene/SceneController.h"
+
+#if __has_include("script/ScriptHelper.h")
+#include "script/ScriptHelper.h"
+#define CITADEL_HAS_SCRIPT_HELPER 1
+#endif
+
+namespace {
+
+// Lines of a text file: CR and LF separate, runs of them count once.
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t start = text.find_first_not_of("\r\n", pos);
+        if (start == std::string::npos) break;
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        pos = end;
+    }
+    return lines;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void collectScriptGarbage() {
+#ifdef CITADEL_HAS_SCRIPT_HELPER
+    ScriptHelper::gc();
+#endif
+}
+
+}  // namespace
+
+SceneManager* SceneManager::getInstance() {
+    static SceneManager* s_instance = new SceneManager();
+    return s_instance;
+}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::loadPreloads() {
+    std::string text = engine::FileUtils::getInstance()->getStringFromFile("config/preload.txt");
+    for (const std::string& line : splitLines(text)) {
+        std::string key = endsWith(line, ".pvr.ccz") ? replaceAll(line, ".pvr.ccz", ".plist")
+                                                      : replaceAll(line, ".png", ".plist");
+        _preloads[key] = line;
+    }
+}
+
+SceneController* SceneManager::findSceneController(const std::string& name) const {
+    auto it = _sceneControllers.find(name);
+    return it == _sceneControllers.end() ? nullptr : it->second;
+}
+
+WidgetController* SceneManager::findWidgetController(const std::string& name) const {
+    auto it = _widgetControllers.find(name);
+    return it == _widgetControllers.end() ? nullptr : it->second;
+}
+
+void SceneManager::showScene(const std::string& name) {
+    auto* director = engine::Director::getInstance();
+    if (!director->getRunningScene()) return;
+    SceneController* controller = findSceneController(name);
+    if (!controller) {
+        char text[1100];
+        std::snprintf(text, sizeof text, "scene of %s not register", name.c_str());
+        engine::log("%s : %s", "showScene", text);
+        return;
+    }
+    if (controller == _currentSceneController) return;
+    if (_currentSceneController) _currentSceneController->unload();
+    _currentSceneController = controller;
+    controller->load();
+    director->replaceScene(controller->getScene());
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+    collectScriptGarbage();
+}
+
+void SceneManager::pushScene(const std::string& name) {
+    SceneController* controller = findSceneController(name);
+    if (!controller || controller == _currentSceneController) return;
+    _currentSceneController = controller;
+    controller->load();
+    engine::Director::getInstance()->pushScene(controller->getScene());
+}
+
+void SceneManager::popScene() {
+    auto* director = engine::Director::getInstance();
+    director->popScene();
+    // The scene shown next is the one below the top; the director switches at the end of the frame.
+    if (engine::Scene* next = director->getNextScene())
+        _currentSceneController = static_cast<SceneController*>(next->getUserData());
+}
+
+void SceneManager::registerEvent(EventType code, EventHandler handler) {
+    _events.emplace(code, Registration{std::move(handler), {}, false});
+}
+
+void SceneManager::registerEvent(EventType code, EventHandler handler, std::weak_ptr<const void> owner) {
+    _events.emplace(code, Registration{std::move(handler), std::move(owner), true});
+}
+
+void SceneManager::registerScriptEvent(EventType code, int handler) {
+#ifdef CITADEL_HAS_SCRIPT_HELPER
+    registerEvent(code, [handler](ExtraParams params) { ScriptHelper::executeFunc(handler, params); });
+#else
+    (void)code;
+    (void)handler;
+#endif
+}
+
+void SceneManager::dispatchEvent(EventType code) { dispatchEvent(code, ExtraParams()); }
+
+void SceneManager::dispatchEvent(EventType code, ExtraParams params) {
+    auto it = _events.lower_bound(code);
+    if (it == _events.end() || it->first != code) {
+        char text[64];
+        std::snprintf(text, sizeof text, "event with code=%d not handle", static_cast<int>(code));
+        engine::log("%s : %s", "dispatchEvent", text);
+        return;
+    }
+    // Entries are never removed and a multimap keeps iterators valid across inserts, so handlers may
+    // dispatch and register freely; one registered for this code now runs later in this dispatch.
+    for (; it != _events.end() && it->first == code; ++it) {
+        const Registration& reg = it->second;
+        if (reg.owned && reg.owner.expired()) continue;
+        reg.handler(params);
+    }
+}
+
+bool SceneManager::init() {
+    const char* names[] = {"logo", "login", "city", "battle", "create_role"};
+    (void)names;
+    loadPreloads();
+    _currentSceneController = nullptr;
+    if (SceneController* first = findSceneController(_firstScene)) {
+        _currentSceneController = first;
+        first->load();
+        engine::Director::getInstance()->runWithScene(first->getScene());
+    }
+    return true;
+}
+
+void SceneManager::destroy() {
+    for (auto& [name, controller] : _sceneControllers) controller->release();
+    _sceneControllers.clear();
+    _currentSceneController = nullptr;
+}
+
+bool SceneManager::formatLayoutNames(const char* folder, const char* file, std::string& name,
+                                     std::string& layoutFile) {
+    char buffer[1024];
+    int n = std::snprintf(buffer, sizeof buffer, "publish/%s/%s", folder ? folder : "", file ? file : "");
+    if (n < 0 || n >= static_cast<int>(sizeof buffer)) {
+        engine::log("%s : %s", "initWidgetController", "layout name too long");
+        return false;
+    }
+    layoutFile = buffer;
+    name = layoutFile.substr(8);
+    return true;
+}
+
+void SceneManager::registerCustomWidget(const char*, const WidgetController*) {}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/EventType.h"
+#include "core/ExtraParams.h"
+#include "engine/base/Ref.h"
+
+class SceneController;
+class WidgetController;
+
+// A handler gets its own copy of the event's bag.
+using EventHandler = std::function<void(ExtraParams)>;
+
+// The five scenes and their controllers, the registry of panel controllers, the sheets that stay
+// loaded, and the framework's event channel: every part of the game talks through dispatchEvent.
+class SceneManager : public engine::Ref {
+public:
+    static SceneManager* getInstance();
+    ~SceneManager() override;
+
+    virtual std::string getFirstScene() const { return _firstScene; }
+    virtual void setFirstScene(const std::string& name) { _firstScene = name; }
+    virtual SceneController* getCurrentSceneController() const { return _currentSceneController; }
+    virtual const std::map<std::string, std::string>& getPreloads() const { return _preloads; }
+
+    bool init();
+    // Frees the controllers and the data tables; the event table, first scene and preloads stay.
+    // Handlers that belong to a freed controller go quiet.
+    void destroy();
+
+    void showScene(const std::string& name);
+    void pushScene(const std::string& name);
+    void popScene();
+
+    SceneController* findSceneController(const std::string& name) const;
+    WidgetController* findWidgetController(const std::string& name) const;
+
+    void registerEvent(EventType code, EventHandler handler);
+    // The handler runs only while `owner` lives: controllers tie their handlers to their own lifetime
+    // so that the table, which outlives them, never calls into a freed controller.
+    void registerEvent(EventType code, EventHandler handler, std::weak_ptr<const void> owner);
+    void registerScriptEvent(EventType code, int handler);
+    void dispatchEvent(EventType code, ExtraParams params);
+    void dispatchEvent(EventType code);
+
+    void registerCustomWidget(const char* name, const WidgetController* controller);
+
+    // Creates a panel controller for "publish/<folder>/<file>" named "<folder>/<file>" and registers it.
+    template <typename T>
+    T* initWidgetController(const char* folder, const char* file);
+
+    // Reads "config/preload.txt" (sheet -> texture) again.
+    void loadPreloads();
+
+private:
+    SceneManager() = default;
+    void addWidgetController(const std::string& name, const std::string& layoutFile, WidgetController* c);
+    static bool formatLayoutNames(const char* folder, const char* file, std::string& name,
+                                  std::string& layoutFile);
+
+    struct Registration {
+        EventHandler handler;
+        std::weak_ptr<const void> owner;
+        bool owned = false;
+    };
+
+    std::map<std::string, SceneController*> _sceneControllers;
+    std::map<std::string, WidgetController*> _widgetControllers;
+    std::multimap<EventType, Registration> _events;
+    std::string _firstScene = "logo";
+    SceneController* _currentSceneController = nullptr;
+    std::map<std::string, std::string> _preloads;
+};
+
+template <typename T>
+T* SceneManager::initWidgetController(const char* folder, const char* file) {
+    std::string name, layoutFile;
+    if (!formatLayoutNames(folder, file, name, layoutFile)) return nullptr;
+    T* controller = new T();
+    addWidgetController(name, layoutFile, controller);
+    return controller;
+}
