@@ -19,15 +19,15 @@
     X(CLIENT_GAME_SERVER, 1)
 
 // LOGIN_TYPE_SARNO_GUEST shares its value with the publisher's own guest login.
-#define CITADEL_LOGIN_TYPES(X)       \
-    X(LOGIN_TYPE_PIMORA, 1)          \
-    X(LOGIN_TYPE_TOVAN, 2)           \
-    X(LOGIN_TYPE_ORBEL, 3)           \
-    X(LOGIN_TYPE_KESTROVA_GUEST, 4)  \
-    X(LOGIN_TYPE_MIVAT, 5)           \
-    X(LOGIN_TYPE_SARNO, 6)           \
-    X(LOGIN_TYPE_LINE, 7)            \
-    X(LOGIN_TYPE_SARNO_GUEST, 4)     \
+#define CITADEL_LOGIN_TYPES(X)      \
+    X(LOGIN_TYPE_PIMORA, 1)         \
+    X(LOGIN_TYPE_TOVAN, 2)          \
+    X(LOGIN_TYPE_ORBEL, 3)          \
+    X(LOGIN_TYPE_KESTROVA_GUEST, 4) \
+    X(LOGIN_TYPE_MIVAT, 5)          \
+    X(LOGIN_TYPE_SARNO, 6)          \
+    X(LOGIN_TYPE_LINE, 7)           \
+    X(LOGIN_TYPE_SARNO_GUEST, 4)    \
     X(LOGIN_TYPE_GUEST, 10)
 
 #define CITADEL_ZONE_TYPES(X) \

@@ -65,15 +65,21 @@ ExtraParams& ExtraParams::operator=(ExtraParams&& other) noexcept {
     return *this;
 }
 
-ExtraParams* ExtraParams::create() { return engine::autoreleased(new ExtraParams()); }
+ExtraParams* ExtraParams::create() {
+    return engine::autoreleased(new ExtraParams());
+}
 
-void ExtraParams::setValue(const char* key, const std::string& value) { store(_values, key, value); }
+void ExtraParams::setValue(const char* key, const std::string& value) {
+    store(_values, key, value);
+}
 
 void ExtraParams::setValue(const char* key, const char* value) {
     if (value != nullptr) store(_values, key, value);
 }
 
-void ExtraParams::setValue(const char* key, int32_t value) { store(_values, key, numberToText(value)); }
+void ExtraParams::setValue(const char* key, int32_t value) {
+    store(_values, key, numberToText(value));
+}
 
 void ExtraParams::setValue(const char* key, long value) {
     constexpr long kMin = std::numeric_limits<int32_t>::min();
@@ -85,15 +91,25 @@ void ExtraParams::setValue(const char* key, float value) {
     store(_values, key, numberToText(static_cast<double>(value)));
 }
 
-void ExtraParams::setValue(const char* key, double value) { store(_values, key, numberToText(value)); }
+void ExtraParams::setValue(const char* key, double value) {
+    store(_values, key, numberToText(value));
+}
 
-void ExtraParams::setValue(const char* key, bool value) { store(_values, key, value ? "true" : "false"); }
+void ExtraParams::setValue(const char* key, bool value) {
+    store(_values, key, value ? "true" : "false");
+}
 
-void ExtraParams::setVectorValue(const char* key, const IntVector& value) { store(_intVectors, key, value); }
+void ExtraParams::setVectorValue(const char* key, const IntVector& value) {
+    store(_intVectors, key, value);
+}
 
-void ExtraParams::setMapValue(const char* key, const IntMap& value) { store(_intMaps, key, value); }
+void ExtraParams::setMapValue(const char* key, const IntMap& value) {
+    store(_intMaps, key, value);
+}
 
-void ExtraParams::setVoidValue(const char* key, void* value) { store(_pointers, key, value); }
+void ExtraParams::setVoidValue(const char* key, void* value) {
+    store(_pointers, key, value);
+}
 
 const std::string* ExtraParams::findText(const char* key) const {
     if (key == nullptr) return nullptr;
@@ -101,14 +117,18 @@ const std::string* ExtraParams::findText(const char* key) const {
     return it == _values.end() ? nullptr : &it->second;
 }
 
-std::string ExtraParams::getStringValue(const char* key) const { return lookup(_values, key); }
+std::string ExtraParams::getStringValue(const char* key) const {
+    return lookup(_values, key);
+}
 
 int32_t ExtraParams::getIntValue(const char* key) const {
     const std::string* text = findText(key);
     return text ? leadingInt(*text) : 0;
 }
 
-int32_t ExtraParams::getLongValue(const char* key) const { return getIntValue(key); }
+int32_t ExtraParams::getLongValue(const char* key) const {
+    return getIntValue(key);
+}
 
 float ExtraParams::getFloatValue(const char* key) const {
     const std::string* text = findText(key);
@@ -120,10 +140,18 @@ bool ExtraParams::getBoolValue(const char* key) const {
     return text != nullptr && *text == "true";
 }
 
-bool ExtraParams::hasProperty(const char* key) const { return findText(key) != nullptr; }
+bool ExtraParams::hasProperty(const char* key) const {
+    return findText(key) != nullptr;
+}
 
-ExtraParams::IntVector ExtraParams::getIntVector(const char* key) const { return lookup(_intVectors, key); }
+ExtraParams::IntVector ExtraParams::getIntVector(const char* key) const {
+    return lookup(_intVectors, key);
+}
 
-ExtraParams::IntMap ExtraParams::getIntMapValue(const char* key) const { return lookup(_intMaps, key); }
+ExtraParams::IntMap ExtraParams::getIntMapValue(const char* key) const {
+    return lookup(_intMaps, key);
+}
 
-void* ExtraParams::getVoidPointValue(const char* key) const { return lookup(_pointers, key); }
+void* ExtraParams::getVoidPointValue(const char* key) const {
+    return lookup(_pointers, key);
+}

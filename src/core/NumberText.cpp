@@ -20,8 +20,12 @@ std::string format(const char* fmt, T value) {
     return text;
 }
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 size_t skipSpace(std::string_view text, size_t i) {
     while (i < text.size() && isSpace(text[i])) ++i;
@@ -35,9 +39,13 @@ size_t skipDigits(std::string_view text, size_t i) {
 
 }  // namespace
 
-std::string numberToText(int32_t value) { return format("%d", value); }
+std::string numberToText(int32_t value) {
+    return format("%d", value);
+}
 
-std::string numberToText(double value) { return format("%f", value); }
+std::string numberToText(double value) {
+    return format("%f", value);
+}
 
 int32_t leadingInt(std::string_view text) {
     size_t i = skipSpace(text, 0);
