@@ -1,0 +1,8 @@
+#pragma once
+
+// Start-up steps the launch handler runs before anything reads a file by relative name.
+
+// Puts the update download directory, then the writable path, in front of the search paths.
+void initSearchPath();
+// Loads the system configuration and records the start-up time.
+void initSystem();
