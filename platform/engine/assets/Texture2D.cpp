@@ -1,0 +1,93 @@
+#include "engine/assets/Texture2D.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <utility>
+
+#include "engine/base/Configuration.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+
+namespace engine {
+
+namespace {
+
+Texture2D::PixelFormat s_defaultAlphaFormat = Texture2D::PixelFormat::AUTO;
+
+struct FormatName {
+    const char* name;
+    Texture2D::PixelFormat format;
+    unsigned bits;
+};
+
+constexpr FormatName kFormats[] = {
+    {"rgba8888", Texture2D::PixelFormat::RGBA8888, 32}, {"rgb888", Texture2D::PixelFormat::RGB888, 24},
+    {"rgba4444", Texture2D::PixelFormat::RGBA4444, 16}, {"rgb5a1", Texture2D::PixelFormat::RGB5A1, 16},
+    {"rgb565", Texture2D::PixelFormat::RGB565, 16},     {"ai88", Texture2D::PixelFormat::AI88, 16},
+    {"a8", Texture2D::PixelFormat::A8, 8},              {"i8", Texture2D::PixelFormat::I8, 8},
+};
+
+bool isSixteenBit(Texture2D::PixelFormat f) { return Texture2D::bitsPerPixel(f) == 16; }
+
+}  // namespace
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { s_defaultAlphaFormat = format; }
+
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return s_defaultAlphaFormat; }
+
+Texture2D::PixelFormat Texture2D::pixelFormatFromName(const std::string& name) {
+    for (const auto& f : kFormats)
+        if (name == f.name) return f.format;
+    return PixelFormat::AUTO;
+}
+
+unsigned Texture2D::bitsPerPixel(PixelFormat format) {
+    for (const auto& f : kFormats)
+        if (f.format == format) return f.bits;
+    return 0;
+}
+
+Texture2D::PixelFormat Texture2D::resolvePixelFormat(bool hasAlpha) {
+    PixelFormat chosen = s_defaultAlphaFormat;
+    if (chosen == PixelFormat::AUTO)
+        chosen = pixelFormatFromName(Configuration::getInstance()->getValue("texture.pixel_format_for_png"));
+    if (chosen == PixelFormat::AUTO) chosen = PixelFormat::RGBA8888;
+    if (hasAlpha) return chosen;
+    // An opaque image keeps no alpha channel; in a 16-bit setting it is stored as 16-bit too.
+    return isSixteenBit(chosen) ? PixelFormat::RGB565 : PixelFormat::RGB888;
+}
+
+Texture2D* Texture2D::create() { return autoreleased(new Texture2D); }
+
+Texture2D::~Texture2D() = default;
+
+bool Texture2D::initWithImageFile(const std::string& fullPath) {
+    const auto data = FileUtils::getInstance()->getDataFromFile(fullPath);
+    if (data.empty()) {
+        log("Texture2D: cannot read image %s", fullPath.c_str());
+        return false;
+    }
+    return initWithData(data.data(), data.size(), fullPath);
+}
+
+bool Texture2D::initWithData(const unsigned char* data, size_t length, const std::string& name) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!data || length == 0 || !png_image_begin_read_from_memory(&image, data, length)) {
+        log("Texture2D: %s is not a readable PNG image%s%s", name.c_str(), image.message[0] ? ": " : "",
+            image.message);
+        png_image_free(&image);
+        return false;
+    }
+    _pixelsWide = int(image.width);
+    _pixelsHigh = int(image.height);
+    _hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    png_image_free(&image);
+    _pixelFormat = resolvePixelFormat(_hasAlpha);
+    _path = name;
+    return true;
+}
+
+}  // namespace engine
