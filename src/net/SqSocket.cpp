@@ -1,0 +1,114 @@
+#include "net/SqSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::atomic<int> g_sendTimeoutMs{5000};
+
+// The wait of one readiness poll: 300 microseconds.
+constexpr int kSelectWaitMicros = 300;
+
+}  // namespace
+
+void SqSocket::setSendTimeoutMillis(int ms) { g_sendTimeoutMs = ms > 0 ? ms : 1; }
+int SqSocket::sendTimeoutMillis() { return g_sendTimeoutMs; }
+
+bool SqSocket::Create(int family, int type, int protocol) {
+    Close();
+    _fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (_fd < 0) return false;
+    // A write that makes no progress for this long returns EAGAIN and fails the send.
+    int ms = g_sendTimeoutMs;
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return true;
+}
+
+bool SqSocket::Connect(const char* host, unsigned short port) {
+    if (_fd < 0 || !host) return false;
+    sockaddr_storage ss{};
+    socklen_t len = 0;
+    if (auto* a4 = reinterpret_cast<sockaddr_in*>(&ss); ::inet_pton(AF_INET, host, &a4->sin_addr) == 1) {
+        a4->sin_family = AF_INET;
+        a4->sin_port = htons(port);
+        len = sizeof(sockaddr_in);
+    } else if (auto* a6 = reinterpret_cast<sockaddr_in6*>(&ss); ::inet_pton(AF_INET6, host, &a6->sin6_addr) == 1) {
+        a6->sin6_family = AF_INET6;
+        a6->sin6_port = htons(port);
+        len = sizeof(sockaddr_in6);
+    } else {
+        return false;
+    }
+    int rc;
+    do {
+        rc = ::connect(_fd, reinterpret_cast<sockaddr*>(&ss), len);
+    } while (rc < 0 && errno == EINTR);
+    return rc == 0;
+}
+
+int SqSocket::Select() {
+    if (_fd < 0) return SELECT_ERROR;
+    pollfd p{_fd, POLLIN, 0};
+    // poll() takes milliseconds; ppoll gives the short wait the worker expects.
+    timespec ts{0, kSelectWaitMicros * 1000};
+    int rc = ::ppoll(&p, 1, &ts, nullptr);
+    if (rc < 0) return errno == EINTR ? SELECT_TIMEOUT : SELECT_ERROR;
+    if (rc == 0) return SELECT_TIMEOUT;
+    if (p.revents & POLLNVAL) return SELECT_ERROR;
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return SELECT_NOT_MARKED;
+    char b;
+    ssize_t n = ::recv(_fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return SELECT_ERROR;
+    return SELECT_READABLE;
+}
+
+long SqSocket::Send(const char* data, long len, long /*flags*/) {
+    if (_fd < 0 || len < 0 || (len > 0 && !data)) return -1;
+    long total = 0;
+    while (total < len) {
+        // MSG_NOSIGNAL: a peer that has gone away fails the write instead of raising SIGPIPE.
+        ssize_t n = ::send(_fd, data + total, static_cast<size_t>(len - total), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        total += n;
+    }
+    return total;
+}
+
+long SqSocket::Recv(char* buf, long len, long /*flags*/) {
+    if (_fd < 0 || len <= 0 || !buf) return -1;
+    ssize_t n;
+    // Never blocks: the worker holds its receive lock around the read.
+    do {
+        n = ::recv(_fd, buf, static_cast<size_t>(len), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+void SqSocket::Close() {
+    if (_fd >= 0) {
+        ::close(_fd);
+        _fd = -1;
+    }
+}
+
+int SqSocket::release() {
+    int fd = _fd;
+    _fd = -1;
+    return fd;
+}
+
+void SqSocket::adopt(int fd) {
+    Close();
+    _fd = fd;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+// One blocking TCP descriptor with the readiness poll the connection worker uses. Owns its descriptor:
+// closed by Close() or on destruction.
+class SqSocket {
+public:
+    // Readiness codes of Select().
+    enum : int { SELECT_ERROR = -1, SELECT_READABLE = -2, SELECT_NOT_MARKED = -3, SELECT_TIMEOUT = -4 };
+
+    SqSocket() = default;
+    explicit SqSocket(int fd) : _fd(fd) {}
+    ~SqSocket() { Close(); }
+    SqSocket(const SqSocket&) = delete;
+    SqSocket& operator=(const SqSocket&) = delete;
+
+    bool Create(int family, int type, int protocol);
+    // Connects the descriptor made by Create to host (a numeric address of that family) and port.
+    bool Connect(const char* host, unsigned short port);
+    int Select();
+    // Writes everything: the total, or -1 when a write fails or makes no progress within the send timeout.
+    long Send(const char* data, long len, long flags);
+    // One read; 0 when the peer has closed, -1 on error (errno tells EAGAIN from a real error).
+    long Recv(char* buf, long len, long flags);
+    void Close();
+
+    int fd() const { return _fd; }
+    bool valid() const { return _fd >= 0; }
+    // Gives up the descriptor without closing it.
+    int release();
+    // Closes the current descriptor and owns fd from now on.
+    void adopt(int fd);
+
+    // How long one write may make no progress before it counts as failed (a peer that stopped reading).
+    static void setSendTimeoutMillis(int ms);
+    static int sendTimeoutMillis();
+
+private:
+    int _fd = -1;
+};
