@@ -14,8 +14,8 @@ class BaseModel : public engine::Ref {
 public:
     ~BaseModel() override = default;
 
-    virtual bool parse(tinyxml2::XMLElement* element) { return false; }
-    virtual bool parse(unsigned char* data, int32_t length) { return false; }
+    virtual bool parse(tinyxml2::XMLElement* /*element*/) { return false; }
+    virtual bool parse(unsigned char* /*data*/, int32_t /*length*/) { return false; }
     virtual K getId() const { return mId; }
     virtual void setId(K id) { mId = std::move(id); }
     virtual std::string getName() const { return mName; }
