@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "amf3/Value.h"
+
+namespace amf3 {
+
+// Bounds that keep a decode of hostile bytes finite. The expanded size is what the value would
+// amount to with every reference written out (one unit per value plus the bytes of its texts and
+// payloads); it bounds the copies that references make and the work of anyone who later walks,
+// copies or re-encodes the value.
+struct DecodeLimits {
+    size_t maxDepth = 128;
+    size_t maxExpandedSize = size_t{64} << 20;
+};
+
+struct DecodeResult {
+    ValuePtr value;         // null when the bytes do not hold one complete, well-formed value
+    size_t consumed = 0;    // bytes of the value; what follows it is not read
+    std::string error;      // why decoding failed, with the offset
+
+    explicit operator bool() const { return value != nullptr; }
+};
+
+// Decodes the first AMF 3 value of data. Accepts the whole published format: all eighteen
+// markers, inline and reference forms of strings, traits and objects (tables fresh per call),
+// sealed and dynamic members. Refuses externalizable objects (no class is known to the codec),
+// references to missing entries or to an object still being read (a cycle), and anything that
+// exceeds the limits.
+DecodeResult decode(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
+inline DecodeResult decode(const Bytes& bytes, const DecodeLimits& limits = {}) {
+    return decode(bytes.data(), bytes.size(), limits);
+}
+
+}  // namespace amf3
