@@ -7,7 +7,13 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Scene.h"
+#include "data/InitDBManager.h"
+#include "data/StringHelper.h"
+#include "login/LoginSceneController.h"
+#include "login/Player.h"
 #include "scene/SceneController.h"
+#include "scene/SceneControllers.h"
+#include "scene/WidgetController.h"
 
 #if __has_include("script/ScriptHelper.h")
 #include "script/ScriptHelper.h"
@@ -17,29 +23,26 @@
 namespace {
 
 // Lines of a text file: CR and LF separate, runs of them count once.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t start = text.find_first_not_of("\r\n", pos);
-        if (start == std::string::npos) break;
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        pos = end;
-    }
-    return lines;
+struct SceneControllerEntry {
+    const char* name;
+    SceneController* (*make)();
+};
+
+template <typename T>
+SceneController* makeController() {
+    return new T();
 }
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-    return text;
-}
+// Created in this order by init.
+const SceneControllerEntry kSceneControllers[] = {
+    {"logo", makeController<LogoController>},         {"login", makeController<LoginController>},
+    {"city", makeController<CityController>},         {"battle", makeController<BattleController>},
+    {"create_role", makeController<CreateRoleController>},
+};
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+// The packet factories and the connection manager belong to the network layer.
+void initPacketFactories() {}
+void destroyConnections() {}
 
 void collectScriptGarbage() {
 #ifdef CITADEL_HAS_SCRIPT_HELPER
@@ -58,9 +61,12 @@ SceneManager::~SceneManager() = default;
 
 void SceneManager::loadPreloads() {
     std::string text = engine::FileUtils::getInstance()->getStringFromFile("config/preload.txt");
-    for (const std::string& line : splitLines(text)) {
-        std::string key = endsWith(line, ".pvr.ccz") ? replaceAll(line, ".pvr.ccz", ".plist")
-                                                      : replaceAll(line, ".png", ".plist");
+    std::vector<std::string> lines;
+    StringHelper::split(text, "\r\n", lines);
+    for (const std::string& line : lines) {
+        if (line.empty()) continue;
+        std::string key = StringHelper::endsWith(line, ".pvr.ccz") ? StringHelper::replace(line, ".pvr.ccz", ".plist")
+                                                      : StringHelper::replace(line, ".png", ".plist");
         _preloads[key] = line;
     }
 }
@@ -147,8 +153,18 @@ void SceneManager::dispatchEvent(EventType code, ExtraParams params) {
 }
 
 bool SceneManager::init() {
-    const char* names[] = {"logo", "login", "city", "battle", "create_role"};
-    (void)names;
+    InitDBManager();
+    initPacketFactories();
+    for (const SceneControllerEntry& entry : kSceneControllers) {
+        SceneController* controller = entry.make();
+        controller->setName(entry.name);
+        auto [it, added] = _sceneControllers.emplace(entry.name, controller);
+        if (!added) {
+            it->second->release();
+            it->second = controller;
+        }
+    }
+    registerBuiltInWidgets();
     loadPreloads();
     _currentSceneController = nullptr;
     if (SceneController* first = findSceneController(_firstScene)) {
@@ -160,9 +176,20 @@ bool SceneManager::init() {
 }
 
 void SceneManager::destroy() {
-    for (auto& [name, controller] : _sceneControllers) controller->release();
-    _sceneControllers.clear();
+    DestroyDBManager();
+    destroyConnections();
     _currentSceneController = nullptr;
+    // Swap the maps out first: a controller's destructor may reach the manager again.
+    auto scenes = std::move(_sceneControllers);
+    _sceneControllers.clear();
+    for (auto& [name, controller] : scenes) controller->release();
+    auto widgets = std::move(_widgetControllers);
+    _widgetControllers.clear();
+    for (auto& [name, controller] : widgets) controller->release();
+    auto replaced = std::move(_replacedWidgetControllers);
+    _replacedWidgetControllers.clear();
+    for (WidgetController* controller : replaced) controller->release();
+    Player::purge();
 }
 
 bool SceneManager::formatLayoutNames(const char* folder, const char* file, std::string& name,
@@ -177,5 +204,20 @@ bool SceneManager::formatLayoutNames(const char* folder, const char* file, std::
     name = layoutFile.substr(8);
     return true;
 }
+
+void SceneManager::addWidgetController(const std::string& name, const std::string& layoutFile,
+                                       WidgetController* controller) {
+    controller->setLayoutFile(layoutFile);
+    controller->setName(name);
+    registerCustomWidget(name.c_str(), controller);
+    // A controller replaced under the same name stays alive: its event handlers still call it.
+    auto [it, added] = _widgetControllers.emplace(name, controller);
+    if (!added) {
+        _replacedWidgetControllers.push_back(it->second);
+        it->second = controller;
+    }
+}
+
+void SceneManager::registerBuiltInWidgets() {}
 
 void SceneManager::registerCustomWidget(const char*, const WidgetController*) {}

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/EventType.h"
 #include "core/ExtraParams.h"
@@ -58,6 +59,7 @@ public:
 
 private:
     SceneManager() = default;
+    void registerBuiltInWidgets();
     void addWidgetController(const std::string& name, const std::string& layoutFile, WidgetController* c);
     static bool formatLayoutNames(const char* folder, const char* file, std::string& name,
                                   std::string& layoutFile);
@@ -70,6 +72,7 @@ private:
 
     std::map<std::string, SceneController*> _sceneControllers;
     std::map<std::string, WidgetController*> _widgetControllers;
+    std::vector<WidgetController*> _replacedWidgetControllers;  // still owned, no longer found by name
     std::multimap<EventType, Registration> _events;
     std::string _firstScene = "logo";
     SceneController* _currentSceneController = nullptr;
