@@ -1,0 +1,249 @@
+#include "EventScript.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+namespace {
+
+using Kind = HostEvent::Kind;
+using Tokens = std::vector<std::string>;
+
+bool parseInt(const std::string& text, int64_t& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool parseCoordinate(const std::string& text, float& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    float v = std::strtof(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+Tokens splitBlanks(const std::string& line) {
+    Tokens tokens;
+    std::istringstream in(line);
+    for (std::string t; in >> t;) tokens.push_back(t);
+    return tokens;
+}
+
+// "ID:X,Y"
+bool parseTouch(const std::string& text, HostEvent::TouchPoint& out) {
+    auto colon = text.find(':');
+    auto comma = text.find(',', colon == std::string::npos ? 0 : colon);
+    if (colon == std::string::npos || comma == std::string::npos) return false;
+    int64_t id = 0;
+    if (!parseInt(text.substr(0, colon), id) || id < 0 || id > INT32_MAX) return false;
+    out.id = static_cast<int>(id);
+    return parseCoordinate(text.substr(colon + 1, comma - colon - 1), out.x) &&
+           parseCoordinate(text.substr(comma + 1), out.y);
+}
+
+// Checks the fields after the kind word(s); `args` excludes frame and kind.
+using ArgCheck = bool (*)(const Tokens& args, HostEvent& ev, std::string& why);
+
+bool noArgs(const Tokens& args, HostEvent&, std::string& why) {
+    if (args.empty()) return true;
+    why = "takes no fields after the event, got '" + args.front() + "'";
+    return false;
+}
+
+bool touchArgs(const Tokens& args, HostEvent& ev, std::string& why) {
+    if (args.empty()) {
+        why = "needs at least one touch ID:X,Y";
+        return false;
+    }
+    std::set<int> ids;
+    for (const auto& a : args) {
+        HostEvent::TouchPoint p{};
+        if (!parseTouch(a, p)) {
+            why = "touch '" + a + "' is not ID:X,Y (a whole id 0 or more, two numbers)";
+            return false;
+        }
+        if (!ids.insert(p.id).second) {
+            why = "touch id " + std::to_string(p.id) + " appears twice in one event";
+            return false;
+        }
+        ev.touches.push_back(p);
+    }
+    return true;
+}
+
+bool fieldCount(const Tokens& args, std::initializer_list<size_t> counts, std::string& why) {
+    for (size_t c : counts)
+        if (args.size() == c) return true;
+    why = "wants ";
+    bool first = true;
+    for (size_t c : counts) {
+        why += (first ? "" : " or ") + std::to_string(c);
+        first = false;
+    }
+    why += " fields, got " + std::to_string(args.size());
+    return false;
+}
+
+bool integerField(const Tokens& args, size_t index, const char* what, std::string& why) {
+    int64_t v = 0;
+    if (parseInt(args[index], v) && v >= INT32_MIN && v <= INT32_MAX) return true;
+    why = std::string(what) + " '" + args[index] + "' is not a whole number";
+    return false;
+}
+
+bool loginOkArgs(const Tokens& args, HostEvent&, std::string& why) {
+    return fieldCount(args, {3, 7}, why) && integerField(args, 0, "TYPE", why);
+}
+
+bool loginFailArgs(const Tokens& args, HostEvent&, std::string& why) {
+    return fieldCount(args, {2}, why) && integerField(args, 0, "TYPE", why) &&
+           integerField(args, 1, "RESULT", why);
+}
+
+bool refreshOkArgs(const Tokens& args, HostEvent&, std::string& why) {
+    return fieldCount(args, {6}, why);
+}
+
+bool wakeupArgs(const Tokens& args, HostEvent&, std::string& why) {
+    return fieldCount(args, {0, 1}, why);
+}
+
+bool shareArgs(const Tokens& args, HostEvent&, std::string& why) {
+    if (!fieldCount(args, {1}, why)) return false;
+    if (args[0] == "ok" || args[0] == "fail") return true;
+    why = "wants ok or fail, got '" + args[0] + "'";
+    return false;
+}
+
+struct KindSpec {
+    std::string_view words;  // the kind as written after FRAME
+    Kind kind;
+    ArgCheck check;
+    HostEvent::TouchPhase phase = HostEvent::TouchPhase::Began;
+};
+
+const KindSpec kKinds[] = {
+    {"background", Kind::Background, noArgs},
+    {"foreground", Kind::Foreground, noArgs},
+    {"stop", Kind::Stop, noArgs},
+    {"start", Kind::Start, noArgs},
+    {"renderer-recreated", Kind::RendererRecreated, noArgs},
+    {"quit", Kind::Quit, noArgs},
+    {"key back", Kind::KeyBack, noArgs},
+    {"touch began", Kind::Touch, touchArgs, HostEvent::TouchPhase::Began},
+    {"touch moved", Kind::Touch, touchArgs, HostEvent::TouchPhase::Moved},
+    {"touch ended", Kind::Touch, touchArgs, HostEvent::TouchPhase::Ended},
+    {"touch cancelled", Kind::Touch, touchArgs, HostEvent::TouchPhase::Cancelled},
+    {"platform login-ok", Kind::PlatformLoginOk, loginOkArgs},
+    {"platform login-fail", Kind::PlatformLoginFail, loginFailArgs},
+    {"platform refresh-ok", Kind::PlatformRefreshOk, refreshOkArgs},
+    {"platform wakeup", Kind::PlatformWakeup, wakeupArgs},
+    {"platform share", Kind::PlatformShare, shareArgs},
+};
+
+// The kinds of one or two words that start with `first`; "key", "touch" and "platform" take a second.
+const KindSpec* findKind(const Tokens& tokens, size_t& words, std::string& why) {
+    const std::string& first = tokens[1];
+    for (const auto& spec : kKinds) {
+        if (spec.words == first) {
+            words = 1;
+            return &spec;
+        }
+    }
+    if (tokens.size() > 2) {
+        std::string two = first + " " + tokens[2];
+        for (const auto& spec : kKinds) {
+            if (spec.words == two) {
+                words = 2;
+                return &spec;
+            }
+        }
+    }
+    bool prefix = false;
+    for (const auto& spec : kKinds) prefix = prefix || spec.words.rfind(first + " ", 0) == 0;
+    why = prefix ? "unknown " + first + " event '" + (tokens.size() > 2 ? tokens[2] : std::string()) + "'"
+                 : "unknown event '" + first + "'";
+    return nullptr;
+}
+
+bool parseLine(const Tokens& tokens, int64_t lastFrame, HostEvent& ev, std::string& why) {
+    int64_t frame = 0;
+    if (!parseInt(tokens[0], frame) || frame < 1) {
+        why = "frame '" + tokens[0] + "' is not a whole number 1 or more";
+        return false;
+    }
+    if (frame < lastFrame) {
+        why = "frame " + std::to_string(frame) + " comes after frame " + std::to_string(lastFrame) +
+              " (frames never decrease)";
+        return false;
+    }
+    if (tokens.size() < 2) {
+        why = "has a frame but no event";
+        return false;
+    }
+    size_t words = 0;
+    const KindSpec* spec = findKind(tokens, words, why);
+    if (!spec) return false;
+    ev.frame = frame;
+    ev.kind = spec->kind;
+    ev.name = std::string(spec->words);
+    ev.phase = spec->phase;
+    Tokens args(tokens.begin() + 1 + words, tokens.end());
+    if (!spec->check(args, ev, why)) {
+        why = "'" + ev.name + "' " + why;
+        return false;
+    }
+    if (ev.kind != Kind::Touch)
+        for (auto& a : args) ev.fields.push_back(a == "-" ? std::string() : a);
+    return true;
+}
+
+}  // namespace
+
+bool parseEventScript(const std::string& text, const std::string& source, std::vector<HostEvent>& out,
+                      std::string& error) {
+    std::istringstream in(text);
+    int64_t lastFrame = 1;
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNo;
+        Tokens tokens = splitBlanks(line);
+        if (tokens.empty() || tokens[0][0] == '#') continue;
+        HostEvent ev;
+        ev.line = lineNo;
+        std::string why;
+        if (!parseLine(tokens, lastFrame, ev, why)) {
+            error = source + " line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        }
+        lastFrame = ev.frame;
+        out.push_back(std::move(ev));
+    }
+    return true;
+}
+
+bool loadEventScript(const std::string& path, std::vector<HostEvent>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the events file " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "cannot read the events file " + path;
+        return false;
+    }
+    return parseEventScript(text.str(), "events file " + path, out, error);
+}

@@ -1,0 +1,133 @@
+#include "FrameLoop.h"
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Kind = HostEvent::Kind;
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+engine::EventTouch::EventCode touchCode(HostEvent::TouchPhase phase) {
+    switch (phase) {
+        case HostEvent::TouchPhase::Began:
+            return engine::EventTouch::EventCode::BEGAN;
+        case HostEvent::TouchPhase::Moved:
+            return engine::EventTouch::EventCode::MOVED;
+        case HostEvent::TouchPhase::Ended:
+            return engine::EventTouch::EventCode::ENDED;
+        case HostEvent::TouchPhase::Cancelled:
+            return engine::EventTouch::EventCode::CANCELLED;
+    }
+    return engine::EventTouch::EventCode::CANCELLED;
+}
+
+void dispatchTouches(const HostEvent& event) {
+    std::vector<engine::EventDispatcher::TouchInput> touches;
+    for (const auto& t : event.touches) touches.push_back({t.id, t.x, t.y});
+    engine::Director::getInstance()->getEventDispatcher()->dispatchTouches(touchCode(event.phase), touches);
+}
+
+// A key press reaches the game as the phone sends it: down, then up.
+void dispatchBackKey() {
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+    dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, false);
+}
+
+void skip(const HostEvent& event) {
+    engine::log("citadel: frame %lld: '%s' (events line %d) skipped, this build does not deliver it yet",
+                static_cast<long long>(event.frame), event.name.c_str(), event.line);
+}
+
+}  // namespace
+
+FrameLoop::FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits)
+    : _app(app), _events(std::move(events)), _limits(limits) {}
+
+void FrameLoop::requestStop() {
+    g_stopRequested = 1;
+}
+
+void FrameLoop::deliver(const HostEvent& event) {
+    switch (event.kind) {
+        case Kind::Background:
+            _app.onEnterBackground();
+            break;
+        case Kind::Foreground:
+            _app.onEnterForeground();
+            break;
+        case Kind::Stop:
+            _app.onActivityStop();
+            break;
+        case Kind::Start:
+            _app.onActivityStart();
+            break;
+        case Kind::KeyBack:
+            dispatchBackKey();
+            break;
+        case Kind::Touch:
+            dispatchTouches(event);
+            break;
+        case Kind::Quit:
+            break;
+        case Kind::RendererRecreated:
+        case Kind::PlatformLoginOk:
+        case Kind::PlatformLoginFail:
+        case Kind::PlatformRefreshOk:
+        case Kind::PlatformWakeup:
+        case Kind::PlatformShare:
+            skip(event);
+            break;
+    }
+}
+
+bool FrameLoop::deliverEvents(int64_t frame) {
+    for (; _next < _events.size() && _events[_next].frame == frame; ++_next) {
+        if (_events[_next].kind == Kind::Quit) {
+            engine::log("citadel: frame %lld: quit", static_cast<long long>(frame));
+            return false;
+        }
+        deliver(_events[_next]);
+    }
+    return true;
+}
+
+int64_t FrameLoop::run() {
+    auto* director = engine::Director::getInstance();
+    const auto start = Clock::now();
+    auto previous = start;
+    auto nextTick = start;
+    int64_t frame = 0;
+    while (!g_stopRequested && !director->isEnded()) {
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(director->getAnimationInterval()));
+        nextTick += interval;
+        std::this_thread::sleep_until(nextTick);
+        const auto now = Clock::now();
+        // After a stall (a debugger, a slow frame) keep the cadence from now rather than catching up.
+        if (now - nextTick > 4 * interval) nextTick = now;
+        if (g_stopRequested) break;
+
+        ++frame;
+        if (!deliverEvents(frame)) break;
+        const float dt = std::chrono::duration<float>(now - previous).count();
+        previous = now;
+        if (director->isAnimating() && !director->isEnded()) director->mainLoop(dt);
+
+        const bool framesDone = _limits.frames && frame >= *_limits.frames;
+        const bool timeDone = _limits.seconds &&
+                              std::chrono::duration<double>(Clock::now() - start).count() >= *_limits.seconds;
+        if (framesDone || timeDone) break;
+    }
+    if (!director->isEnded()) director->end();
+    return frame;
+}

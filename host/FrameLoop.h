@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "EventScript.h"
+
+namespace engine {
+class Application;
+}
+
+// Plays the phone's part after launch: one tick per frame interval, the events file's lines at the
+// start of their frame, then the engine's frame while its loop runs.
+class FrameLoop {
+public:
+    struct Limits {
+        std::optional<int64_t> frames;
+        std::optional<double> seconds;
+    };
+
+    FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits);
+
+    // Runs until a limit, a quit line, the engine's end or a stop request; returns the frames ticked.
+    int64_t run();
+
+    // Async-signal-safe: the loop ends at its next tick.
+    static void requestStop();
+
+private:
+    // Delivers the lines of `frame`; false once a quit line was delivered.
+    bool deliverEvents(int64_t frame);
+    void deliver(const HostEvent& event);
+
+    engine::Application& _app;
+    std::vector<HostEvent> _events;
+    size_t _next = 0;
+    Limits _limits;
+};

@@ -1,0 +1,187 @@
+#include "Options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace {
+
+using Setter = std::function<bool(HostOptions&, const std::string&, std::string&)>;
+
+struct OptionSpec {
+    std::string_view name;
+    std::string_view value;  // empty for a flag
+    std::string_view help;
+    Setter set;
+};
+
+bool parseInt(const std::string& text, int64_t& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+Setter text(std::string HostOptions::*field) {
+    return [field](HostOptions& o, const std::string& v, std::string& error) {
+        if (v.empty()) {
+            error = "needs a non-empty value";
+            return false;
+        }
+        o.*field = v;
+        return true;
+    };
+}
+
+bool setFrameSize(HostOptions& o, const std::string& v, std::string& error) {
+    auto x = v.find_first_of("xX");
+    int64_t w = 0, h = 0;
+    if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w <= 0 ||
+        h <= 0 || w > 100000 || h > 100000) {
+        error = "wants WIDTHxHEIGHT in pixels, e.g. 1280x720";
+        return false;
+    }
+    o.frameWidth = static_cast<float>(w);
+    o.frameHeight = static_cast<float>(h);
+    return true;
+}
+
+bool setFrames(HostOptions& o, const std::string& v, std::string& error) {
+    int64_t n = 0;
+    if (!parseInt(v, n) || n < 1) {
+        error = "wants a whole number of frames, 1 or more";
+        return false;
+    }
+    o.frames = n;
+    return true;
+}
+
+bool setSeconds(HostOptions& o, const std::string& v, std::string& error) {
+    double s = 0;
+    if (!parseNumber(v, s) || s <= 0) {
+        error = "wants a number of seconds above 0";
+        return false;
+    }
+    o.seconds = s;
+    return true;
+}
+
+bool setPublisher(HostOptions& o, const std::string& v, std::string& error) {
+    if (v != "auto" && v != "manual") {
+        error = "wants auto or manual";
+        return false;
+    }
+    o.publisher = v;
+    return true;
+}
+
+const OptionSpec kOptions[] = {
+    {"assets", "DIR", "the game's package assets (default: the bundled demo)", text(&HostOptions::assets)},
+    {"data", "DIR", "the writable path (default: $XDG_DATA_HOME/citadel/ or ~/.local/share/citadel/)",
+     text(&HostOptions::data)},
+    {"cache", "DIR", "the cache path (default: $XDG_CACHE_HOME/citadel/ or ~/.cache/citadel/)",
+     text(&HostOptions::cache)},
+    {"frame-size", "WxH", "the screen in pixels (default 1280x720)", setFrameSize},
+    {"app-version", "TEXT", "the installed application's version name", text(&HostOptions::appVersion)},
+    {"frames", "N", "end after N frames and exit 0", setFrames},
+    {"seconds", "S", "end after S seconds and exit 0 (with --frames: whichever comes first)", setSeconds},
+    {"events", "FILE", "deliver the phone's and the platform's events from FILE, one a line",
+     text(&HostOptions::events)},
+    {"publisher", "auto|manual", "answer platform logins by itself (auto, default) or only from the events",
+     setPublisher},
+    {"log", "FILE", "append the log to FILE as well as to standard error", text(&HostOptions::logFile)},
+    {"help", "", "show this text and exit",
+     [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
+};
+
+const OptionSpec* findOption(std::string_view name) {
+    for (const auto& spec : kOptions)
+        if (spec.name == name) return &spec;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string usageText() {
+    std::string out = "usage: citadel";
+    for (const auto& spec : kOptions) {
+        out += " [--" + std::string(spec.name);
+        if (!spec.value.empty()) out += " " + std::string(spec.value);
+        out += "]";
+    }
+    out += "\n\nRuns a game (scripts, layouts and data below the assets folder) with a headless engine.\n\n";
+    for (const auto& spec : kOptions) {
+        std::string left = "  --" + std::string(spec.name);
+        if (!spec.value.empty()) left += " " + std::string(spec.value);
+        left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
+        out += left + std::string(spec.help) + "\n";
+    }
+    out +=
+        "\nEvents file: one event a line, fields separated by blanks, '-' for an empty field, '#' starts a\n"
+        "comment line; FRAME counts from 1 and never decreases:\n"
+        "  FRAME background|foreground|stop|start|renderer-recreated|quit\n"
+        "  FRAME key back\n"
+        "  FRAME touch began|moved|ended|cancelled ID:X,Y [ID:X,Y ...]\n"
+        "  FRAME platform login-ok TYPE OPENID TOKEN [PAYTOKEN REFRESHTOKEN PF PFKEY]\n"
+        "  FRAME platform login-fail TYPE RESULT\n"
+        "  FRAME platform refresh-ok OPENID TOKEN PAYTOKEN REFRESHTOKEN PF PFKEY\n"
+        "  FRAME platform wakeup [LAUNCHFROM]\n"
+        "  FRAME platform share ok|fail\n"
+        "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file.\n";
+    return out;
+}
+
+bool parseOptions(int argc, char** argv, HostOptions& out, std::string& error) {
+    std::span<char*> args(argv + 1, argc > 0 ? argc - 1 : 0);
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg.rfind("--", 0) != 0) {
+            error = "unexpected argument '" + arg + "' (see --help)";
+            return false;
+        }
+        std::string name = arg.substr(2);
+        std::optional<std::string> value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
+            error = "unknown option '--" + name + "' (see --help)";
+            return false;
+        }
+        if (spec->value.empty() && value) {
+            error = "option '--" + name + "' takes no value";
+            return false;
+        }
+        if (!spec->value.empty() && !value) {
+            if (i + 1 >= args.size()) {
+                error = "option '--" + name + "' needs " + std::string(spec->value);
+                return false;
+            }
+            value = args[++i];
+        }
+        std::string why;
+        if (!spec->set(out, value.value_or(""), why)) {
+            error = "option '--" + name + "' " + why + " (got '" + value.value_or("") + "')";
+            return false;
+        }
+    }
+    return true;
+}

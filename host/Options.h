@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The host's command line (see --help).
+struct HostOptions {
+    std::string assets;
+    std::string data;
+    std::string cache;
+    float frameWidth = 1280.f;
+    float frameHeight = 720.f;
+    std::string appVersion;
+    std::optional<int64_t> frames;
+    std::optional<double> seconds;
+    std::string events;
+    std::string publisher = "auto";
+    std::string logFile;
+    bool help = false;
+};
+
+// Fills `out` from argv; on a bad command line returns false with a one-line reason in `error`.
+bool parseOptions(int argc, char** argv, HostOptions& out, std::string& error);
+std::string usageText();

@@ -1,0 +1,135 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EventScript.h"
+#include "FrameLoop.h"
+#include "Options.h"
+#include "app/GameApplication.h"
+#include "engine/base/Director.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kExitBadUsage = 2;
+
+int fail(const std::string& reason) {
+    std::fprintf(stderr, "citadel: %s\n", reason.c_str());
+    return kExitBadUsage;
+}
+
+std::string withSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+// $XDG_<KIND>_HOME/citadel/, else ~/<fallback>/citadel/.
+std::string defaultFolder(const char* xdgVariable, const char* homeFallback) {
+    if (const char* xdg = std::getenv(xdgVariable); xdg && *xdg == '/') return withSlash(xdg) + "citadel/";
+    const char* home = std::getenv("HOME");
+    return withSlash(home && *home ? home : ".") + homeFallback + "/citadel/";
+}
+
+// Creates `path` with its parents when missing and checks that files can be made in it.
+bool prepareWritableFolder(const std::string& path, const char* what, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (!fs::is_directory(path, ec)) {
+        error = std::string("cannot create the ") + what + " folder " + path;
+        return false;
+    }
+    std::string probe = withSlash(path) + ".citadel-probe-XXXXXX";
+    int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        error = std::string("the ") + what + " folder " + path + " is not writable";
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+bool checkLogFile(const std::string& path, std::string& error) {
+    std::ofstream out(path, std::ios::app);
+    if (out) return true;
+    error = "cannot append to the log file " + path;
+    return false;
+}
+
+void onStopSignal(int) {
+    FrameLoop::requestStop();
+}
+
+void installStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// What the engine has set up before it calls the application: file locations and the view.
+void setUpEngine(const HostOptions& options) {
+    auto* fileUtils = engine::FileUtils::getInstance();
+    fileUtils->setDefaultResourceRootPath(withSlash(options.assets));
+    fileUtils->setWritablePath(withSlash(options.data));
+    fileUtils->setCachePath(withSlash(options.cache));
+    engine::GLView* view = engine::GLView::create("Citadel");
+    view->setFrameSize(options.frameWidth, options.frameHeight);
+    engine::Director::getInstance()->setOpenGLView(view);
+}
+
+void shutDown() {
+    engine::UserDefault::getInstance()->flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions options;
+    options.assets = CITADEL_DEMO_ASSETS;
+    options.appVersion = CITADEL_VERSION;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) return fail(error);
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.data.empty()) options.data = defaultFolder("XDG_DATA_HOME", ".local/share");
+    if (options.cache.empty()) options.cache = defaultFolder("XDG_CACHE_HOME", ".cache");
+
+    std::error_code ec;
+    if (!fs::is_directory(options.assets, ec))
+        return fail("the assets folder " + options.assets + " does not exist");
+    if (!prepareWritableFolder(options.data, "data", error) ||
+        !prepareWritableFolder(options.cache, "cache", error))
+        return fail(error);
+    std::vector<HostEvent> events;
+    if (!options.events.empty() && !loadEventScript(options.events, events, error)) return fail(error);
+    if (!options.logFile.empty()) {
+        if (!checkLogFile(options.logFile, error)) return fail(error);
+        engine::setLogFile(options.logFile);
+    }
+
+    installStopSignals();
+    setUpEngine(options);
+    GameApplication app;
+    app.setVersionName(options.appVersion);
+    app.onLaunch();
+    FrameLoop(app, std::move(events), {options.frames, options.seconds}).run();
+    shutDown();
+    return 0;
+}

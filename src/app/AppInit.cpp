@@ -1,0 +1,27 @@
+#include "app/AppInit.h"
+
+#include "app/SystemManager.h"
+#include "data/Calendar.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+
+namespace {
+
+std::string downloadPath() {
+    return engine::FileUtils::getInstance()->getWritablePath() + "download";
+}
+
+}  // namespace
+
+void initSearchPath() {
+    auto* fileUtils = engine::FileUtils::getInstance();
+    const std::string download = downloadPath();
+    fileUtils->addSearchPath(fileUtils->getWritablePath(), true);
+    fileUtils->addSearchPath(download, true);
+    engine::log("downloadPath path is %s", download.c_str());
+}
+
+void initSystem() {
+    SystemManager::getInstance()->load("config/System.xml");
+    Calendar::initStartupTime();
+}
