@@ -1,0 +1,237 @@
+#include "engine/nodes/TextMetrics.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+
+#ifndef CITADEL_DEFAULT_FONT
+#define CITADEL_DEFAULT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+
+namespace engine {
+
+namespace {
+
+// One face per font file, with its advances cached per size.
+struct Font {
+    FT_Face face = nullptr;
+    FT_F26Dot6 currentSize = 0;
+    std::unordered_map<uint64_t, float> advances;
+    std::map<FT_F26Dot6, float> lineHeights;
+    ~Font() {
+        if (face) FT_Done_Face(face);
+    }
+};
+
+class FontLibrary {
+public:
+    static FontLibrary& get() {
+        static FontLibrary* library = new FontLibrary;  // outlives every static user
+        return *library;
+    }
+
+    // Null when even the default font cannot be opened.
+    Font* font(const std::string& file) {
+        if (auto it = _fonts.find(file); it != _fonts.end()) return it->second.get();
+        auto font = std::make_unique<Font>();
+        if (!_library || FT_New_Face(_library, file.c_str(), 0, &font->face) != 0) {
+            font->face = nullptr;
+            log("TextMetrics: cannot open font %s", file.c_str());
+            font.reset();
+        }
+        Font* raw = font.get();
+        _fonts[file] = std::move(font);
+        return raw;
+    }
+
+private:
+    FontLibrary() {
+        if (FT_Init_FreeType(&_library) != 0) {
+            _library = nullptr;
+            log("TextMetrics: FreeType could not be initialised");
+        }
+    }
+    FT_Library _library = nullptr;
+    std::map<std::string, std::unique_ptr<Font>> _fonts;
+};
+
+// Decodes one UTF-8 character at `i` and moves past it; malformed bytes read as U+FFFD.
+uint32_t nextCodepoint(const std::string& s, size_t& i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra == 0) {
+        ++i;
+        return c;
+    }
+    if (extra < 0 || i + extra >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += 1 + extra;
+    return cp;
+}
+
+FT_F26Dot6 toFixed(float size) { return FT_F26Dot6(std::max(size, 0.f) * 64.f + 0.5f); }
+
+bool selectSize(Font& f, FT_F26Dot6 size) {
+    if (size <= 0) return false;
+    if (f.currentSize != size) {
+        if (FT_Set_Char_Size(f.face, 0, size, 72, 72) != 0) return false;
+        f.currentSize = size;
+    }
+    return true;
+}
+
+// Walks a line character by character, reporting each one's start byte and the pen position after it.
+template <typename Fn>
+void walkLine(const std::string& text, const std::string& fontName, float fontSize, Fn&& fn) {
+    Font* f = FontLibrary::get().font(TextMetrics::resolveFontFile(fontName));
+    const FT_F26Dot6 size = toFixed(fontSize);
+    const bool usable = f && selectSize(*f, size);
+    const bool kerning = usable && FT_HAS_KERNING(f->face);
+    float pen = 0;
+    FT_UInt previous = 0;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        const uint32_t cp = nextCodepoint(text, i);
+        if (!usable) {
+            pen += fontSize * 0.6f;  // no font at all: a plain estimate keeps layouts going
+        } else {
+            const FT_UInt glyph = FT_Get_Char_Index(f->face, cp);
+            if (kerning && previous && glyph) {
+                FT_Vector delta;
+                if (FT_Get_Kerning(f->face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0)
+                    pen += float(delta.x) / 64.f;
+            }
+            const uint64_t key = (uint64_t(size) << 32) | glyph;
+            auto it = f->advances.find(key);
+            if (it == f->advances.end()) {
+                float advance = 0;
+                if (FT_Load_Glyph(f->face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+                    advance = float(f->face->glyph->linearHoriAdvance) / 65536.f;
+                it = f->advances.emplace(key, advance).first;
+            }
+            pen += it->second;
+            previous = glyph;
+        }
+        if (!fn(start, i, cp, pen)) return;
+    }
+}
+
+bool isBlank(uint32_t cp) { return cp == ' ' || cp == '\t'; }
+
+std::string trimBlanks(const std::string& s, bool front, bool back) {
+    size_t b = 0, e = s.size();
+    if (front)
+        while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    if (back)
+        while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+std::string TextMetrics::resolveFontFile(const std::string& fontName) {
+    if (!fontName.empty()) {
+        auto* files = FileUtils::getInstance();
+        const bool hasExtension = fontName.size() > 4 && (fontName.compare(fontName.size() - 4, 4, ".ttf") == 0 ||
+                                                          fontName.compare(fontName.size() - 4, 4, ".otf") == 0);
+        std::string path = files->fullPathForFilename(hasExtension ? fontName : fontName + ".ttf");
+        if (!path.empty()) return path;
+    }
+    return CITADEL_DEFAULT_FONT;
+}
+
+float TextMetrics::lineWidth(const std::string& utf8, const std::string& fontName, float fontSize) {
+    float width = 0;
+    walkLine(utf8, fontName, fontSize, [&](size_t, size_t, uint32_t, float pen) {
+        width = pen;
+        return true;
+    });
+    return width;
+}
+
+float TextMetrics::lineHeight(const std::string& fontName, float fontSize) {
+    Font* f = FontLibrary::get().font(resolveFontFile(fontName));
+    const FT_F26Dot6 size = toFixed(fontSize);
+    if (!f || !selectSize(*f, size)) return std::max(fontSize, 0.f) * 1.2f;
+    auto it = f->lineHeights.find(size);
+    if (it == f->lineHeights.end()) {
+        // Unhinted: the design height scaled to the size.
+        const float h = float(f->face->height) * float(size) / 64.f / float(f->face->units_per_EM);
+        it = f->lineHeights.emplace(size, h).first;
+    }
+    return it->second;
+}
+
+size_t TextMetrics::fitPrefix(const std::string& utf8, const std::string& fontName, float fontSize, float width,
+                              bool preferWordBreak) {
+    size_t fits = 0, lastBreak = 0;
+    bool overflow = false;
+    walkLine(utf8, fontName, fontSize, [&](size_t, size_t end, uint32_t cp, float pen) {
+        if (pen > width + 0.001f) {
+            overflow = true;
+            return false;
+        }
+        fits = end;
+        if (isBlank(cp)) lastBreak = end;
+        return true;
+    });
+    if (overflow && preferWordBreak && lastBreak > 0) return lastBreak;
+    return fits;
+}
+
+std::vector<std::string> TextMetrics::wrapLines(const std::string& utf8, const std::string& fontName,
+                                                float fontSize, float maxWidth) {
+    std::vector<std::string> lines;
+    if (utf8.empty()) return lines;
+    size_t begin = 0;
+    while (true) {
+        const size_t feed = utf8.find('\n', begin);
+        std::string paragraph = utf8.substr(begin, feed == std::string::npos ? std::string::npos : feed - begin);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        if (maxWidth <= 0) {
+            lines.push_back(paragraph);
+        } else {
+            std::string rest = paragraph;
+            while (lineWidth(rest, fontName, fontSize) > maxWidth + 0.001f) {
+                size_t n = fitPrefix(rest, fontName, fontSize, maxWidth);
+                if (n == 0) {
+                    n = 1;  // at least one character a line
+                    while (n < rest.size() && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) ++n;
+                }
+                lines.push_back(trimBlanks(rest.substr(0, n), false, true));
+                rest = trimBlanks(rest.substr(n), true, false);
+            }
+            lines.push_back(rest);
+        }
+        if (feed == std::string::npos) break;
+        begin = feed + 1;
+    }
+    return lines;
+}
+
+Size TextMetrics::measure(const std::string& utf8, const std::string& fontName, float fontSize, float maxWidth) {
+    const auto lines = wrapLines(utf8, fontName, fontSize, maxWidth);
+    float width = 0;
+    for (const auto& line : lines) width = std::max(width, lineWidth(line, fontName, fontSize));
+    return Size(width, float(lines.size()) * lineHeight(fontName, fontSize));
+}
+
+}  // namespace engine
