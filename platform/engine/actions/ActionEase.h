@@ -13,8 +13,9 @@ public:
     void update(float t) override { if (_inner) _inner->update(ease(t)); }
     ActionInterval* getInnerAction() const { return _inner; }
 
-protected:
     bool initWithAction(ActionInterval* action);
+
+protected:
     virtual float ease(float t) const = 0;
     ActionInterval* _inner = nullptr;  // retained
 };

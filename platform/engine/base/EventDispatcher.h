@@ -56,9 +56,10 @@ public:
     void dispatchKey(EventKeyboard::KeyCode code, bool pressed);
     // Touches currently down (tests, host).
     size_t getActiveTouchCount() const { return _activeTouches.size(); }
+    // Forgets every touch that is down, without telling anyone (Director::reset).
+    void resetTouches();
 
 private:
-    struct Registration;
     std::vector<EventListener*> sortedListeners(const std::string& listenerID);
     void dispatchTouchEvent(EventTouch* event);
     bool deliverable(EventListener* l) const;

@@ -1,0 +1,42 @@
+#include "engine/audio/SimpleAudioEngine.h"
+
+#include <algorithm>
+
+namespace engine {
+
+SimpleAudioEngine* SimpleAudioEngine::getInstance() {
+    static SimpleAudioEngine instance;
+    return &instance;
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    _musicPath = path;
+    _musicLoop = loop;
+    _musicPlaying = !path.empty();
+    _musicPaused = false;
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool) {
+    _musicPlaying = false;
+    _musicPaused = false;
+}
+
+void SimpleAudioEngine::pauseBackgroundMusic() {
+    if (_musicPlaying) _musicPaused = true;
+}
+
+void SimpleAudioEngine::resumeBackgroundMusic() { _musicPaused = false; }
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { _musicVolume = std::clamp(volume, 0.f, 1.f); }
+
+unsigned SimpleAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+    ++_effectCount;
+    _lastEffect = EffectInfo{_effectCount, path, loop, pitch, pan, gain};
+    return _effectCount;
+}
+
+void SimpleAudioEngine::setEffectsVolume(float volume) { _effectsVolume = std::clamp(volume, 0.f, 1.f); }
+
+void SimpleAudioEngine::reset() { *this = SimpleAudioEngine(); }
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#include "engine/base/Director.h"
+
+#include <algorithm>
+
+#include "engine/actions/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Scheduler.h"
+#include "engine/nodes/Scene.h"
+
+namespace engine {
+
+namespace {
+const char* const kActionManagerKey = "__actionManager";
+}
+
+Director* Director::getInstance() {
+    static Director* director = new Director;  // lives for the whole process
+    return director;
+}
+
+Director::Director()
+    : _scheduler(new Scheduler), _actionManager(new ActionManager), _eventDispatcher(new EventDispatcher) {
+    ActionManager* am = _actionManager;
+    _scheduler->scheduleSystem([am](float dt) { am->update(dt); }, am, kActionManagerKey);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (_runningScene || !_sceneStack.empty()) {
+        replaceScene(scene);
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (_sceneStack.empty()) {
+        pushScene(scene);
+        return;
+    }
+    scene->retain();
+    _sceneStack.back()->release();
+    _sceneStack.back() = scene;
+    _nextScene = scene;
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    scene->retain();
+    _sceneStack.push_back(scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    if (_sceneStack.empty()) return;
+    _sceneStack.back()->release();
+    _sceneStack.pop_back();
+    if (_sceneStack.empty()) {
+        _nextScene = nullptr;
+        end();
+    } else {
+        _nextScene = _sceneStack.back();
+    }
+}
+
+void Director::popToRootScene() {
+    while (_sceneStack.size() > 1) {
+        _sceneStack.back()->release();
+        _sceneStack.pop_back();
+    }
+    if (!_sceneStack.empty() && _sceneStack.back() != _runningScene) _nextScene = _sceneStack.back();
+    else if (!_sceneStack.empty()) _nextScene = nullptr;
+}
+
+void Director::setNextScene() {
+    Scene* next = _nextScene;
+    _nextScene = nullptr;
+    if (next == _runningScene) return;
+    if (Scene* old = _runningScene) {
+        // A scene still on the stack was only covered by a push: it exits but keeps its state.
+        const bool covered = std::find(_sceneStack.begin(), _sceneStack.end(), old) != _sceneStack.end();
+        _runningScene = nullptr;
+        old->onExitTransitionDidStart();
+        old->onExit();
+        if (!covered) old->cleanup();
+        old->release();
+    }
+    _runningScene = next;
+    if (next) {
+        next->retain();
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::mainLoop(float dt) {
+    if (_purged || !_animating) return;
+    _deltaTime = dt;
+    _scheduler->update(dt);
+    if (_nextScene) setNextScene();
+    if (_runningScene) _runningScene->visit();
+    ++_totalFrames;
+    if (_ended) purgeScenes();
+    AutoreleasePool::getInstance()->clear();
+}
+
+void Director::purgeScenes() {
+    _nextScene = nullptr;
+    if (Scene* old = _runningScene) {
+        _runningScene = nullptr;
+        old->onExitTransitionDidStart();
+        old->onExit();
+        old->cleanup();
+        old->release();
+    }
+    std::vector<Scene*> stack;
+    stack.swap(_sceneStack);
+    for (Scene* s : stack) s->release();
+    _purged = true;
+}
+
+void Director::end() {
+    _ended = true;
+    if (_view) _view->end();
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _view) return;
+    if (view) view->retain();
+    if (_view) _view->release();
+    _view = view;
+}
+
+Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
+
+Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : getWinSize(); }
+
+Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+
+void Director::reset() {
+    purgeScenes();
+    _purged = false;
+    _ended = false;
+    _animating = true;
+    _displayStats = false;
+    _animationInterval = 1.0 / 60;
+    _deltaTime = 0;
+    _totalFrames = 0;
+    _actionManager->removeAllActions();
+    _eventDispatcher->removeAllEventListeners();
+    _eventDispatcher->resetTouches();
+    _eventDispatcher->setEnabled(true);
+    _scheduler->removeAllFunctionsAndCallbacks();
+    _scheduler->setTimeScale(1.f);
+    ActionManager* am = _actionManager;
+    _scheduler->scheduleSystem([am](float d) { am->update(d); }, am, kActionManagerKey);
+    setOpenGLView(nullptr);
+    AutoreleasePool::getInstance()->clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,12 @@
+#include "engine/base/ScriptSupport.h"
+
+namespace engine {
+
+ScriptEngineProtocol::~ScriptEngineProtocol() = default;
+
+ScriptEngineManager* ScriptEngineManager::getInstance() {
+    static ScriptEngineManager instance;
+    return &instance;
+}
+
+}  // namespace engine
