@@ -1,0 +1,299 @@
+#include "net/TcpClient.h"
+
+#include <atomic>
+#include <cerrno>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/SystemManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "net/FrameReader.h"
+#include "net/GZipUtils.h"
+#include "net/PacketBuffer.h"
+#include "net/TcpSocket.h"
+
+namespace {
+
+const char* const kDeliveryKey = "TcpClient::deliver";
+// The worker rests this long after each receive step between frames (about 30 frames a second).
+constexpr auto kHeaderPause = std::chrono::nanoseconds(33000000);
+
+}  // namespace
+
+// Lock order: receive state, then socket or receive queue. The send lock is never held with another.
+struct TcpClient::Shared {
+    std::atomic<int32_t> status{TCP_STATUS_NONE};
+    std::atomic<uint64_t> generation{0};
+    TcpClient* owner = nullptr;  // main thread only; cleared when the client is destroyed
+
+    std::mutex sendMutex;
+    std::deque<PacketBuffer*> sendQueue;
+
+    std::mutex recvQueueMutex;
+    std::deque<PacketBuffer*> recvQueue;
+
+    std::mutex recvStateMutex;
+    FrameReader reader;
+
+    // Guards which descriptor is installed; the worker reads it under the receive-state lock, which every
+    // install or close also takes.
+    std::mutex socketMutex;
+    TcpSocket socket;
+
+    ~Shared() {
+        for (PacketBuffer* b : sendQueue) b->release();
+        for (PacketBuffer* b : recvQueue) b->release();
+    }
+
+    bool current(uint64_t gen) const { return generation.load() == gen; }
+
+    void clearReceiveQueue() {
+        std::deque<PacketBuffer*> old;
+        {
+            std::lock_guard<std::mutex> lock(recvQueueMutex);
+            old.swap(recvQueue);
+        }
+        for (PacketBuffer* b : old) b->release();
+    }
+};
+
+// The worker's side of a connection. Everything it touches is in Shared.
+struct TcpClientWorker {
+    using Shared = TcpClient::Shared;
+    using Notice = TcpClient::Notice;
+
+    static void post(const std::shared_ptr<Shared>& s, uint64_t gen, Notice notice) {
+        engine::Scheduler::getInstance()->performFunctionInMainThread([s, gen, notice] {
+            // A notification of a superseded start, or of a destroyed client, is dropped.
+            if (s->owner && s->current(gen)) s->owner->notify(notice);
+        });
+    }
+
+    // Only a connected, current connection turns closed and tells its listener, once.
+    static void disconnect(const std::shared_ptr<Shared>& s, uint64_t gen) {
+        int32_t expected = TCP_STATUS_CONNECTED;
+        if (s->current(gen) && s->status.compare_exchange_strong(expected, TCP_STATUS_CLOSED)) {
+            post(s, gen, Notice::Disconnected);
+        }
+    }
+
+    static void run(std::shared_ptr<Shared> s, uint64_t gen, std::string host, int port, bool testMode) {
+        TcpSocket socket;
+        std::string header;
+        // A host name too long for the gateway header refuses the connect rather than send a cut header.
+        bool ok = (testMode || formatKestrovaHeader(host.c_str(), port, header)) &&
+                  socket.connect(host.c_str(), static_cast<unsigned short>(port));
+        if (ok && !testMode) sendKestrovaHeader(&socket, host.c_str(), port);
+        {
+            std::lock_guard<std::mutex> state(s->recvStateMutex);
+            if (!s->current(gen)) return;  // superseded: `socket` closes its own descriptor
+            if (!ok) {
+                s->status = TCP_STATUS_CLOSED;
+                post(s, gen, Notice::ConnectFailed);
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(s->socketMutex);
+                socket.moveTo(s->socket);
+            }
+            s->reader.reset();
+            s->status = TCP_STATUS_CONNECTED;
+        }
+        post(s, gen, Notice::Connected);
+        receiveLoop(s, gen);
+    }
+
+    static void receiveLoop(const std::shared_ptr<Shared>& s, uint64_t gen) {
+        while (s->status.load() == TCP_STATUS_CONNECTED) {
+            bool header;
+            {
+                std::lock_guard<std::mutex> state(s->recvStateMutex);
+                if (!s->current(gen) || s->status.load() != TCP_STATUS_CONNECTED) return;
+                receiveStep(s, gen);
+                header = s->reader.readingHeader();
+            }
+            if (header) std::this_thread::sleep_for(kHeaderPause);
+        }
+    }
+
+    // Runs under the receive-state lock.
+    static void receiveStep(const std::shared_ptr<Shared>& s, uint64_t gen) {
+        int ready = s->socket.select();
+        if (ready == SqSocket::SELECT_ERROR) return disconnect(s, gen);
+        if (ready != SqSocket::SELECT_READABLE) return;
+        uint8_t buf[FrameReader::kReadChunk];
+        int32_t n = s->socket.recv(reinterpret_cast<char*>(buf), s->reader.wanted(), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (n <= 0) return disconnect(s, gen);
+        switch (s->reader.append(buf, static_cast<size_t>(n))) {
+            case FrameReader::Step::More:
+                return;
+            case FrameReader::Step::Invalid:
+                engine::log("%s : %s", "recv", "frame length out of range, closing the connection");
+                return disconnect(s, gen);
+            case FrameReader::Step::Frame:
+                return queueBody(s);
+        }
+    }
+
+    static void queueBody(const std::shared_ptr<Shared>& s) {
+        const std::vector<uint8_t>& raw = s->reader.body();
+        std::vector<uint8_t> inflated;
+        const std::vector<uint8_t>* body = &raw;
+        if (s->reader.frameFlag() == 1) {
+            // A body that does not inflate, or inflates past the frame limit, is dropped.
+            if (!GZipUtils::inflateGzip(raw.data(), raw.size(), FrameReader::kMaxFrameLength, inflated)) return;
+            body = &inflated;
+        }
+        PacketBuffer* packet = PacketBuffer::create(body->data(),
+                                                    static_cast<int32_t>(body->size()));
+        std::lock_guard<std::mutex> lock(s->recvQueueMutex);
+        s->recvQueue.push_back(packet);
+    }
+};
+
+TcpClient::TcpClient() : _shared(std::make_shared<Shared>()) { _shared->owner = this; }
+
+TcpClient::~TcpClient() {
+    stop();
+    _shared->owner = nullptr;
+    std::deque<PacketBuffer*> pending;
+    {
+        std::lock_guard<std::mutex> lock(_shared->sendMutex);
+        pending.swap(_shared->sendQueue);
+    }
+    for (PacketBuffer* b : pending) b->release();
+}
+
+void TcpClient::init(const std::string& host, int port) {
+    _host = host;
+    _port = port;
+    _shared->status = TCP_STATUS_CLOSED;
+}
+
+void TcpClient::start() {
+    int32_t status = _shared->status.load();
+    if (status == TCP_STATUS_CONNECTING || status == TCP_STATUS_CONNECTED) return;
+    reset();
+    uint64_t gen;
+    {
+        std::lock_guard<std::mutex> state(_shared->recvStateMutex);
+        gen = ++_shared->generation;
+        _shared->status = TCP_STATUS_CONNECTING;
+    }
+    bool testMode = SystemManager::getInstance()->getTestMode();
+    std::thread(TcpClientWorker::run, _shared, gen, _host, _port, testMode).detach();
+    scheduleDelivery();
+}
+
+void TcpClient::stop() {
+    reset();
+    {
+        std::lock_guard<std::mutex> state(_shared->recvStateMutex);
+        ++_shared->generation;  // supersedes the running worker
+        if (_shared->status.load() != TCP_STATUS_NONE) _shared->status = TCP_STATUS_CLOSED;
+        std::lock_guard<std::mutex> lock(_shared->socketMutex);
+        _shared->socket.close();
+    }
+    unscheduleDelivery();
+}
+
+void TcpClient::reset() {
+    _shared->clearReceiveQueue();
+    std::lock_guard<std::mutex> state(_shared->recvStateMutex);
+    _shared->reader.reset();
+}
+
+bool TcpClient::isConnected() const { return _shared->status.load() == TCP_STATUS_CONNECTED; }
+
+TcpClientStatus TcpClient::getStatus() const { return static_cast<TcpClientStatus>(_shared->status.load()); }
+
+void TcpClient::send(PacketBuffer* body) {
+    if (!body) return;
+    if (!isConnected()) {
+        engine::log("%s : %s", "send", "connection is closed when sending data");
+        notify(Notice::Disconnected);
+        return;
+    }
+    body->retain();
+    {
+        std::lock_guard<std::mutex> lock(_shared->sendMutex);
+        _shared->sendQueue.push_back(body);
+    }
+    sendStep();
+}
+
+void TcpClient::sendStep() {
+    for (;;) {
+        PacketBuffer* body;
+        {
+            std::lock_guard<std::mutex> lock(_shared->sendMutex);
+            if (_shared->sendQueue.empty()) return;
+            body = _shared->sendQueue.front();
+            _shared->sendQueue.pop_front();
+        }
+        const auto len = static_cast<uint32_t>(body->getLength());
+        const uint32_t frameLength = len + 1;
+        std::vector<char> frame(FrameReader::kHeaderSize + len);
+        frame[0] = static_cast<char>(frameLength >> 24);
+        frame[1] = static_cast<char>(frameLength >> 16);
+        frame[2] = static_cast<char>(frameLength >> 8);
+        frame[3] = static_cast<char>(frameLength);
+        frame[4] = 0;
+        if (len) std::copy(body->getData(), body->getData() + len, frame.begin() + FrameReader::kHeaderSize);
+        body->release();
+        int32_t rc;
+        {
+            std::lock_guard<std::mutex> lock(_shared->socketMutex);
+            rc = _shared->socket.send(frame.data(), static_cast<int32_t>(frame.size()), 0);
+        }
+        if (rc < 1) {
+            TcpClientWorker::disconnect(_shared, _shared->generation.load());
+            return;
+        }
+        if (!isConnected()) return;
+    }
+}
+
+void TcpClient::notify(Notice notice) {
+    // Keeps this client alive while a listener reacts (it may stop or replace connections).
+    engine::RefPtr<TcpClient> self(this);
+    switch (notice) {
+        case Notice::ConnectFailed:
+            unscheduleDelivery();
+            if (_listener) _listener->onConnectFailed(this);
+            break;
+        case Notice::Connected:
+            if (_listener) _listener->onConnected(this);
+            break;
+        case Notice::Disconnected:
+            if (_shared->status.load() != TCP_STATUS_CONNECTING) unscheduleDelivery();
+            if (_listener) _listener->onDisconnected(this);
+            break;
+    }
+}
+
+void TcpClient::scheduleDelivery() {
+    engine::Scheduler::getInstance()->schedule([this](float dt) { deliver(dt); }, this, 0.f, false, kDeliveryKey);
+}
+
+void TcpClient::unscheduleDelivery() { engine::Scheduler::getInstance()->unschedule(kDeliveryKey, this); }
+
+void TcpClient::deliver(float) {
+    if (!_listener) return;
+    engine::RefPtr<TcpClient> self(this);
+    for (;;) {
+        PacketBuffer* body;
+        {
+            std::lock_guard<std::mutex> lock(_shared->recvQueueMutex);
+            if (_shared->recvQueue.empty()) return;
+            body = _shared->recvQueue.front();
+            _shared->recvQueue.pop_front();
+        }
+        body->autorelease();
+        if (_listener) _listener->onMessage(this, body);
+    }
+}
