@@ -34,6 +34,14 @@ std::string withSlash(std::string path) {
     return path;
 }
 
+// The engine reads a relative search path as lying below the package root, so every folder is
+// handed over absolute.
+std::string absoluteFolder(const std::string& path) {
+    std::error_code ec;
+    fs::path full = fs::absolute(path, ec);
+    return withSlash((ec ? fs::path(path) : full).lexically_normal().string());
+}
+
 // $XDG_<KIND>_HOME/citadel/, else ~/<fallback>/citadel/.
 std::string defaultFolder(const char* xdgVariable, const char* homeFallback) {
     if (const char* xdg = std::getenv(xdgVariable); xdg && *xdg == '/') return withSlash(xdg) + "citadel/";
@@ -82,9 +90,9 @@ void installStopSignals() {
 // What the engine has set up before it calls the application: file locations and the view.
 void setUpEngine(const HostOptions& options) {
     auto* fileUtils = engine::FileUtils::getInstance();
-    fileUtils->setDefaultResourceRootPath(withSlash(options.assets));
-    fileUtils->setWritablePath(withSlash(options.data));
-    fileUtils->setCachePath(withSlash(options.cache));
+    fileUtils->setDefaultResourceRootPath(options.assets);
+    fileUtils->setWritablePath(options.data);
+    fileUtils->setCachePath(options.cache);
     engine::GLView* view = engine::GLView::create("Citadel");
     view->setFrameSize(options.frameWidth, options.frameHeight);
     engine::Director::getInstance()->setOpenGLView(view);
@@ -110,6 +118,8 @@ int main(int argc, char** argv) {
     }
     if (options.data.empty()) options.data = defaultFolder("XDG_DATA_HOME", ".local/share");
     if (options.cache.empty()) options.cache = defaultFolder("XDG_CACHE_HOME", ".cache");
+    for (std::string* folder : {&options.assets, &options.data, &options.cache})
+        *folder = absoluteFolder(*folder);
 
     std::error_code ec;
     if (!fs::is_directory(options.assets, ec))

@@ -65,6 +65,9 @@ public:
         for (auto& a : argv) cargv.push_back(a.data());
         cargv.push_back(nullptr);
         const std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
+        // No output of an earlier run may be read as this one's.
+        ::unlink(outPath.c_str());
+        ::unlink(errPath.c_str());
         _pid = ::fork();
         if (_pid == 0) {
             int in = ::open("/dev/null", O_RDONLY);
