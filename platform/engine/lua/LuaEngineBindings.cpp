@@ -1,0 +1,170 @@
+#include "engine/lua/LuaEngineBindings.h"
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/actions/ActionInstant.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/lua/LuaBinding.h"
+#include "engine/nodes/Scene.h"
+
+namespace engine {
+
+using namespace engine::lua;
+
+namespace {
+
+// Script timers: an entry id stands for one scheduled handler; the stack is the scheduler target, so
+// closing the stack ends its timers.
+struct ScriptEntry {
+    LuaStack* stack;
+    int handler;
+};
+std::unordered_map<int, ScriptEntry> s_entries;
+int s_nextEntry = 0;
+
+std::string entryKey(int id) { return "engine.script." + std::to_string(id); }
+
+int scheduleScriptFunc(Scheduler* s, lua_State* L, LuaFunction fn, float interval, bool paused) {
+    LuaStack* stack = LuaStack::fromState(L);
+    if (stack == nullptr) return 0;
+    const int id = ++s_nextEntry;
+    const int handler = fn.handler;
+    s_entries[id] = {stack, handler};
+    s->schedule(
+        [stack, handler, alive = stack->lifetime()](float dt) {
+            if (alive.expired()) return;
+            stack->pushFloat(dt);
+            stack->executeFunctionByHandler(handler, 1);
+        },
+        stack, interval, paused, entryKey(id));
+    return id;
+}
+
+void unscheduleScriptEntry(Scheduler* s, lua_State* L, int id) {
+    auto it = s_entries.find(id);
+    if (it == s_entries.end() || it->second.stack != LuaStack::fromState(L)) return;
+    s->unschedule(entryKey(id), it->second.stack);
+    it->second.stack->releaseFunction(it->second.handler);
+    s_entries.erase(it);
+}
+
+CallFunc* createCallFunc(lua_State* L, LuaFunction fn) {
+    LuaStack* stack = LuaStack::fromState(L);
+    if (stack == nullptr) return nullptr;
+    return CallFunc::create([stack, handler = fn.handler, alive = stack->lifetime()] {
+        if (!alive.expired()) stack->executeFunctionByHandler(handler, 0);
+    });
+}
+
+std::tuple<float, float> xy(const Vec2& p) { return {p.x, p.y}; }
+
+const LuaClass kRef = luaClass<Ref>("engine.Ref", "",
+                                    {
+                                        {"retain", &Ref::retain},
+                                        {"release", &Ref::release},
+                                        {"getReferenceCount", &Ref::getReferenceCount},
+                                    });
+
+const LuaClass kDirector = luaClass<Director>(
+    "engine.Director", "",
+    {
+        {"getInstance", classFn(&Director::getInstance)},
+        {"getRunningScene", &Director::getRunningScene},
+        {"getWinSize", &Director::getWinSize},
+        {"getVisibleSize", &Director::getVisibleSize},
+    });
+
+const LuaClass kScheduler = luaClass<Scheduler>("engine.Scheduler", "engine.Ref",
+                                                {
+                                                    {"getInstance", classFn(&Scheduler::getInstance)},
+                                                    {"scheduleScriptFunc", scheduleScriptFunc},
+                                                    {"unscheduleScriptEntry", unscheduleScriptEntry},
+                                                });
+
+const LuaClass kUserDefault = luaClass<UserDefault>(
+    "engine.UserDefault", "",
+    {
+        {"getInstance", classFn(&UserDefault::getInstance)},
+        {"getStringForKey",
+         [](UserDefault* u, const std::string& k, std::optional<std::string> d) {
+             return u->getStringForKey(k, d.value_or(""));
+         }},
+        {"setStringForKey", &UserDefault::setStringForKey},
+        {"getBoolForKey",
+         [](UserDefault* u, const std::string& k, std::optional<bool> d) { return u->getBoolForKey(k, d.value_or(false)); }},
+        {"setBoolForKey", &UserDefault::setBoolForKey},
+        {"getIntegerForKey",
+         [](UserDefault* u, const std::string& k, std::optional<int> d) { return u->getIntegerForKey(k, d.value_or(0)); }},
+        {"setIntegerForKey", &UserDefault::setIntegerForKey},
+        {"flush", &UserDefault::flush},
+    });
+
+const LuaClass kFileUtils = luaClass<FileUtils>("engine.FileUtils", "",
+                                                {
+                                                    {"getInstance", classFn(&FileUtils::getInstance)},
+                                                    {"getWritablePath", &FileUtils::getWritablePath},
+                                                    {"fullPathForFilename", &FileUtils::fullPathForFilename},
+                                                    {"isFileExist", &FileUtils::isFileExist},
+                                                });
+
+const LuaClass kNode = luaClass<Node>(
+    "engine.Node", "engine.Ref",
+    {
+        {"create", classFn(&Node::create)},
+        {"getName", &Node::getName},
+        {"setName", &Node::setName},
+        {"getTag", &Node::getTag},
+        {"setTag", &Node::setTag},
+        {"getChildByName", &Node::getChildByName},
+        {"getChildren", &Node::getChildren},
+        {"getChildrenCount", &Node::getChildrenCount},
+        {"getParent", &Node::getParent},
+        {"getPosition", [](Node* n) { return xy(n->getPosition()); }},
+        {"setPosition", pick<void(float, float)>(&Node::setPosition)},
+        {"getContentSize", &Node::getContentSize},
+        {"setContentSize", [](Node* n, float w, float h) { n->setContentSize(Size(w, h)); }},
+        {"getAnchorPoint", &Node::getAnchorPoint},
+        {"setAnchorPoint", [](Node* n, float x, float y) { n->setAnchorPoint(Vec2(x, y)); }},
+        {"getScale", &Node::getScale},
+        {"setScale", pick<void(float)>(&Node::setScale)},
+        {"isVisible", &Node::isVisible},
+        {"setVisible", &Node::setVisible},
+        {"getLocalZOrder", &Node::getLocalZOrder},
+        {"setLocalZOrder", &Node::setLocalZOrder},
+        {"addChild", pick<void(Node*)>(&Node::addChild), pick<void(Node*, int)>(&Node::addChild)},
+        {"removeFromParent", &Node::removeFromParent},
+        {"convertToWorldSpace",
+         [](Node* n, float x, float y) { return xy(n->convertToWorldSpace(Vec2(x, y))); }},
+        {"convertToNodeSpace", [](Node* n, float x, float y) { return xy(n->convertToNodeSpace(Vec2(x, y))); }},
+        {"getBoundingBox", &Node::getBoundingBox},
+        {"runAction", &Node::runAction},
+        {"stopAllActions", &Node::stopAllActions},
+    });
+
+const LuaClass kScene = luaClass<Scene>("engine.Scene", "engine.Node",
+                                        {
+                                            {"create", classFn(&Scene::create)},
+                                        });
+
+const LuaClass kAction = luaClass<Action>("engine.Action", "engine.Ref", {});
+
+const LuaClass kCallFunc = luaClass<CallFunc>("engine.CallFunc", "engine.Action",
+                                              {
+                                                  {"create", classFn(createCallFunc)},
+                                              });
+
+}  // namespace
+
+void registerEngineBindings(lua_State* L) {
+    registerClasses(L, "lua_engine_",
+                    {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kNode, &kScene, &kAction,
+                     &kCallFunc});
+}
+
+}  // namespace engine

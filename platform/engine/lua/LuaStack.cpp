@@ -1,0 +1,362 @@
+#include "engine/lua/LuaStack.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
+#include "engine/io/FileUtils.h"
+#include "engine/lua/LuaEngineBindings.h"
+#include "engine/lua/LuaTypeMap.h"
+
+namespace engine {
+
+namespace {
+
+// Registry keys of the tables every state made here keeps.
+constexpr const char* kStackKey = "engine.stack";
+constexpr const char* kHandlersKey = "engine.handlers";  // handler reference -> function
+constexpr const char* kObjectsKey = "engine.objects";    // Ref::_luaID -> script object (weak)
+
+// Script ids are unique across states, so an object that outlives one state is never mistaken for
+// another object of the next.
+int s_nextLuaID = 0;
+
+int traceback(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (msg == nullptr) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) return 1;
+        msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, msg, 1);
+    return 1;
+}
+
+// Script print: to standard output, one line flushed at once so nothing printed is lost.
+int print(lua_State* L) {
+    const int n = lua_gettop(L);
+    lua_getglobal(L, "tostring");
+    const int tostringIndex = n + 1;
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) luaL_addchar(&b, '\t');
+        lua_pushvalue(L, tostringIndex);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        if (!lua_isstring(L, -1)) return luaL_error(L, "'tostring' must return a string to 'print'");
+        luaL_addvalue(&b);
+    }
+    luaL_addchar(&b, '\n');
+    luaL_pushresult(&b);
+    size_t len = 0;
+    const char* line = lua_tolstring(L, -1, &len);
+    std::fwrite(line, 1, len, stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+std::string moduleFileName(std::string name) {
+    const std::string suffix = ".lua";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    for (char& c : name) {
+        if (c == '.') c = '/';
+    }
+    return name + suffix;
+}
+
+// package.loaders entry: modules are files found through the engine's search paths, so a downloaded
+// module replaces the packaged one.
+int searchPathLoader(lua_State* L) {
+    const std::string file = moduleFileName(luaL_checkstring(L, 1));
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string full = fu->fullPathForFilename(file);
+    if (full.empty()) {
+        lua_pushfstring(L, "\n\tno file '%s' in the search paths", file.c_str());
+        return 1;
+    }
+    const std::string code = fu->getStringFromFile(full);
+    const std::string chunk = "@" + file;
+    if (luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str()) != 0) {
+        lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1), file.c_str(),
+                        lua_tostring(L, -1));
+        return lua_error(L);
+    }
+    return 1;
+}
+
+void installLoader(lua_State* L) {
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    const int n = static_cast<int>(lua_objlen(L, -1));
+    for (int i = n; i >= 2; --i) {
+        lua_rawgeti(L, -1, i);
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_pushcfunction(L, searchPathLoader);
+    lua_rawseti(L, -2, 2);  // after the preload table, before the default file searchers
+    lua_pop(L, 1);
+    // Modules come from the game's search paths only, never from the working or system folders.
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_pop(L, 1);
+}
+
+void newRegistryTable(lua_State* L, const char* key, const char* mode) {
+    lua_newtable(L);
+    if (mode) {
+        lua_newtable(L);
+        lua_pushstring(L, mode);
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+    }
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+}
+
+int firstResultAsInt(lua_State* L, int index) {
+    switch (lua_type(L, index)) {
+        case LUA_TNUMBER: {
+            const double v = lua_tonumber(L, index);
+            if (std::isnan(v)) return 0;
+            if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+            if (v <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+            return static_cast<int>(v);
+        }
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, index) ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+LuaStack::LuaStack() : _state(luaL_newstate()) {
+    lua_pushlightuserdata(_state, this);
+    lua_setfield(_state, LUA_REGISTRYINDEX, kStackKey);
+    newRegistryTable(_state, kHandlersKey, nullptr);
+    newRegistryTable(_state, kObjectsKey, "v");
+    openLibraries();
+}
+
+LuaStack::~LuaStack() {
+    // Script timers call into this state: they must not outlive it.
+    Scheduler::getInstance()->unscheduleAllForTarget(this);
+    _alive.reset();
+    lua_close(_state);
+}
+
+void LuaStack::openLibraries() {
+    luaL_openlibs(_state);
+    tolua_open(_state);
+    lua_register(_state, "print", print);
+    installLoader(_state);
+    registerEngineBindings(_state);
+    lua_settop(_state, 0);
+}
+
+LuaStack* LuaStack::fromState(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kStackKey);
+    auto* stack = static_cast<LuaStack*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return stack;
+}
+
+void LuaStack::pushInt(int value) { lua_pushinteger(_state, value); }
+void LuaStack::pushLong(long value) { lua_pushnumber(_state, static_cast<double>(value)); }
+void LuaStack::pushFloat(float value) { lua_pushnumber(_state, value); }
+void LuaStack::pushNumber(double value) { lua_pushnumber(_state, value); }
+void LuaStack::pushBoolean(bool value) { lua_pushboolean(_state, value); }
+void LuaStack::pushString(const char* value) { lua_pushstring(_state, value ? value : ""); }
+void LuaStack::pushString(const std::string& value) { lua_pushlstring(_state, value.data(), value.size()); }
+void LuaStack::pushNil() { lua_pushnil(_state); }
+
+void LuaStack::pushIntArray(const std::vector<int>& values) {
+    lua_createtable(_state, static_cast<int>(values.size()), 0);
+    for (size_t i = 0; i < values.size(); ++i) {
+        lua_pushinteger(_state, values[i]);
+        lua_rawseti(_state, -2, static_cast<int>(i + 1));
+    }
+}
+
+void LuaStack::pushObject(Ref* obj, const char* type) { pushObject(_state, obj, type); }
+
+void LuaStack::pushObject(lua_State* L, Ref* obj, const char* type) {
+    if (obj == nullptr) {
+        lua_pushnil(L);
+        return;
+    }
+    const char* name = LuaTypeMap::typeOf(obj, type);
+    if (obj->_luaID == 0) obj->_luaID = ++s_nextLuaID;
+    lua_getfield(L, LUA_REGISTRYINDEX, kObjectsKey);  // objects
+    luaL_getmetatable(L, name);                        // objects mt
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 2);
+        log("[LUA ERROR] no script type '%s' for an object", name ? name : "");
+        lua_pushnil(L);
+        return;
+    }
+    lua_rawgeti(L, -2, obj->_luaID);  // objects mt ud
+    if (lua_isuserdata(L, -1) && *static_cast<void**>(lua_touserdata(L, -1)) == obj) {
+        // A class bound after the first push may fit the object better.
+        lua_insert(L, -2);  // objects ud mt
+        lua_setmetatable(L, -2);
+        lua_remove(L, -2);
+        return;
+    }
+    lua_pop(L, 1);  // objects mt
+    *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = obj;
+    lua_insert(L, -2);  // objects ud mt
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, LUA_REGISTRYINDEX);  // tolua's mark for "no peer table yet"
+    lua_setfenv(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, obj->_luaID);
+    lua_remove(L, -2);
+}
+
+void LuaStack::removeObject(Ref* obj) {
+    if (obj == nullptr || obj->_luaID == 0) return;
+    lua_State* L = _state;
+    lua_getfield(L, LUA_REGISTRYINDEX, kObjectsKey);
+    lua_rawgeti(L, -1, obj->_luaID);
+    if (lua_isuserdata(L, -1)) {
+        auto** slot = static_cast<void**>(lua_touserdata(L, -1));
+        if (*slot == obj) {
+            *slot = nullptr;
+            lua_pushnil(L);
+            lua_rawseti(L, -3, obj->_luaID);
+        }
+    }
+    lua_pop(L, 2);
+}
+
+int LuaStack::retainFunction(int index) { return retainFunction(_state, index); }
+
+int LuaStack::retainFunction(lua_State* L, int index) {
+    if (!lua_isfunction(L, index)) return 0;
+    const int abs = index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1;
+    lua_getfield(L, LUA_REGISTRYINDEX, kHandlersKey);
+    lua_pushvalue(L, abs);
+    const int ref = luaL_ref(L, -2);
+    lua_pop(L, 1);
+    return ref;
+}
+
+void LuaStack::releaseFunction(int handler) {
+    if (handler <= 0) return;
+    lua_getfield(_state, LUA_REGISTRYINDEX, kHandlersKey);
+    lua_rawgeti(_state, -1, handler);
+    const bool isFunction = lua_isfunction(_state, -1);
+    lua_pop(_state, 1);
+    if (isFunction) luaL_unref(_state, -1, handler);
+    lua_pop(_state, 1);
+}
+
+bool LuaStack::pushFunctionByHandler(int handler) {
+    lua_getfield(_state, LUA_REGISTRYINDEX, kHandlersKey);
+    lua_rawgeti(_state, -1, handler);
+    lua_remove(_state, -2);
+    if (handler > 0 && lua_isfunction(_state, -1)) return true;
+    lua_pop(_state, 1);
+    return false;
+}
+
+bool LuaStack::pushGlobalFunction(const char* name) {
+    lua_getglobal(_state, name);
+    if (lua_isfunction(_state, -1)) return true;
+    log("[LUA ERROR] name '%s' does not represent a Lua function", name);
+    lua_pop(_state, 1);
+    return false;
+}
+
+int LuaStack::call(int numArgs, int* status) {
+    lua_State* L = _state;
+    const int funcIndex = lua_gettop(L) - numArgs;
+    if (funcIndex < 1 || !lua_isfunction(L, funcIndex)) {
+        log("[LUA ERROR] value at stack [%d] is not a function", -(numArgs + 1));
+        lua_settop(L, funcIndex > 0 ? funcIndex - 1 : 0);
+        if (status) *status = LUA_ERRRUN;
+        return 0;
+    }
+    lua_pushcfunction(L, traceback);
+    lua_insert(L, funcIndex);  // traceback, function, args
+    const int err = lua_pcall(L, numArgs, LUA_MULTRET, funcIndex);
+    int result = 0;
+    if (err != 0) {
+        log("[LUA ERROR] %s", lua_tostring(L, -1));
+    } else if (lua_gettop(L) > funcIndex) {
+        result = firstResultAsInt(L, funcIndex + 1);
+    }
+    lua_settop(L, funcIndex - 1);
+    if (status) *status = err;
+    return result;
+}
+
+int LuaStack::executeFunction(int numArgs) { return call(numArgs, nullptr); }
+
+int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
+    if (!pushFunctionByHandler(handler)) {
+        log("[LUA ERROR] function refid '%d' does not reference a Lua function", handler);
+        lua_pop(_state, numArgs);
+        return 0;
+    }
+    lua_insert(_state, -(numArgs + 1));
+    return call(numArgs, nullptr);
+}
+
+int LuaStack::executeGlobalFunction(const char* name, int numArgs) {
+    if (!pushGlobalFunction(name)) {
+        lua_pop(_state, numArgs);
+        return 0;
+    }
+    lua_insert(_state, -(numArgs + 1));
+    return call(numArgs, nullptr);
+}
+
+int LuaStack::load(const char* buffer, size_t size, const std::string& chunkName) {
+    const int err = luaL_loadbuffer(_state, buffer, size, chunkName.c_str());
+    if (err != 0) {
+        log("[LUA ERROR] %s", lua_tostring(_state, -1));
+        lua_pop(_state, 1);
+    }
+    return err;
+}
+
+int LuaStack::executeString(const char* code) {
+    const std::string text = code ? code : "";
+    if (int err = load(text.data(), text.size(), "=[string]")) return err;
+    int status = 0;
+    call(0, &status);
+    return status;
+}
+
+int LuaStack::executeScriptFile(const char* filename) {
+    const std::string name = filename ? filename : "";
+    FileUtils* fu = FileUtils::getInstance();
+    const std::string full = fu->fullPathForFilename(name);
+    if (full.empty()) {
+        log("[LUA ERROR] can not find script file '%s'", name.c_str());
+        return LUA_ERRFILE;
+    }
+    const std::string code = fu->getStringFromFile(full);
+    if (int err = load(code.data(), code.size(), "@" + name)) return err;
+    int status = 0;
+    call(0, &status);
+    return status;
+}
+
+void LuaStack::clean() { lua_settop(_state, 0); }
+
+int LuaStack::getTop() const { return lua_gettop(_state); }
+
+void LuaStack::collectGarbage() { lua_gc(_state, LUA_GCCOLLECT, 0); }
+
+int LuaStack::getMemoryKB() const { return lua_gc(_state, LUA_GCCOUNT, 0); }
+
+}  // namespace engine
