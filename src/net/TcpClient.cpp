@@ -72,10 +72,12 @@ struct TcpClientWorker {
         });
     }
 
-    // Only a connected, current connection turns closed and tells its listener, once.
+    // Only a connected, current connection turns closed and tells its listener, once. The stream is shut
+    // down so the peer sees the end too; the descriptor itself stays until stop or the next start.
     static void disconnect(const std::shared_ptr<Shared>& s, uint64_t gen) {
         int32_t expected = TCP_STATUS_CONNECTED;
         if (s->current(gen) && s->status.compare_exchange_strong(expected, TCP_STATUS_CLOSED)) {
+            s->socket.shutdown();
             post(s, gen, Notice::Disconnected);
         }
     }
@@ -194,7 +196,7 @@ void TcpClient::stop() {
     {
         std::lock_guard<std::mutex> state(_shared->recvStateMutex);
         ++_shared->generation;  // supersedes the running worker
-        if (_shared->status.load() != TCP_STATUS_NONE) _shared->status = TCP_STATUS_CLOSED;
+        _shared->status = TCP_STATUS_CLOSED;
         std::lock_guard<std::mutex> lock(_shared->socketMutex);
         _shared->socket.close();
     }

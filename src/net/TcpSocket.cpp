@@ -107,6 +107,10 @@ void TcpSocket::close() {
     _connectState = 0;
 }
 
+void TcpSocket::shutdown() {
+    if (_socket.valid()) ::shutdown(_socket.fd(), SHUT_RDWR);
+}
+
 int32_t TcpSocket::send(const char* data, int32_t len, int32_t /*flags*/) {
     long n = _socket.Send(data, len, 0);
     return n == len ? len : -1;

@@ -16,6 +16,8 @@ public:
     // Blocks until an attempt connects or every attempt failed.
     bool connect(const char* host, unsigned short port);
     void close();
+    // Ends both directions but keeps the descriptor (safe while another thread uses it).
+    void shutdown();
     int32_t send(const char* data, int32_t len, int32_t flags);
     int32_t recv(char* buf, int32_t size, int32_t flags);
     int select();

@@ -43,7 +43,7 @@ inline Bytes frame(const Bytes& body, uint8_t flag = 0) {
 // A listening socket on the loopback address of the given family, on a free port.
 class TestServer {
 public:
-    explicit TestServer(int family = AF_INET, int rcvbuf = 0) {
+    explicit TestServer(int family = AF_INET, int rcvbuf = 0, int backlog = 8) {
         _fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (_fd < 0) return;
         int one = 1;
@@ -62,7 +62,7 @@ public:
             a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             len = sizeof *a;
         }
-        if (::bind(_fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || ::listen(_fd, 8) != 0) {
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || ::listen(_fd, backlog) != 0) {
             ::close(_fd);
             _fd = -1;
             return;
@@ -109,6 +109,20 @@ private:
     int _port = 0;
     std::vector<int> _clients;
 };
+
+// A plain blocking client connection to 127.0.0.1:port (-1 on failure); the caller closes it.
+inline int dial(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // A port with nothing listening on it.
 inline int closedPort() {
