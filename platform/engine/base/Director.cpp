@@ -109,16 +109,21 @@ void Director::mainLoop(float dt) {
 
 void Director::purgeScenes() {
     _nextScene = nullptr;
-    if (Scene* old = _runningScene) {
+    Scene* old = _runningScene;
+    if (old) {
         _runningScene = nullptr;
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();
         old->release();
     }
+    // Covered scenes exited when they were covered; they are cleaned up now, the top first.
     std::vector<Scene*> stack;
     stack.swap(_sceneStack);
-    for (Scene* s : stack) s->release();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (*it != old) (*it)->cleanup();
+        (*it)->release();
+    }
     _purged = true;
 }
 

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio/SimpleAudioEngine.h"
+
+using engine::SimpleAudioEngine;
+
+TEST(SimpleAudioEngine, KeepsMusicAndEffectState) {
+    SimpleAudioEngine* audio = SimpleAudioEngine::getInstance();
+    audio->reset();
+    audio->playBackgroundMusic("sound/bgm.mp3", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_TRUE(audio->isBackgroundMusicPaused());
+    audio->resumeBackgroundMusic();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(audio->getBackgroundMusicPath(), "sound/bgm.mp3");
+    EXPECT_TRUE(audio->isBackgroundMusicLooping());
+    audio->stopBackgroundMusic();
+    audio->pauseBackgroundMusic();  // nothing plays: nothing to pause
+    EXPECT_FALSE(audio->isBackgroundMusicPaused());
+
+    const unsigned first = audio->playEffect("sound/click.wav");
+    const unsigned second = audio->playEffect("sound/boom.wav", true, 1.5f, -0.5f, 0.25f);
+    EXPECT_NE(first, second);
+    const auto& last = audio->getLastEffect();
+    EXPECT_EQ(last.id, second);
+    EXPECT_EQ(last.path, "sound/boom.wav");
+    EXPECT_TRUE(last.loop);
+    EXPECT_FLOAT_EQ(last.pitch, 1.5f);
+    EXPECT_FLOAT_EQ(last.pan, -0.5f);
+    EXPECT_FLOAT_EQ(last.gain, 0.25f);
+    audio->pauseAllEffects();
+    EXPECT_TRUE(audio->areEffectsPaused());
+    audio->resumeAllEffects();
+    EXPECT_FALSE(audio->areEffectsPaused());
+    audio->setEffectsVolume(2.f);
+    EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 1.f);
+    audio->setBackgroundMusicVolume(0.5f);
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.5f);
+    audio->reset();
+}

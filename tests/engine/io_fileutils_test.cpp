@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "base_fixture.h"
+#include "engine/io/FileUtils.h"
+
+using namespace engine;
+using enginetest::TempDir;
+
+namespace {
+
+class FileUtilsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fu->reset();
+        fu->setDefaultResourceRootPath(assets.path);
+        fu->setWritablePath(data.path);
+    }
+    void TearDown() override { fu->reset(); }
+    FileUtils* fu = FileUtils::getInstance();
+    TempDir assets, data, download;
+};
+
+}  // namespace
+
+TEST_F(FileUtilsTest, SearchOrderAsStartUpSetsIt) {
+    // Front additions go before the package root, the download directory last so it ends up first;
+    // later additions go after it, a relative one below the root.
+    fu->addSearchPath(fu->getWritablePath(), true);
+    fu->addSearchPath(download.path, true);
+    fu->addSearchPath(download.path + "script");
+    fu->addSearchPath("script");
+    fu->addSearchPath("script");         // no duplicates
+    fu->addSearchPath(assets.path, false);  // the root itself is already there
+    EXPECT_EQ(fu->getSearchPaths(), (std::vector<std::string>{download.path, data.path, assets.path,
+                                                              download.path + "script/", assets.path + "script/"}));
+
+    assets.write("script/logo/logo_widget.lua", "packaged");
+    EXPECT_EQ(fu->fullPathForFilename("logo/logo_widget.lua"), assets.path + "script/logo/logo_widget.lua");
+    download.write("script/logo/logo_widget.lua", "downloaded");
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->getStringFromFile("logo/logo_widget.lua"), "downloaded");
+
+    assets.write("config/System.xml", "packaged");
+    EXPECT_EQ(fu->getStringFromFile("config/System.xml"), "packaged");
+    data.write("config/System.xml", "writable");
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->getStringFromFile("config/System.xml"), "writable");
+}
+
+TEST_F(FileUtilsTest, CacheHoldsUntilPurged) {
+    fu->addSearchPath(download.path, true);
+    assets.write("data/String.xml", "old");
+    EXPECT_EQ(fu->getStringFromFile("data/String.xml"), "old");
+    download.write("data/String.xml", "new");
+    EXPECT_EQ(fu->getStringFromFile("data/String.xml"), "old");  // the resolved name is cached
+    fu->purgeCachedEntries();
+    EXPECT_EQ(fu->getStringFromFile("data/String.xml"), "new");
+    EXPECT_EQ(fu->fullPathForFilename("data/missing.xml"), "");
+    download.write("data/missing.xml", "x");
+    EXPECT_TRUE(fu->isFileExist("data/missing.xml"));  // misses are not cached
+}
+
+TEST_F(FileUtilsTest, SetSearchPathsKeepsTheDefaultLocation) {
+    fu->setSearchPaths({download.path, "res"});
+    EXPECT_EQ(fu->getSearchPaths(), (std::vector<std::string>{download.path, assets.path + "res/", assets.path}));
+    fu->addSearchPath(assets.path, true);  // moving to the front keeps one entry
+    EXPECT_EQ(fu->getSearchPaths().front(), assets.path);
+    EXPECT_EQ(fu->getSearchPaths().size(), 3u);
+}
+
+TEST_F(FileUtilsTest, AbsoluteNamesPassThroughWhenTheyExist) {
+    const std::string file = data.write("abs.txt", "abc");
+    EXPECT_EQ(fu->fullPathForFilename(file), file);
+    EXPECT_EQ(fu->fullPathForFilename(data.path + "nope.txt"), "");
+    EXPECT_EQ(fu->fullPathForFilename(""), "");
+    EXPECT_EQ(fu->fullPathForFilename(data.path), "");  // a directory is not a file
+    EXPECT_EQ(fu->getDataFromFile(file), (std::vector<unsigned char>{'a', 'b', 'c'}));
+    EXPECT_EQ(fu->getFileSize(file), 3);
+    EXPECT_TRUE(fu->getDataFromFile("missing").empty());
+    EXPECT_EQ(fu->getStringFromFile("missing"), "");
+}
+
+TEST_F(FileUtilsTest, DirectoriesAndWrites) {
+    const std::string deep = data.path + "a/b/c";
+    EXPECT_TRUE(fu->createDirectory(deep));
+    EXPECT_TRUE(fu->isDirectoryExist(deep));
+    EXPECT_TRUE(fu->writeStringToFile("text", deep + "/f.txt"));
+    EXPECT_EQ(fu->getStringFromFile(deep + "/f.txt"), "text");
+    EXPECT_TRUE(fu->removeDirectory(data.path + "a"));
+    EXPECT_FALSE(fu->isDirectoryExist(data.path + "a"));
+    EXPECT_FALSE(fu->writeStringToFile("x", data.path + "no/such/dir/f.txt"));
+    assets.write("publish/ui/x.json", "{}");
+    EXPECT_TRUE(fu->isDirectoryExist("publish/ui"));  // relative: through the search paths
+    EXPECT_TRUE(fu->removeFile(data.write("gone.txt", "")));
+    EXPECT_FALSE(fu->removeFile(data.path + "gone.txt"));
+}
+
+TEST_F(FileUtilsTest, PathsEndInSlash) {
+    fu->setWritablePath(data.path + "w");
+    fu->setCachePath(data.path + "c");
+    EXPECT_EQ(fu->getWritablePath(), data.path + "w/");
+    EXPECT_EQ(fu->getCachePath(), data.path + "c/");
+    EXPECT_EQ(fu->getDefaultResourceRootPath(), assets.path);
+}
+
+TEST_F(FileUtilsTest, CopyAsset) {
+    assets.write("db/hero.db", std::string("\0\1\2", 3));
+    const std::string dest = data.path + "db/hero.db";
+    EXPECT_TRUE(fu->copyAsset("db/hero.db", dest));
+    EXPECT_EQ(fu->getDataFromFile(dest), (std::vector<unsigned char>{0, 1, 2}));
+    LogCapture cap;
+    EXPECT_FALSE(fu->copyAsset("db/none.db", data.path + "none.db"));
+    EXPECT_TRUE(cap.contains("db/none.db"));
+}

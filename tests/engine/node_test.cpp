@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "base_fixture.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/base/Scheduler.h"
+#include "engine/nodes/Layer.h"
+
+using namespace engine;
+using enginetest::EngineTest;
+using enginetest::Probe;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class NodeTest : public EngineTest {
+protected:
+    Names childNames(const Node* n) {
+        Names out;
+        for (Node* c : n->getChildren()) out.push_back(c->getName());
+        return out;
+    }
+    Node* named(const std::string& name) {
+        Node* n = Node::create();
+        n->setName(name);
+        return n;
+    }
+    void expectNear(Vec2 got, Vec2 want) {
+        EXPECT_NEAR(got.x, want.x, 1e-3f);
+        EXPECT_NEAR(got.y, want.y, 1e-3f);
+    }
+};
+
+}  // namespace
+
+TEST_F(NodeTest, ChildrenOrderByZThenArrival) {
+    RefPtr<Node> root(Node::create());
+    root->addChild(named("a"), 1);
+    root->addChild(named("b"), 0);
+    root->addChild(named("c"), 1);
+    root->addChild(named("d"), -1);
+    root->addChild(named("e"), 0);
+    EXPECT_EQ(childNames(root.get()), (Names{"d", "b", "e", "a", "c"}));
+    root->getChildByName("b")->setLocalZOrder(1);  // re-ordering puts it last among its new equals
+    EXPECT_EQ(childNames(root.get()), (Names{"d", "e", "a", "c", "b"}));
+    root->getChildByName("a")->setLocalZOrder(1);  // same z: no change
+    EXPECT_EQ(childNames(root.get()), (Names{"d", "e", "a", "c", "b"}));
+}
+
+TEST_F(NodeTest, LookupsAndPayload) {
+    RefPtr<Node> root(Node::create());
+    Node* tagged = Node::create();
+    root->addChild(tagged, 0, 42);
+    Node* byName = Node::create();
+    root->addChild(byName, 0, "panel");
+    EXPECT_EQ(root->getChildByTag(42), tagged);
+    EXPECT_EQ(root->getChildByName("panel"), byName);
+    EXPECT_EQ(root->getChildByName("missing"), nullptr);
+    EXPECT_EQ(root->getChildByName(""), nullptr);
+    EXPECT_EQ(byName->getParent(), root.get());
+    int data = 0;
+    byName->setUserData(&data);
+    EXPECT_EQ(byName->getUserData(), &data);
+    Node* obj = Node::create();
+    byName->setUserObject(obj);
+    EXPECT_EQ(obj->getReferenceCount(), 2u);
+    byName->setUserObject(nullptr);
+    EXPECT_EQ(obj->getReferenceCount(), 1u);
+}
+
+TEST_F(NodeTest, ChildrenAreRetainedAndReleased) {
+    RefPtr<Node> root(Node::create());
+    Probe* p = Probe::create("p", &journal);
+    root->addChild(p);
+    frame();  // the pool's reference is gone; the parent's remains
+    EXPECT_EQ(p->getReferenceCount(), 1u);
+    p->removeFromParent();
+    EXPECT_EQ(journal, (Names{"p:cleanup", "p:dtor"}));
+
+    Node* other = Node::create();
+    root->addChild(other);
+    RefPtr<Node> second(Node::create());
+    second->addChild(other);  // already has a parent: refused
+    EXPECT_EQ(other->getParent(), root.get());
+    EXPECT_EQ(second->getChildrenCount(), 0u);
+}
+
+TEST_F(NodeTest, EnterAndExitPropagate) {
+    RefPtr<Scene> scene(Scene::create());
+    Director::getInstance()->runWithScene(scene.get());
+    frame();
+    Probe* parent = Probe::create("parent", &journal);
+    parent->addChild(Probe::create("child", &journal));
+    scene->addChild(parent);
+    EXPECT_TRUE(parent->isRunning());
+    EXPECT_TRUE(parent->getChildByName("child")->isRunning());
+    parent->addChild(Probe::create("late", &journal));
+    frame();  // only the parents hold the probes now
+    EXPECT_EQ(journal, (Names{"parent:enter", "child:enter", "late:enter"}));
+
+    journal.clear();
+    parent->retain();
+    parent->removeFromParentAndCleanup(false);
+    EXPECT_EQ(journal, (Names{"parent:exit", "child:exit", "late:exit"}));
+    EXPECT_FALSE(parent->getChildByName("child")->isRunning());
+    journal.clear();
+    parent->removeAllChildren();
+    EXPECT_EQ(journal, (Names{"child:cleanup", "child:dtor", "late:cleanup", "late:dtor"}));
+    parent->release();
+}
+
+TEST_F(NodeTest, ConversionsAndBoundingBox) {
+    RefPtr<Node> root(Node::create());
+    Node* panel = Node::create();
+    panel->setContentSize(Size(200, 100));
+    panel->setAnchorPoint(Vec2(0.5f, 0.5f));
+    panel->setPosition(300, 200);
+    panel->setScale(2.f);
+    root->addChild(panel);
+    Node* button = Node::create();
+    button->setContentSize(Size(20, 10));
+    button->setPosition(10, 10);  // anchor (0, 0)
+    panel->addChild(button);
+
+    EXPECT_EQ(panel->getBoundingBox(), Rect(100, 100, 400, 200));
+    expectNear(panel->convertToWorldSpace(Vec2(0, 0)), Vec2(100, 100));
+    expectNear(panel->convertToNodeSpace(Vec2(300, 200)), Vec2(100, 50));
+    expectNear(panel->convertToNodeSpaceAR(Vec2(300, 200)), Vec2(0, 0));
+    expectNear(panel->convertToWorldSpaceAR(Vec2(0, 0)), Vec2(300, 200));
+    expectNear(button->convertToWorldSpace(Vec2(20, 10)), Vec2(100 + 2 * 30, 100 + 2 * 20));
+    expectNear(button->convertToNodeSpace(Vec2(140, 120)), Vec2(10, 0));
+
+    panel->setScale(1.f, 3.f);
+    panel->setRotation(90);  // clockwise about the anchor
+    // The node's local +x now points down (-y) in the parent.
+    expectNear(panel->convertToWorldSpaceAR(Vec2(10, 0)), Vec2(300, 190));
+    expectNear(panel->convertToWorldSpaceAR(Vec2(0, 10)), Vec2(330, 200));
+    const Vec2 back = panel->convertToNodeSpaceAR(panel->convertToWorldSpaceAR(Vec2(7, -3)));
+    expectNear(back, Vec2(7, -3));
+    const Rect box = panel->getBoundingBox();
+    EXPECT_NEAR(box.size.width, 300, 1e-3f);
+    EXPECT_NEAR(box.size.height, 200, 1e-3f);
+}
+
+TEST_F(NodeTest, SceneAndLayerPlaceTheirOriginAtThePosition) {
+    RefPtr<Layer> layer(Layer::create());
+    layer->setContentSize(Size(960, 640));
+    layer->setPosition(5, 5);
+    expectNear(layer->convertToWorldSpace(Vec2(0, 0)), Vec2(5, 5));
+    EXPECT_TRUE(layer->isIgnoreAnchorPointForPosition());
+    RefPtr<Scene> scene(Scene::create());
+    EXPECT_EQ(scene->getScene(), scene.get());
+    scene->addChild(layer.get());
+    EXPECT_EQ(layer->getScene(), scene.get());
+}
+
+TEST_F(NodeTest, CallbacksAndActionsWaitWhileTheNodeIsNotRunning) {
+    RefPtr<Scene> scene(Scene::create());
+    Director::getInstance()->runWithScene(scene.get());
+    frame();
+    RefPtr<Node> n(Node::create());
+    int ticks = 0;
+    n->schedule([&](float) { ++ticks; }, "tick");
+    n->runAction(MoveTo::create(1.f, Vec2(100, 0)));
+    frame(0.5f);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(n->getPosition(), Vec2::ZERO);
+
+    scene->addChild(n.get());
+    frame(0.5f);  // the action's first step shows its start state
+    frame(0.5f);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 50);
+
+    n->removeFromParentAndCleanup(false);
+    frame(0.5f);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 50);
+    EXPECT_TRUE(n->isScheduled("tick"));
+
+    scene->addChild(n.get());
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 100);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);  // done, removed
+
+    n->removeFromParent();  // cleanup unschedules
+    EXPECT_FALSE(n->isScheduled("tick"));
+}
+
+TEST_F(NodeTest, VisitOrderSkipsHiddenSubtrees) {
+    RefPtr<Node> root(Node::create());
+    root->setName("root");
+    Node* back = named("back");
+    Node* hidden = named("hidden");
+    Node* front = named("front");
+    root->addChild(front, 1);
+    root->addChild(back, -1);
+    root->addChild(hidden, 0);
+    hidden->addChild(named("under-hidden"));
+    hidden->setVisible(false);
+    Names order;
+    root->visitInDrawOrder([&](Node* n) { order.push_back(n->getName()); });
+    EXPECT_EQ(order, (Names{"back", "root", "front"}));
+}
