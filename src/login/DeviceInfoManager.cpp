@@ -1,0 +1,6 @@
+#include "login/DeviceInfoManager.h"
+
+DeviceInfoManager* DeviceInfoManager::getInstance() {
+    static DeviceInfoManager* instance = new DeviceInfoManager();
+    return instance;
+}
