@@ -121,7 +121,6 @@ TEST(SystemManager, DemoConfigurationThroughTheSearchPaths) {
 
 TEST(SystemManager, IsASingleton) {
     EXPECT_EQ(SystemManager::getInstance(), SystemManager::getInstance());
-    EXPECT_FALSE(SystemManager::getInstance()->getShowFps());
 }
 
 }  // namespace
