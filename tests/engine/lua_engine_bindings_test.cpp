@@ -1,0 +1,142 @@
+// The engine's own classes in the script table `engine`.
+#include <string>
+#include <vector>
+
+#include "engine/base/GLView.h"
+#include "engine/base/Scheduler.h"
+#include "engine/io/UserDefault.h"
+#include "lua_fixture.h"
+
+namespace {
+
+class LuaEngineBindingsTest : public enginetest::LuaTest {
+protected:
+    std::string eval(const std::string& body) {
+        const std::string code =
+            "local ok, r = pcall(function() " + body + " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
+        EXPECT_EQ(run(code), 0) << body;
+        return global("out");
+    }
+};
+
+TEST_F(LuaEngineBindingsTest, NodeMethods) {
+    struct Case {
+        const char* body;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"local n = engine.Node:create() n:setName('a') n:setTag(7) return n:getName() .. n:getTag()", "a7"},
+        {"local n = engine.Node:create() n:setPosition(3, 4) local x, y = n:getPosition() return x .. ',' .. y", "3,4"},
+        {"local n = engine.Node:create() n:setContentSize(10, 20) local s = n:getContentSize()"
+         " return s.width .. 'x' .. s.height",
+         "10x20"},
+        {"local n = engine.Node:create() n:setAnchorPoint(0.5, 1) local a = n:getAnchorPoint() return a.x .. ',' .. a.y",
+         "0.5,1"},
+        {"local n = engine.Node:create() n:setScale(2) n:setVisible(false) n:setLocalZOrder(3)"
+         " return n:getScale() .. tostring(n:isVisible()) .. n:getLocalZOrder()",
+         "2false3"},
+        {"local p = engine.Node:create() local a = engine.Node:create() local b = engine.Node:create()"
+         " a:setName('a') b:setName('b') p:addChild(a, 5) p:addChild(b)"
+         " local c = p:getChildren() return #c .. c[1]:getName() .. c[2]:getName() .. p:getChildrenCount()"
+         " .. tostring(rawequal(p:getChildByName('a'), a)) .. tostring(rawequal(a:getParent(), p))",
+         "2ba2truetrue"},
+        {"local p = engine.Node:create() local a = engine.Node:create() p:addChild(a) a:removeFromParent()"
+         " return p:getChildrenCount() .. tostring(a:getParent())",
+         "0nil"},
+        {"local p = engine.Node:create() p:setPosition(100, 50) local a = engine.Node:create() p:addChild(a)"
+         " local x, y = a:convertToWorldSpace(1, 2) local u, v = a:convertToNodeSpace(x, y)"
+         " return x .. ',' .. y .. ',' .. u .. ',' .. v",
+         "101,52,1,2"},
+        {"local n = engine.Node:create() n:setContentSize(10, 20) n:setPosition(5, 5) local b = n:getBoundingBox()"
+         " return b.x .. ',' .. b.y .. ',' .. b.width .. ',' .. b.height",
+         "5,5,10,20"},
+        {"local s = engine.Scene:create() s:setName('s') return tolua.type(s) .. s:getName()", "engine.Scenes"},
+        {"local n = engine.Node:create() n:retain() local c = n:getReferenceCount() n:release() return c", "2"},
+        {"return engine.Node.create()",
+         "error: error in function 'lua_engine_Node_create'.\n     argument #1 is '[no object]'; 'engine.Node' "
+         "expected.\n"},
+        {"return engine.Node.getName(engine.Director:getInstance())",
+         "error: error in function 'lua_engine_Node_getName'.\n     argument #1 is 'engine.Director'; 'engine.Node' "
+         "expected.\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
+}
+
+TEST_F(LuaEngineBindingsTest, DirectorHandsOutTheRunningSceneTyped) {
+    auto* view = engine::GLView::create("test");
+    view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
+    engine::Director::getInstance()->setOpenGLView(view);
+    auto* scene = engine::Scene::create();
+    scene->setName("main");
+    engine::Director::getInstance()->runWithScene(scene);
+    frame();
+    EXPECT_EQ(eval("local d = engine.Director:getInstance() local s = d:getRunningScene() local w = d:getWinSize()"
+                   " return tolua.type(s) .. s:getName() .. w.width .. 'x' .. w.height"),
+              "engine.Scenemain960x640");
+}
+
+TEST_F(LuaEngineBindingsTest, ScriptTimersRunEveryFrameUntilUnscheduled) {
+    ASSERT_EQ(run("calls = 0 local s = engine.Scheduler:getInstance()"
+                  " id = s:scheduleScriptFunc(function(dt) calls = calls + 1 last = dt end, 0, false)"),
+              0);
+    EXPECT_GT(std::stoi(global("id")), 0);
+    frame(0.25f);
+    frame(0.25f);
+    EXPECT_EQ(global("calls"), "2");
+    EXPECT_EQ(global("last"), "0.25");
+    ASSERT_EQ(run("engine.Scheduler:getInstance():unscheduleScriptEntry(id)"), 0);
+    frame(0.25f);
+    EXPECT_EQ(global("calls"), "2");
+}
+
+TEST_F(LuaEngineBindingsTest, TimerThatRaisesIsLoggedEachTimeAndOthersGoOn) {
+    ASSERT_EQ(run("n = 0 local s = engine.Scheduler:getInstance()"
+                  " s:scheduleScriptFunc(function() error('tick failed') end, 0, false)"
+                  " s:scheduleScriptFunc(function() n = n + 1 end, 0, false)"),
+              0);
+    engine::LogCapture log;
+    frame();
+    frame();
+    EXPECT_EQ(log.count("tick failed"), 2u);
+    EXPECT_EQ(global("n"), "2");
+    // Closing the state ends its timers.
+    engine::LuaEngine::destroyInstance();
+    frame();
+    SUCCEED();
+}
+
+TEST_F(LuaEngineBindingsTest, CallFuncActionCallsItsFunction) {
+    auto* scene = engine::Scene::create();
+    engine::Director::getInstance()->runWithScene(scene);
+    frame();
+    ASSERT_EQ(run("called = false engine.Director:getInstance():getRunningScene():runAction("
+                  "engine.CallFunc:create(function() called = true end))"),
+              0);
+    frame();
+    frame();
+    EXPECT_EQ(global("called"), "true");
+}
+
+TEST_F(LuaEngineBindingsTest, UserDefaultAndFileUtils) {
+    enginetest::TempDir dir;
+    dir.write("assets/config/System.xml", "<r/>");
+    auto* fu = engine::FileUtils::getInstance();
+    fu->setWritablePath(dir.path);
+    fu->addSearchPath(dir.path + "assets");
+    engine::UserDefault::destroyInstance();
+    EXPECT_EQ(eval("local u = engine.UserDefault:getInstance()"
+                   " local a = u:getStringForKey('name') .. '|' .. u:getStringForKey('name', 'none')"
+                   " u:setStringForKey('name', 'kim') u:setBoolForKey('mute', true) u:setIntegerForKey('n', 3)"
+                   " u:flush()"
+                   " return a .. '|' .. u:getStringForKey('name') .. tostring(u:getBoolForKey('mute'))"
+                   " .. tostring(u:getBoolForKey('other', true)) .. u:getIntegerForKey('n') .. u:getIntegerForKey('m', 9)"),
+              "|none|kimtruetrue39");
+    EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("name"), "kim");
+    EXPECT_EQ(eval("local f = engine.FileUtils:getInstance() return f:getWritablePath() .. '|' .."
+                   " tostring(f:isFileExist('config/System.xml')) .. tostring(f:isFileExist('nope.xml')) .. '|' .."
+                   " f:fullPathForFilename('config/System.xml')"),
+              dir.path + "|truefalse|" + dir.path + "assets/config/System.xml");
+    engine::UserDefault::destroyInstance();
+}
+
+}  // namespace
