@@ -51,12 +51,6 @@ bool SpriteBatchNode::accepts(Node* child) const {
     return true;
 }
 
-void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
-    if (!child || !accepts(child)) return;
-    Node::addChild(child, localZOrder, tag);
-    static_cast<Sprite*>(child)->setBatchNode(this);
-}
-
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!child || !accepts(child)) return;
     Node::addChild(child, localZOrder, name);

@@ -26,7 +26,7 @@ public:
     size_t getCapacity() const { return _capacity; }
 
     // Refuses (with a log line) anything but a sprite on this texture.
-    void addChild(Node* child, int localZOrder, int tag) override;
+    using Node::addChild;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;

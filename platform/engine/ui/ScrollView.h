@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/ui/Layout.h"
+
+namespace engine {
+
+// A clipping window onto a larger inner container. Children added to the view go into the container,
+// which a drag moves along the scroll direction, always covering the view. A drag that starts on a child
+// widget scrolls too once it has moved far enough.
+class ScrollView : public Layout {
+public:
+    enum class Direction { NONE = 0, VERTICAL = 1, HORIZONTAL = 2, BOTH = 3 };
+    enum class EventType { SCROLL_TO_TOP, SCROLL_TO_BOTTOM, SCROLL_TO_LEFT, SCROLL_TO_RIGHT, SCROLLING };
+    using ScrollViewCallback = std::function<void(Ref*, EventType)>;
+    // How far (in points) a child's touch moves before the view takes it as a scroll.
+    static constexpr float SCROLL_THRESHOLD = 7.f;
+
+    static ScrollView* create();
+    static ScrollView* createInstance() { return create(); }
+    ~ScrollView() override;
+    bool init() override;
+    std::string getDescription() const override;
+
+    Layout* getInnerContainer() const { return _innerContainer; }
+    // Never smaller than the view.
+    void setInnerContainerSize(const Size& size);
+    const Size& getInnerContainerSize() const;
+    void setInnerContainerPosition(const Vec2& position);  // clamped to keep the view covered
+    const Vec2& getInnerContainerPosition() const;
+    void setDirection(Direction direction) { _direction = direction; }
+    Direction getDirection() const { return _direction; }
+    void setBounceEnabled(bool enabled) { _bounceEnabled = enabled; }
+    bool isBounceEnabled() const { return _bounceEnabled; }
+    void setInertiaScrollEnabled(bool enabled) { _inertiaScrollEnabled = enabled; }
+    bool isInertiaScrollEnabled() const { return _inertiaScrollEnabled; }
+    void addEventListener(ScrollViewCallback callback) { _eventCallback = std::move(callback); }
+
+    void jumpToTop();
+    void jumpToBottom();
+    void jumpToLeft();
+    void jumpToRight();
+    // 0 is the top (or left) end, 100 the other.
+    void jumpToPercentVertical(float percent);
+    void jumpToPercentHorizontal(float percent);
+
+    using Layout::addChild;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    // The container's children (the view's own list holds only the container).
+    const std::vector<Node*>& getInnerChildren() const;
+
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch, Event* event) override;
+
+protected:
+    ScrollView();
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
+    void copyClonedWidgetChildren(Widget* model) override;
+    void onSizeChanged() override;
+    void scrollBy(const Vec2& delta);
+    void emit(EventType type);
+
+    Layout* _innerContainer = nullptr;  // a child of the view
+    Direction _direction = Direction::VERTICAL;
+    bool _bounceEnabled = false;
+    bool _inertiaScrollEnabled = true;
+    bool _childTouchScrolling = false;
+    ScrollViewCallback _eventCallback;
+};
+
+}  // namespace engine
