@@ -1,0 +1,209 @@
+#include "scene/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include "SceneTestSupport.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/Scene.h"
+#include "scene/SceneController.h"
+
+namespace {
+
+SceneManager* manager() { return SceneManager::getInstance(); }
+
+// Codes no scene or panel uses, so these tests own them.
+constexpr auto kCodeA = static_cast<EventType>(90001);
+constexpr auto kCodeB = static_cast<EventType>(90002);
+
+TEST_F(SceneTest, EachHandlerGetsItsOwnCopyInRegistrationOrder) {
+    auto token = std::make_shared<int>(0);
+    std::vector<std::string> seen;
+    for (const char* who : {"first", "second"}) {
+        manager()->registerEvent(
+            kCodeA,
+            [&seen, who](ExtraParams params) {
+                seen.push_back(std::string(who) + ":" + params.getStringValue("k"));
+                params.setValue("k", "changed by " + std::string(who));
+            },
+            token);
+    }
+    ExtraParams bag;
+    bag.setValue("k", "v");
+    manager()->dispatchEvent(kCodeA, bag);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first:v", "second:v"}));
+    EXPECT_EQ(bag.getStringValue("k"), "v");
+}
+
+TEST_F(SceneTest, HandlersMayDispatchAndRegisterDuringDispatch) {
+    auto token = std::make_shared<int>(0);
+    std::vector<std::string> seen;
+    manager()->registerEvent(
+        kCodeB,
+        [&, token](ExtraParams) {
+            seen.push_back("outer");
+            manager()->registerEvent(kCodeB, [&](ExtraParams) { seen.push_back("late"); }, token);
+            manager()->dispatchEvent(kCodeA);
+        },
+        token);
+    manager()->registerEvent(kCodeA, [&](ExtraParams) { seen.push_back("nested"); }, token);
+    manager()->dispatchEvent(kCodeB);
+    EXPECT_EQ(seen, (std::vector<std::string>{"outer", "nested", "late"}));
+}
+
+TEST_F(SceneTest, EventWithoutHandlerLogsOneLine) {
+    engine::LogCapture cap;
+    manager()->dispatchEvent(static_cast<EventType>(90999));
+    EXPECT_EQ(cap.count("dispatchEvent : event with code=90999 not handle"), 1u);
+    EXPECT_EQ(cap.lines().size(), 1u);
+}
+
+TEST_F(SceneTest, HandlerOfAFreedOwnerGoesQuiet) {
+    int calls = 0;
+    auto token = std::make_shared<int>(0);
+    manager()->registerEvent(static_cast<EventType>(90003), [&](ExtraParams) { ++calls; }, token);
+    token.reset();
+    engine::LogCapture cap;
+    manager()->dispatchEvent(static_cast<EventType>(90003));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(cap.contains("not handle"));
+}
+
+TEST_F(SceneTest, PreloadLinesBecomeSheetKeys) {
+    writeAsset("config/preload.txt",
+               "ui/common.png\r\nui/map.pvr.ccz\n\n\r\nui/icon.jpg\rpublish/a/a0.png\npublish/b/a0.png.png\r\n");
+    manager()->loadPreloads();
+    const auto& preloads = manager()->getPreloads();
+    const std::pair<const char*, const char*> expected[] = {
+        {"ui/common.plist", "ui/common.png"},
+        {"ui/map.plist", "ui/map.pvr.ccz"},
+        {"ui/icon.jpg", "ui/icon.jpg"},
+        {"publish/a/a0.plist", "publish/a/a0.png"},
+        {"publish/b/a0.plist.plist", "publish/b/a0.png.png"},
+    };
+    for (const auto& [key, texture] : expected) {
+        ASSERT_TRUE(preloads.count(key)) << key;
+        EXPECT_EQ(preloads.at(key), texture);
+    }
+}
+
+const std::initializer_list<int> kSceneEvents = {35, 36, 40, 41, 45, 46, 49, 50, 58, 59,
+                                                 61, 62, 63, 64, 136, 141, 182, 184, 263};
+
+struct SceneChange {
+    const char* from;
+    const char* to;
+    std::vector<int> events;
+};
+
+TEST_F(SceneTest, ShowSceneUnloadsTheOldSceneBeforeLoadingTheNew) {
+    const SceneChange cases[] = {
+        {"logo", "login", {36, 40, 45}},
+        {"login", "city", {46, 41, 49, 58}},
+        {"city", "battle", {50, 59, 136, 141, 182, 184, 61}},
+        {"battle", "create_role", {62, 263, 63}},
+        {"create_role", "logo", {64, 35}},
+        {"city", "city", {}},
+    };
+    for (const SceneChange& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        engine::Director::getInstance()->reset();
+        start(c.from);
+        EventRecorder recorder(kSceneEvents);
+        engine::Scene* before = engine::Director::getInstance()->getRunningScene();
+        manager()->showScene(c.to);
+        EXPECT_EQ(recorder.codes, c.events);
+        SceneController* current = manager()->getCurrentSceneController();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->getName(), c.to);
+        frame();
+        engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+        EXPECT_EQ(running, current->getScene());
+        EXPECT_EQ(running->getUserData(), current);
+        EXPECT_EQ(running == before, std::string(c.from) == c.to);
+    }
+}
+
+TEST_F(SceneTest, ShowSceneOfUnknownNameLogsAndChangesNothing) {
+    start("login");
+    EventRecorder recorder(kSceneEvents);
+    engine::LogCapture cap;
+    manager()->showScene("nowhere");
+    EXPECT_EQ(cap.count("showScene : scene of nowhere not register"), 1u);
+    EXPECT_TRUE(recorder.codes.empty());
+    EXPECT_EQ(manager()->getCurrentSceneController()->getName(), "login");
+}
+
+TEST_F(SceneTest, ShowSceneBeforeTheEngineRunsASceneDoesNothing) {
+    manager()->setFirstScene("logo");
+    manager()->init();
+    EventRecorder recorder(kSceneEvents);
+    manager()->showScene("city");
+    EXPECT_TRUE(recorder.codes.empty());
+    EXPECT_EQ(manager()->getCurrentSceneController()->getName(), "logo");
+}
+
+TEST_F(SceneTest, PushKeepsTheCoveredSceneLoadedAndPopReturnsToIt) {
+    start("city");
+    EventRecorder recorder(kSceneEvents);
+    manager()->pushScene("nowhere");
+    manager()->pushScene("city");
+    EXPECT_TRUE(recorder.codes.empty());
+    manager()->pushScene("battle");
+    EXPECT_EQ(recorder.codes, std::vector<int>{61});
+    EXPECT_EQ(manager()->getCurrentSceneController()->getName(), "battle");
+    frame();
+    manager()->popScene();
+    EXPECT_EQ(manager()->getCurrentSceneController()->getName(), "city");
+    frame();
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(),
+              manager()->findSceneController("city")->getScene());
+    EXPECT_EQ(recorder.codes, std::vector<int>{61});
+}
+
+TEST_F(SceneTest, BackKeyAsksToLeaveTheGame) {
+    writeAsset("data/String.xml",
+               "<strings><string key=\"exit_game_message\" value=\"Leave?\"/></strings>");
+    start("login");
+    EventRecorder recorder({423});
+    auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+    dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACKSPACE, true);
+    EXPECT_TRUE(recorder.codes.empty());
+    // The listener stays after the login scene is left, and each press asks again.
+    manager()->showScene("city");
+    frame();
+    dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+    dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+    ASSERT_EQ(recorder.codes, (std::vector<int>{423, 423}));
+    const ExtraParams& bag = recorder.bags[0];
+    EXPECT_EQ(bag.getStringValue("title"), "");
+    EXPECT_TRUE(bag.hasProperty("title"));
+    EXPECT_EQ(bag.getIntValue("style"), 17);
+    EXPECT_EQ(bag.getIntValue("callbackEvent"), 25);
+    EXPECT_EQ(bag.getStringValue("content"), "Leave?");
+}
+
+TEST_F(SceneTest, ExitGameEndsTheEngineOnlyOnOk) {
+    const std::pair<int, bool> answers[] = {{16, false}, {0, false}, {1, true}};
+    for (const auto& [button, ends] : answers) {
+        SCOPED_TRACE(button);
+        engine::Director::getInstance()->reset();
+        start("login");
+        ExtraParams bag;
+        bag.setValue("button", button);
+        manager()->dispatchEvent(EVENT_EXIT_GAME, bag);
+        EXPECT_EQ(engine::Director::getInstance()->isEnded(), ends);
+        EXPECT_EQ(manager()->findSceneController("login") == nullptr, ends);
+        if (ends) {
+            // The controllers are gone; their handlers must not run any more.
+            engine::Director::getInstance()->reset();
+            engine::LogCapture cap;
+            manager()->dispatchEvent(EVENT_EXIT_GAME, bag);
+            EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+            EXPECT_EQ(manager()->getCurrentSceneController(), nullptr);
+        }
+        frame();
+    }
+}
+
+}  // namespace
