@@ -1,0 +1,324 @@
+// Drives the real `citadel-devserver` over loopback sockets with the AMF3 codec.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "amf3/Decoder.h"
+#include "amf3/Encoder.h"
+
+#ifdef CITADEL_DEVSERVER_BIN
+
+namespace fs = std::filesystem;
+using amf3::Type;
+using amf3::Value;
+using amf3::ValuePtr;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ValuePtr msg(std::initializer_list<std::pair<const char*, ValuePtr>> members) {
+    auto v = Value::dynamicObject();
+    for (const auto& [name, value] : members) v->asObject()->dynamicMembers[name] = value;
+    return v;
+}
+
+const Value* get(const ValuePtr& v, const char* name) {
+    if (!v || !v->asObject()) return nullptr;
+    auto& m = v->asObject()->dynamicMembers;
+    auto it = m.find(name);
+    return it == m.end() ? nullptr : it->second.get();
+}
+
+int cmdOf(const ValuePtr& v) {
+    const Value* c = get(v, "cmd");
+    return c && c->is(Type::Integer) ? c->asInteger() : -1;
+}
+
+std::vector<uint8_t> gzip(const amf3::Bytes& data) {
+    z_stream zs{};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&zs, data.size()) + 32);
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// A client connection speaking frames; reads wait at most a generous 10 s so a broken server
+// fails the test instead of hanging it.
+class Client {
+public:
+    explicit Client(int port) {
+        _fd = socket(AF_INET, SOCK_STREAM, 0);
+        timeval tv{10, 0};
+        setsockopt(_fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Client() { close(_fd); }
+    bool connected() const { return _connected; }
+
+    void raw(const std::string& bytes) { ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void frame(const amf3::Bytes& body, uint8_t flag = 0) {
+        uint32_t len = static_cast<uint32_t>(body.size() + 1);
+        std::string f = {static_cast<char>(len >> 24), static_cast<char>(len >> 16), static_cast<char>(len >> 8),
+                         static_cast<char>(len), static_cast<char>(flag)};
+        f.append(body.begin(), body.end());
+        raw(f);
+    }
+    void send(const ValuePtr& message) { frame(amf3::encode(*message)); }
+
+    // The next message, or null when the connection ended (or nothing came).
+    ValuePtr receive() {
+        uint8_t header[5];
+        if (!readAll(header, 5)) return nullptr;
+        uint32_t len = uint32_t{header[0]} << 24 | uint32_t{header[1]} << 16 | uint32_t{header[2]} << 8 | header[3];
+        if (len < 1 || header[4] != 0) return nullptr;
+        amf3::Bytes body(len - 1);
+        if (!readAll(body.data(), body.size())) return nullptr;
+        return amf3::decode(body).value;
+    }
+    // The next message other than a heartbeat.
+    ValuePtr reply() {
+        for (;;) {
+            ValuePtr m = receive();
+            if (!m || cmdOf(m) != 100000) return m;
+        }
+    }
+    bool closedByPeer() {
+        char c;
+        return recv(_fd, &c, 1, 0) == 0;
+    }
+
+private:
+    bool readAll(uint8_t* p, size_t n) {
+        while (n > 0) {
+            ssize_t got = recv(_fd, p, n, 0);
+            if (got <= 0) return false;
+            p += got;
+            n -= static_cast<size_t>(got);
+        }
+        return true;
+    }
+    int _fd;
+    bool _connected = false;
+};
+
+class DevServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir = fs::path(::testing::TempDir()) / ("devserver_" + std::to_string(getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(_dir);
+        _log = (_dir / "server.log").string();
+    }
+    void TearDown() override {
+        stop();
+        fs::remove_all(_dir);
+    }
+
+    // Starts the server on free ports (it names them in its first log line).
+    void start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {CITADEL_DEVSERVER_BIN, "--world-port", "0", "--game-port", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        _pid = fork();
+        if (_pid == 0) {
+            FILE* f = freopen(_log.c_str(), "w", stderr);
+            (void)f;
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        std::regex ready(R"(world server on 127\.0\.0\.1:(\d+), game server on 127\.0\.0\.1:(\d+))");
+        for (int i = 0; i < 1000; ++i) {
+            std::smatch m;
+            std::string log = slurp(_log);
+            if (std::regex_search(log, m, ready)) {
+                _worldPort = std::stoi(m[1]);
+                _gamePort = std::stoi(m[2]);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        FAIL() << "server did not start: " << slurp(_log);
+    }
+    int stop() {
+        if (_pid <= 0) return -1;
+        kill(_pid, SIGTERM);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string writeFile(const std::string& name, const std::string& text) {
+        std::string path = (_dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    fs::path _dir;
+    std::string _log;
+    pid_t _pid = -1;
+    int _worldPort = 0;
+    int _gamePort = 0;
+};
+
+TEST_F(DevServer, LoginFlowAndTokensStayOutOfTheLog) {
+    start();
+    Client world(_worldPort);
+    ASSERT_TRUE(world.connected());
+    world.raw("brq_l7_forward\r\nHost:localhost:" + std::to_string(_worldPort) + "\r\n\r\n");
+    // A script's numbers arrive as doubles, "cmd" included.
+    world.send(msg({{"cmd", Value::number(10001)},
+                    {"openid", Value::string("player-1")},
+                    {"openkey", Value::string("OPENKEY-SECRET-1")},
+                    {"paytoken", Value::string("PAYTOKEN-SECRET-2")},
+                    {"pType", Value::integer(1)}}));
+    ValuePtr login = world.reply();
+    ASSERT_EQ(cmdOf(login), 10001);
+    EXPECT_EQ(*get(login, "gip")->asString(), "127.0.0.1");
+    EXPECT_EQ(get(login, "gport")->asInteger(), _gamePort);
+    EXPECT_EQ(*get(login, "aid")->asString(), "player-1");
+    std::string sid = *get(login, "sid")->asString();
+    EXPECT_FALSE(sid.empty());
+
+    world.send(msg({{"cmd", Value::integer(10002)},
+                    {"openkey", Value::string("OPENKEY-SECRET-1")},
+                    {"pay_token", Value::string("PAYTOKEN-SECRET-3")},
+                    {"refreshToken", Value::string("REFRESH-SECRET-4")}}));
+    EXPECT_EQ(cmdOf(world.reply()), 10002);
+    world.send(msg({{"cmd", Value::integer(11010)}}));
+    EXPECT_EQ(cmdOf(world.reply()), 11010);
+
+    Client game(_gamePort);  // no gateway header: test mode
+    ASSERT_TRUE(game.connected());
+    game.send(msg({{"cmd", Value::integer(10003)}, {"sid", Value::string(sid)}}));
+    ValuePtr session = game.reply();
+    ASSERT_EQ(cmdOf(session), 10003);
+    EXPECT_EQ(get(session, "errCode")->asInteger(), 0);
+
+    game.send(msg({{"cmd", Value::integer(11000)}}));
+    ValuePtr bundle = game.reply();
+    ASSERT_EQ(cmdOf(bundle), 11000);
+    ASSERT_TRUE(get(bundle, "maps") && get(bundle, "maps")->asArray());
+    EXPECT_FALSE(get(bundle, "maps")->asArray()->dense.empty());
+
+    EXPECT_EQ(stop(), 0);
+    std::string log = slurp(_log);
+    for (const char* text : {"recv cmd=10001", "recv cmd=10002", "recv cmd=11010", "recv cmd=10003", "recv cmd=11000"})
+        EXPECT_NE(log.find(text), std::string::npos) << text << " in\n" << log;
+    for (const std::string& secret : {std::string("OPENKEY-SECRET"), std::string("PAYTOKEN-SECRET"),
+                                      std::string("REFRESH-SECRET"), sid})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+}
+
+TEST_F(DevServer, AnswersFromRepliesFile) {
+    start({"--replies", writeFile("replies.json", R"({
+        "30001": {"ids": [1, 268435455], "big": 268435456, "ratio": 0.5, "one": 1.0, "nested": {"a": "b"}, "ok": true},
+        "12001": [{"cmd": 12002}, {"n": null}],
+        "10001": {"errCode": -20000, "err": "banned"}
+    })")});
+    Client game(_gamePort);
+    game.send(msg({{"cmd", Value::number(30001)}}));
+    ValuePtr r = game.reply();
+    ASSERT_EQ(cmdOf(r), 30001);
+    const amf3::Array* ids = get(r, "ids")->asArray();
+    ASSERT_EQ(ids->dense.size(), 2u);
+    EXPECT_EQ(ids->dense[1]->asInteger(), 268435455);
+    EXPECT_TRUE(get(r, "big")->is(Type::Double));
+    EXPECT_EQ(get(r, "ratio")->asDouble(), 0.5);
+    EXPECT_TRUE(get(r, "one")->is(Type::Double));
+    EXPECT_TRUE(get(r, "nested")->asObject()->traits.dynamic);
+    EXPECT_EQ(get(r, "nested")->asObject()->traits.className, "");
+    EXPECT_TRUE(get(r, "ok")->asBool());
+
+    game.send(msg({{"cmd", Value::integer(12001)}}));
+    EXPECT_EQ(cmdOf(game.reply()), 12002);  // a reply may name its own cmd
+    ValuePtr second = game.reply();
+    EXPECT_EQ(cmdOf(second), 12001);
+    EXPECT_TRUE(get(second, "n")->is(Type::Null));
+
+    Client world(_worldPort);
+    world.send(msg({{"cmd", Value::integer(10001)}}));  // the file stands in for the built-in answer
+    ValuePtr refused = world.reply();
+    ASSERT_EQ(cmdOf(refused), 10001);
+    EXPECT_EQ(get(refused, "errCode")->asInteger(), -20000);
+    EXPECT_EQ(*get(refused, "err")->asString(), "banned");
+}
+
+TEST_F(DevServer, HeartbeatsAndGzipRequests) {
+    start({"--heartbeat", "0.05"});
+    Client game(_gamePort);
+    ValuePtr beat = game.receive();
+    ASSERT_EQ(cmdOf(beat), 100000);
+    game.send(msg({{"cmd", Value::integer(100001)}}));  // answered with nothing
+    game.frame(gzip(amf3::encode(*msg({{"cmd", Value::integer(10002)}}))), 1);
+    EXPECT_EQ(cmdOf(game.reply()), 10002);
+    EXPECT_EQ(stop(), 0);
+    EXPECT_NE(slurp(_log).find("recv cmd=10002 length=11 gzip"), std::string::npos) << slurp(_log);
+}
+
+TEST_F(DevServer, BadFramesCloseOnlyTheirConnection) {
+    start({"--heartbeat", "0"});
+    Client good(_worldPort);
+    const std::vector<std::string> bad = {
+        std::string("\xFF\xFF\xFF\xFF\x00", 5),           // length beyond the limit
+        std::string("\x00\x00\x00\x01\x00", 5),           // no body
+        std::string("\x00\x00\x00\x02\x00\x12", 6),       // not AMF3
+        std::string("\x00\x00\x00\x03\x01\x1F\x8B", 7),   // gzip flag, not gzip
+        std::string("\x00\x00\x00\x05\x00\x0A\x0B\x01\x01", 9),  // a message without "cmd"
+        "brq_l7_forward\r\n" + std::string(2000, 'x'),    // a gateway header that never ends
+    };
+    for (const auto& bytes : bad) {
+        Client c(_worldPort);
+        c.raw(bytes);
+        EXPECT_TRUE(c.closedByPeer()) << bytes.size();
+    }
+    good.send(msg({{"cmd", Value::integer(10002)}}));
+    EXPECT_EQ(cmdOf(good.reply()), 10002);
+    EXPECT_EQ(stop(), 0);
+}
+
+TEST(DevServerCli, RefusesBadOptions) {
+    for (const std::string& args : {std::string("--world-port 1"), std::string("--world-port x --game-port 1"),
+                                    std::string("--world-port 0 --game-port 0 --replies /nonexistent.json"),
+                                    std::string("--world-port 0 --game-port 0 --bogus 1")}) {
+        std::string cmd = std::string(CITADEL_DEVSERVER_BIN) + " " + args + " 2>/dev/null";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+    }
+}
+
+}  // namespace
+
+#endif  // CITADEL_DEVSERVER_BIN

@@ -1,0 +1,105 @@
+// citadel-devserver: a local world server and game server for play and tests.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "DevServer.h"
+#include "Replies.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: citadel-devserver --world-port N --game-port N [--heartbeat SECONDS] [--replies FILE]\n"
+    "  --world-port, --game-port  ports on 127.0.0.1 (0 takes a free one; the log names it)\n"
+    "  --heartbeat SECONDS        period of the heartbeat (cmd 100000) to every connection; 0: none (default 30)\n"
+    "  --replies FILE             JSON object mapping command numbers to reply objects (or lists of them)\n";
+
+int g_stopPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    char c = 1;
+    ssize_t ignored = write(g_stopPipe[1], &c, 1);
+    (void)ignored;
+}
+
+int usageError(const std::string& reason) {
+    std::fprintf(stderr, "citadel-devserver: %s\n%s", reason.c_str(), kUsage);
+    return 2;
+}
+
+bool parsePort(const char* text, int& port) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < 0 || v > 65535) return false;
+    port = static_cast<int>(v);
+    return true;
+}
+
+bool parseSeconds(const char* text, double& seconds) {
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (errno || end == text || *end || !(v >= 0) || v > 86400) return false;
+    seconds = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    devserver::Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) return usageError("missing value for " + arg);
+        const char* value = argv[++i];
+        bool ok = true;
+        if (arg == "--world-port")
+            ok = parsePort(value, options.worldPort);
+        else if (arg == "--game-port")
+            ok = parsePort(value, options.gamePort);
+        else if (arg == "--heartbeat")
+            ok = parseSeconds(value, options.heartbeatSeconds);
+        else if (arg == "--replies")
+            options.repliesPath = value;
+        else
+            return usageError("unknown option " + arg);
+        if (!ok) return usageError("bad value for " + arg + ": " + value);
+    }
+    if (options.worldPort < 0 || options.gamePort < 0) return usageError("--world-port and --game-port are required");
+
+    devserver::Replies replies;
+    std::string error;
+    if (!options.repliesPath.empty() && !replies.load(options.repliesPath, error))
+        return usageError("--replies: " + error);
+
+    if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::fprintf(stderr, "citadel-devserver: pipe: %s\n", std::strerror(errno));
+        return 1;
+    }
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    devserver::Server server(options, std::move(replies));
+    if (!server.listen(error)) {
+        std::fprintf(stderr, "citadel-devserver: %s\n", error.c_str());
+        return 1;
+    }
+    server.run(g_stopPipe[0]);
+    std::fprintf(stderr, "devserver: stopped\n");
+    return 0;
+}
