@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -34,6 +35,9 @@ public:
     void setValue(const char* key, float value);
     void setValue(const char* key, double value);
     void setValue(const char* key, bool value);
+    // Any other pointer would silently become a bool: pointers go through setVoidValue.
+    template <typename T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>) void setValue(const char* key, T* value) = delete;
     void setVectorValue(const char* key, const IntVector& value);
     void setMapValue(const char* key, const IntMap& value);
     void setVoidValue(const char* key, void* value);  // not owned
