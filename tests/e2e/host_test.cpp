@@ -280,10 +280,27 @@ TEST_F(HostTest, LifecycleEventsRunTheirHandlers) {
     EXPECT_EQ(r.countContaining("skipped"), 2u);
 }
 
+// Every kind of line is accepted; touches and keys go to the dispatcher even with no listener.
 TEST_F(HostTest, QuitEndsTheRunWithZero) {
-    RunResult r = run({"--seconds", "30", "--events", events("3 quit\n3 background\n")});
+    RunResult r = run({"--seconds", "30", "--publisher", "manual", "--events",
+                       events("1 key back\n"
+                              "2 touch began 0:10,10 1:20,20\n"
+                              "3 touch moved 0:12,12 1:22,22\n"
+                              "4 touch ended 0:12,12 1:22,22\n"
+                              "5 touch cancelled 3:1.5,2.5\n"
+                              "6 platform login-ok 1 open -\n"
+                              "7 platform login-ok 2 open tok pay refresh pf pfkey\n"
+                              "8 platform login-fail 1 1002\n"
+                              "9 platform refresh-ok open tok pay refresh pf pfkey\n"
+                              "10 platform wakeup\n"
+                              "10 platform wakeup push\n"
+                              "11 platform share ok\n"
+                              "11 renderer-recreated\n"
+                              "12 quit\n"
+                              "12 stop\n")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_FALSE(r.logged("GameApplication::onEnterBackground"));
+    EXPECT_EQ(r.countContaining("skipped"), 8u);
+    EXPECT_FALSE(r.logged("GameApplication::onActivityStop"));
 }
 
 TEST_F(HostTest, StopSignalsEndTheRunCleanly) {
