@@ -104,6 +104,26 @@ void shutDown() {
     std::fflush(stderr);
 }
 
+// Everything that can refuse the run happens here, before the engine starts.
+bool prepareRun(HostOptions& options, std::vector<HostEvent>& events, std::string& error) {
+    if (options.data.empty()) options.data = defaultFolder("XDG_DATA_HOME", ".local/share");
+    if (options.cache.empty()) options.cache = defaultFolder("XDG_CACHE_HOME", ".cache");
+    for (std::string* folder : {&options.assets, &options.data, &options.cache})
+        *folder = absoluteFolder(*folder);
+
+    std::error_code ec;
+    if (!fs::is_directory(options.assets, ec)) {
+        error = "the assets folder " + options.assets + " does not exist";
+        return false;
+    }
+    if (!prepareWritableFolder(options.data, "data", error) ||
+        !prepareWritableFolder(options.cache, "cache", error))
+        return false;
+    if (!options.events.empty() && !loadEventScript(options.events, events, error)) return false;
+    if (!options.logFile.empty() && !checkLogFile(options.logFile, error)) return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,23 +136,9 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
-    if (options.data.empty()) options.data = defaultFolder("XDG_DATA_HOME", ".local/share");
-    if (options.cache.empty()) options.cache = defaultFolder("XDG_CACHE_HOME", ".cache");
-    for (std::string* folder : {&options.assets, &options.data, &options.cache})
-        *folder = absoluteFolder(*folder);
-
-    std::error_code ec;
-    if (!fs::is_directory(options.assets, ec))
-        return fail("the assets folder " + options.assets + " does not exist");
-    if (!prepareWritableFolder(options.data, "data", error) ||
-        !prepareWritableFolder(options.cache, "cache", error))
-        return fail(error);
     std::vector<HostEvent> events;
-    if (!options.events.empty() && !loadEventScript(options.events, events, error)) return fail(error);
-    if (!options.logFile.empty()) {
-        if (!checkLogFile(options.logFile, error)) return fail(error);
-        engine::setLogFile(options.logFile);
-    }
+    if (!prepareRun(options, events, error)) return fail(error);
+    if (!options.logFile.empty()) engine::setLogFile(options.logFile);
 
     installStopSignals();
     setUpEngine(options);
