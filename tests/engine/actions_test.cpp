@@ -88,8 +88,9 @@ TEST_F(ActionsTest, SequenceRunsInTurnAndCallsAtItsPlace) {
 
 TEST_F(ActionsTest, LongFrameFinishesEveryPassedStepInOrder) {
     std::vector<int> calls;
-    node->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { calls.push_back(1); }),
-                                      DelayTime::create(0.1f), CallFunc::create([&] { calls.push_back(2); })}));
+    node->runAction(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create([&] { calls.push_back(1); }),
+                          DelayTime::create(0.1f), CallFunc::create([&] { calls.push_back(2); })}));
     frame();
     frame(10.f);
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
@@ -111,8 +112,8 @@ TEST_F(ActionsTest, CallbackMayRemoveItsOwnNode) {
 
 TEST_F(ActionsTest, TagsStopAndRepeatForever) {
     int ticks = 0;
-    Action* repeat = node->runAction(
-        RepeatForever::create(Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { ++ticks; })})));
+    Action* repeat = node->runAction(RepeatForever::create(
+        Sequence::create({DelayTime::create(0.5f), CallFunc::create([&] { ++ticks; })})));
     repeat->setTag(7);
     EXPECT_EQ(node->getActionByTag(7), repeat);
     frame();

@@ -97,8 +97,8 @@ TEST_F(DirectorTest, FrameOrder) {
     frame();
     s->unschedule("cb", this);
     // Callbacks and actions (a system callback scheduled first), queues, then the switch, then the pool.
-    EXPECT_EQ(journal, (Journal{"action", "callback", "main-queue", "ui-queue", "A:exit", "A:cleanup", "A:dtor",
-                                "B:enter", "pool"}));
+    EXPECT_EQ(journal, (Journal{"action", "callback", "main-queue", "ui-queue", "A:exit", "A:cleanup",
+                                "A:dtor", "B:enter", "pool"}));
     EXPECT_EQ(d->getTotalFrames(), 2u);
 }
 

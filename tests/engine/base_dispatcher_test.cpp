@@ -51,7 +51,9 @@ protected:
         for (auto& t : tags) t += ":began";
         return tags;
     }
-    void touch(Code phase, int id = 1, float x = 10, float y = 10) { ed->dispatchTouches(phase, {{id, x, y}}); }
+    void touch(Code phase, int id = 1, float x = 10, float y = 10) {
+        ed->dispatchTouches(phase, {{id, x, y}});
+    }
 };
 
 }  // namespace
@@ -70,14 +72,16 @@ TEST_F(DispatcherTest, PriorityOrder) {
     fixed(-5, "fixed-5");
     touch(Code::BEGAN);
     // Drawn: C, (scene), A0, A, A1, B; heard front to back.
-    EXPECT_EQ(heard, began({"fixed-5", "fixed-1", "B", "A1", "A", "A-second", "A0", "C", "fixed+1", "fixed+3"}));
+    EXPECT_EQ(heard,
+              began({"fixed-5", "fixed-1", "B", "A1", "A", "A-second", "A0", "C", "fixed+1", "fixed+3"}));
 
     heard.clear();
     touch(Code::ENDED);
     c->setGlobalZOrder(1);  // above everything of global z 0
     b->setLocalZOrder(-2);  // now drawn before C
     touch(Code::BEGAN, 2);
-    EXPECT_EQ(heard, began({"fixed-5", "fixed-1", "C", "A1", "A", "A-second", "A0", "B", "fixed+1", "fixed+3"}));
+    EXPECT_EQ(heard,
+              began({"fixed-5", "fixed-1", "C", "A1", "A", "A-second", "A0", "B", "fixed+1", "fixed+3"}));
 }
 
 TEST_F(DispatcherTest, SwallowingClaimEndsDelivery) {
@@ -97,7 +101,8 @@ TEST_F(DispatcherTest, NonSwallowingClaimsShareTheTouch) {
     onNode(child(scene, "front"), "front", true);
     touch(Code::BEGAN);
     touch(Code::CANCELLED);
-    EXPECT_EQ(heard, (Names{"front:began", "middle:began", "back:began", "front:cancelled", "back:cancelled"}));
+    EXPECT_EQ(heard,
+              (Names{"front:began", "middle:began", "back:began", "front:cancelled", "back:cancelled"}));
 }
 
 TEST_F(DispatcherTest, OnlyRunningVisibleNodesOfTheRunningSceneHear) {
@@ -148,7 +153,7 @@ TEST_F(DispatcherTest, ListenersChangedDuringDispatch) {
         heard.push_back("remover");
         ed->removeEventListener(remover);  // itself
         ed->removeEventListener(victim);   // one not yet called
-        fixed(5, "added");                  // waits for the next event
+        fixed(5, "added");                 // waits for the next event
         return false;
     };
     ed->addEventListenerWithFixedPriority(remover, 1);
@@ -212,7 +217,9 @@ TEST_F(DispatcherTest, KeyboardListeners) {
     std::vector<std::pair<int, bool>> keys;
     auto* l = EventListenerKeyboard::create();
     l->onKeyPressed = [&](EventKeyboard::KeyCode k, Event*) { keys.emplace_back(static_cast<int>(k), true); };
-    l->onKeyReleased = [&](EventKeyboard::KeyCode k, Event*) { keys.emplace_back(static_cast<int>(k), false); };
+    l->onKeyReleased = [&](EventKeyboard::KeyCode k, Event*) {
+        keys.emplace_back(static_cast<int>(k), false);
+    };
     ed->addEventListenerWithFixedPriority(l, 1);
     ed->dispatchKey(EventKeyboard::KeyCode::KEY_BACK, true);
     ed->dispatchKey(EventKeyboard::KeyCode::KEY_BACK, false);

@@ -11,16 +11,26 @@ struct PolicyCase {
     const char* name;
     Size frame;
     ResolutionPolicy policy;
-    Size design;   // after the policy
+    Size design;  // after the policy
     Size visible;
     Vec2 origin;
 };
 
 // Design resolution 960 x 640 throughout.
 const PolicyCase kCases[] = {
-    {"FixedHeightWide", {1280, 720}, ResolutionPolicy::FIXED_HEIGHT, {1280.f * 640 / 720, 640}, {1280.f * 640 / 720, 640}, {0, 0}},
+    {"FixedHeightWide",
+     {1280, 720},
+     ResolutionPolicy::FIXED_HEIGHT,
+     {1280.f * 640 / 720, 640},
+     {1280.f * 640 / 720, 640},
+     {0, 0}},
     {"FixedHeightExact", {960, 640}, ResolutionPolicy::FIXED_HEIGHT, {960, 640}, {960, 640}, {0, 0}},
-    {"FixedWidthSquarish", {1024, 768}, ResolutionPolicy::FIXED_WIDTH, {960, 768.f * 960 / 1024}, {960, 720}, {0, 0}},
+    {"FixedWidthSquarish",
+     {1024, 768},
+     ResolutionPolicy::FIXED_WIDTH,
+     {960, 768.f * 960 / 1024},
+     {960, 720},
+     {0, 0}},
     {"FixedWidthTall", {2048, 1536}, ResolutionPolicy::FIXED_WIDTH, {960, 720}, {960, 720}, {0, 0}},
     {"ShowAll", {1280, 720}, ResolutionPolicy::SHOW_ALL, {960, 640}, {960, 640}, {0, 0}},
     {"ExactFit", {1280, 720}, ResolutionPolicy::EXACT_FIT, {960, 640}, {960, 640}, {0, 0}},

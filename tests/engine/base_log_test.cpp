@@ -19,7 +19,7 @@ TEST(Log, SinksGetTheFormattedTextAndTheFileGetsWholeLines) {
         log("two\nlines\n");
         androidLog("main", "hook %d", 3);
         EXPECT_EQ(cap.lines(), (std::vector<std::string>{"downloadPath path is /tmp/x/download", "two\nlines",
-                                                          "main: hook 3"}));
+                                                         "main: hook 3"}));
         EXPECT_TRUE(cap.contains("hook 3"));
         EXPECT_EQ(cap.count("line"), 1u);
     }

@@ -92,8 +92,8 @@ TEST_F(SchedulerTest, SchedulingFromInsideACallback) {
     s->schedule(
         [&](float) {
             calls.push_back("first");
-            s->unschedule("first", &a);     // itself
-            s->unschedule("second", &a);    // one not yet run this frame
+            s->unschedule("first", &a);   // itself
+            s->unschedule("second", &a);  // one not yet run this frame
             s->schedule([&](float) { calls.push_back("added"); }, &a, 0, false, "added");
         },
         &a, 0, false, "first");

@@ -29,10 +29,11 @@ TEST_F(FileUtilsTest, SearchOrderAsStartUpSetsIt) {
     fu->addSearchPath(download.path, true);
     fu->addSearchPath(download.path + "script");
     fu->addSearchPath("script");
-    fu->addSearchPath("script");         // no duplicates
+    fu->addSearchPath("script");            // no duplicates
     fu->addSearchPath(assets.path, false);  // the root itself is already there
-    EXPECT_EQ(fu->getSearchPaths(), (std::vector<std::string>{download.path, data.path, assets.path,
-                                                              download.path + "script/", assets.path + "script/"}));
+    EXPECT_EQ(fu->getSearchPaths(),
+              (std::vector<std::string>{download.path, data.path, assets.path, download.path + "script/",
+                                        assets.path + "script/"}));
 
     assets.write("script/logo/logo_widget.lua", "packaged");
     EXPECT_EQ(fu->fullPathForFilename("logo/logo_widget.lua"), assets.path + "script/logo/logo_widget.lua");
@@ -62,7 +63,8 @@ TEST_F(FileUtilsTest, CacheHoldsUntilPurged) {
 
 TEST_F(FileUtilsTest, SetSearchPathsKeepsTheDefaultLocation) {
     fu->setSearchPaths({download.path, "res"});
-    EXPECT_EQ(fu->getSearchPaths(), (std::vector<std::string>{download.path, assets.path + "res/", assets.path}));
+    EXPECT_EQ(fu->getSearchPaths(),
+              (std::vector<std::string>{download.path, assets.path + "res/", assets.path}));
     fu->addSearchPath(assets.path, true);  // moving to the front keeps one entry
     EXPECT_EQ(fu->getSearchPaths().front(), assets.path);
     EXPECT_EQ(fu->getSearchPaths().size(), 3u);

@@ -78,6 +78,17 @@ TEST_F(UserDefaultTest, FileIsOwnerOnlyAndNoTemporaryRemains) {
     EXPECT_EQ(names, (std::vector<std::string>{"keyvalue.xml"}));
 }
 
+TEST_F(UserDefaultTest, ALeftoverTemporaryIsNeverFollowed) {
+    const std::string victim = dir.write("victim.txt", "untouched");
+    std::filesystem::create_symlink(victim, file() + ".tmp");
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setStringForKey("token", "secret");
+    ASSERT_TRUE(ud->flush());
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(victim), "untouched");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file() + ".tmp")));
+    EXPECT_EQ(reopen()->getStringForKey("token"), "secret");
+}
+
 TEST_F(UserDefaultTest, FailedFlushKeepsTheOldFile) {
     UserDefault* ud = UserDefault::getInstance();
     ud->setStringForKey("k", "old");
@@ -106,8 +117,13 @@ TEST_F(UserDefaultTest, DamagedFilesReadAsAnEmptyStore) {
         EXPECT_FALSE(ud->hasKey("a")) << content;
         EXPECT_EQ(ud->getStringForKey("a", "none"), "none");
     }
-    dir.write("keyvalue.xml", "<store><entry key=\"a\"/><entry value=\"no key\"/><entry key=\"b\" value=\"2\"/></store>");
+    dir.write(
+        "keyvalue.xml",
+        "<store><entry key=\"a\"/><entry value=\"no key\"/><entry key=\"b\" value=\"2\"/>"
+        "<entry key=\"big\" value=\"99999999999\"/><entry key=\"small\" value=\"-99999999999\"/></store>");
     UserDefault* ud = reopen();
     EXPECT_EQ(ud->getStringForKey("a", "none"), "");
     EXPECT_EQ(ud->getIntegerForKey("b"), 2);
+    EXPECT_EQ(ud->getIntegerForKey("big"), INT32_MAX);  // out-of-range numbers saturate
+    EXPECT_EQ(ud->getIntegerForKey("small"), INT32_MIN);
 }

@@ -37,20 +37,28 @@ static T* makeEase(ActionInterval* action) {
     return autoreleased(e);
 }
 
-EaseSineOut* EaseSineOut::create(ActionInterval* action) { return makeEase<EaseSineOut>(action); }
+EaseSineOut* EaseSineOut::create(ActionInterval* action) {
+    return makeEase<EaseSineOut>(action);
+}
 EaseSineOut* EaseSineOut::clone() const {
     EaseSineOut* e = create(_inner->clone());
     e->setTag(_tag);
     return e;
 }
-float EaseSineOut::ease(float t) const { return std::sin(t * std::numbers::pi_v<float> / 2); }
+float EaseSineOut::ease(float t) const {
+    return std::sin(t * std::numbers::pi_v<float> / 2);
+}
 
-EaseSineIn* EaseSineIn::create(ActionInterval* action) { return makeEase<EaseSineIn>(action); }
+EaseSineIn* EaseSineIn::create(ActionInterval* action) {
+    return makeEase<EaseSineIn>(action);
+}
 EaseSineIn* EaseSineIn::clone() const {
     EaseSineIn* e = create(_inner->clone());
     e->setTag(_tag);
     return e;
 }
-float EaseSineIn::ease(float t) const { return 1.f - std::cos(t * std::numbers::pi_v<float> / 2); }
+float EaseSineIn::ease(float t) const {
+    return 1.f - std::cos(t * std::numbers::pi_v<float> / 2);
+}
 
 }  // namespace engine

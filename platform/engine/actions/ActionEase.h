@@ -10,7 +10,9 @@ public:
     ~ActionEase() override;
     void startWithTarget(Node* target) override;
     void stop() override;
-    void update(float t) override { if (_inner) _inner->update(ease(t)); }
+    void update(float t) override {
+        if (_inner) _inner->update(ease(t));
+    }
     ActionInterval* getInnerAction() const { return _inner; }
 
     bool initWithAction(ActionInterval* action);

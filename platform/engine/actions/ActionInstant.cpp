@@ -46,20 +46,32 @@ void CallFuncN::execute() {
     if (_functionN) _functionN(_target);
 }
 
-Show* Show::create() { return autoreleased(new Show); }
-Show* Show::clone() const { return create(); }
+Show* Show::create() {
+    return autoreleased(new Show);
+}
+Show* Show::clone() const {
+    return create();
+}
 void Show::update(float) {
     if (_target) _target->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide); }
-Hide* Hide::clone() const { return create(); }
+Hide* Hide::create() {
+    return autoreleased(new Hide);
+}
+Hide* Hide::clone() const {
+    return create();
+}
 void Hide::update(float) {
     if (_target) _target->setVisible(false);
 }
 
-RemoveSelf* RemoveSelf::create() { return autoreleased(new RemoveSelf); }
-RemoveSelf* RemoveSelf::clone() const { return create(); }
+RemoveSelf* RemoveSelf::create() {
+    return autoreleased(new RemoveSelf);
+}
+RemoveSelf* RemoveSelf::clone() const {
+    return create();
+}
 void RemoveSelf::update(float) {
     if (_target) _target->removeFromParent();
 }

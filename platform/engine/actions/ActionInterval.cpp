@@ -46,7 +46,9 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     return autoreleased(a);
 }
 
-MoveBy* MoveBy::clone() const { return copyTagged(new MoveBy(*this), *this); }
+MoveBy* MoveBy::clone() const {
+    return copyTagged(new MoveBy(*this), *this);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -64,7 +66,9 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
     return autoreleased(a);
 }
 
-MoveTo* MoveTo::clone() const { return copyTagged(new MoveTo(*this), *this); }
+MoveTo* MoveTo::clone() const {
+    return copyTagged(new MoveTo(*this), *this);
+}
 
 void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
@@ -73,7 +77,9 @@ void MoveTo::startWithTarget(Node* target) {
 
 // --- ScaleTo / FadeTo / DelayTime -------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return create(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return create(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     auto* a = new ScaleTo;
@@ -83,7 +89,9 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     return autoreleased(a);
 }
 
-ScaleTo* ScaleTo::clone() const { return copyTagged(new ScaleTo(*this), *this); }
+ScaleTo* ScaleTo::clone() const {
+    return copyTagged(new ScaleTo(*this), *this);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -104,7 +112,9 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     return autoreleased(a);
 }
 
-FadeTo* FadeTo::clone() const { return copyTagged(new FadeTo(*this), *this); }
+FadeTo* FadeTo::clone() const {
+    return copyTagged(new FadeTo(*this), *this);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -121,7 +131,9 @@ DelayTime* DelayTime::create(float duration) {
     return autoreleased(a);
 }
 
-DelayTime* DelayTime::clone() const { return copyTagged(new DelayTime(*this), *this); }
+DelayTime* DelayTime::clone() const {
+    return copyTagged(new DelayTime(*this), *this);
+}
 
 // --- Sequence ---------------------------------------------------------------------------------------------
 

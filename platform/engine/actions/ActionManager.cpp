@@ -8,14 +8,16 @@
 namespace engine {
 
 struct ActionManager::Element {
-    Node* target = nullptr;          // retained while the element exists
-    std::vector<Action*> actions;    // retained; null where one was removed during an update
+    Node* target = nullptr;        // retained while the element exists
+    std::vector<Action*> actions;  // retained; null where one was removed during an update
     bool paused = false;
 };
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     for (const auto& e : _targets) {
@@ -120,7 +122,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     const Element* e = find(target);
-    return e ? static_cast<size_t>(std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }))
+    return e ? static_cast<size_t>(
+                   std::count_if(e->actions.begin(), e->actions.end(), [](Action* a) { return a; }))
              : 0;
 }
 

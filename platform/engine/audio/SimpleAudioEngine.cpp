@@ -25,18 +25,27 @@ void SimpleAudioEngine::pauseBackgroundMusic() {
     if (_musicPlaying) _musicPaused = true;
 }
 
-void SimpleAudioEngine::resumeBackgroundMusic() { _musicPaused = false; }
+void SimpleAudioEngine::resumeBackgroundMusic() {
+    _musicPaused = false;
+}
 
-void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { _musicVolume = std::clamp(volume, 0.f, 1.f); }
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
+    _musicVolume = std::clamp(volume, 0.f, 1.f);
+}
 
-unsigned SimpleAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+unsigned SimpleAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan,
+                                       float gain) {
     ++_effectCount;
     _lastEffect = EffectInfo{_effectCount, path, loop, pitch, pan, gain};
     return _effectCount;
 }
 
-void SimpleAudioEngine::setEffectsVolume(float volume) { _effectsVolume = std::clamp(volume, 0.f, 1.f); }
+void SimpleAudioEngine::setEffectsVolume(float volume) {
+    _effectsVolume = std::clamp(volume, 0.f, 1.f);
+}
 
-void SimpleAudioEngine::reset() { *this = SimpleAudioEngine(); }
+void SimpleAudioEngine::reset() {
+    *this = SimpleAudioEngine();
+}
 
 }  // namespace engine

@@ -41,7 +41,10 @@ public:
     void stopEffect(unsigned) {}
     void pauseAllEffects() { _effectsPaused = true; }
     void resumeAllEffects() { _effectsPaused = false; }
-    void stopAllEffects() { _effectsPaused = false; ++_stopAllCount; }
+    void stopAllEffects() {
+        _effectsPaused = false;
+        ++_stopAllCount;
+    }
     bool areEffectsPaused() const { return _effectsPaused; }
     unsigned getEffectCount() const { return _effectCount; }
     const EffectInfo& getLastEffect() const { return _lastEffect; }

@@ -8,14 +8,20 @@ namespace {
 Application* s_application = nullptr;
 }
 
-Application::Application() { s_application = this; }
+Application::Application() {
+    s_application = this;
+}
 
 Application::~Application() {
     if (s_application == this) s_application = nullptr;
 }
 
-Application* Application::getInstance() { return s_application; }
+Application* Application::getInstance() {
+    return s_application;
+}
 
-void Application::setAnimationInterval(double interval) { Director::getInstance()->setAnimationInterval(interval); }
+void Application::setAnimationInterval(double interval) {
+    Director::getInstance()->setAnimationInterval(interval);
+}
 
 }  // namespace engine

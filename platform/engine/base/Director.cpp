@@ -71,8 +71,10 @@ void Director::popToRootScene() {
         _sceneStack.back()->release();
         _sceneStack.pop_back();
     }
-    if (!_sceneStack.empty() && _sceneStack.back() != _runningScene) _nextScene = _sceneStack.back();
-    else if (!_sceneStack.empty()) _nextScene = nullptr;
+    if (!_sceneStack.empty() && _sceneStack.back() != _runningScene)
+        _nextScene = _sceneStack.back();
+    else if (!_sceneStack.empty())
+        _nextScene = nullptr;
 }
 
 void Director::setNextScene() {
@@ -139,11 +141,17 @@ void Director::setOpenGLView(GLView* view) {
     _view = view;
 }
 
-Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
+Size Director::getWinSize() const {
+    return _view ? _view->getDesignResolutionSize() : Size::ZERO;
+}
 
-Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : getWinSize(); }
+Size Director::getVisibleSize() const {
+    return _view ? _view->getVisibleSize() : getWinSize();
+}
 
-Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+Vec2 Director::getVisibleOrigin() const {
+    return _view ? _view->getVisibleOrigin() : Vec2::ZERO;
+}
 
 void Director::reset() {
     purgeScenes();

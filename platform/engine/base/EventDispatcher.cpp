@@ -92,7 +92,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     }
 }
 
-void EventDispatcher::forEachNodeListener(Node* target, bool recursive, const std::function<void(EventListener*)>& fn) {
+void EventDispatcher::forEachNodeListener(Node* target, bool recursive,
+                                          const std::function<void(EventListener*)>& fn) {
     if (!target) return;
     const std::vector<EventListener*> listeners = _listeners;
     for (EventListener* l : listeners) {
@@ -118,7 +119,8 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
     const std::vector<EventListener*> listeners = _listeners;
     for (EventListener* l : listeners) {
-        if (l->_registered && l->getType() == EventListener::Type::CUSTOM && l->getListenerID() == eventName) {
+        if (l->_registered && l->getType() == EventListener::Type::CUSTOM &&
+            l->getListenerID() == eventName) {
             removeEventListener(l);
         }
     }
@@ -159,7 +161,8 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& 
         (l->_node ? graph : l->_fixedPriority < 0 ? below : above).push_back(l);
     }
     auto byPriority = [](EventListener* a, EventListener* b) {
-        return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority : a->_order < b->_order;
+        return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority
+                                                      : a->_order < b->_order;
     };
     std::sort(below.begin(), below.end(), byPriority);
     std::sort(above.begin(), above.end(), byPriority);
@@ -222,7 +225,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     const auto code = event->getEventCode();
     if (code == EventTouch::EventCode::BEGAN) {
-        const std::vector<EventListener*> listeners = sortedListeners(EventListenerTouchOneByOne::LISTENER_ID);
+        const std::vector<EventListener*> listeners =
+            sortedListeners(EventListenerTouchOneByOne::LISTENER_ID);
         for (Touch* touch : event->getTouches()) {
             for (EventListener* l : listeners) {
                 if (!deliverable(l)) continue;

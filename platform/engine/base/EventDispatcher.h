@@ -70,7 +70,7 @@ private:
     uint64_t _nextOrder = 1;
     int _inDispatch = 0;
     bool _enabled = true;
-    std::map<int, Touch*> _activeTouches;                  // retained, by touch id
+    std::map<int, Touch*> _activeTouches;                   // retained, by touch id
     std::map<Touch*, std::vector<EventListener*>> _claims;  // retained listeners that claimed a touch
 };
 

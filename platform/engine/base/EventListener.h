@@ -41,7 +41,7 @@ private:
     bool _registered = false;
     Node* _node = nullptr;  // scene-graph priority when set
     int _fixedPriority = 0;
-    uint64_t _order = 0;    // registration order, for stable ties
+    uint64_t _order = 0;  // registration order, for stable ties
 };
 
 class EventListenerTouchOneByOne : public EventListener {
@@ -83,9 +83,12 @@ protected:
 
 class EventListenerCustom : public EventListener {
 public:
-    static EventListenerCustom* create(const std::string& eventName, std::function<void(EventCustom*)> callback);
+    static EventListenerCustom* create(const std::string& eventName,
+                                       std::function<void(EventCustom*)> callback);
     bool checkAvailable() const override { return static_cast<bool>(_onCustomEvent); }
-    void invoke(EventCustom* event) const { if (_onCustomEvent) _onCustomEvent(event); }
+    void invoke(EventCustom* event) const {
+        if (_onCustomEvent) _onCustomEvent(event);
+    }
 
 protected:
     EventListenerCustom(const std::string& name, std::function<void(EventCustom*)> cb)

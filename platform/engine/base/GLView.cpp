@@ -4,7 +4,9 @@
 
 namespace engine {
 
-GLView* GLView::create(const std::string& title) { return autoreleased(new GLView(title)); }
+GLView* GLView::create(const std::string& title) {
+    return autoreleased(new GLView(title));
+}
 
 void GLView::setFrameSize(float width, float height) {
     _frameSize = Size(width, height);

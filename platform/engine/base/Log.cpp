@@ -122,13 +122,15 @@ std::vector<std::string> LogCapture::lines() const {
     return _state->lines;
 }
 
-bool LogCapture::contains(const std::string& text) const { return count(text) > 0; }
+bool LogCapture::contains(const std::string& text) const {
+    return count(text) > 0;
+}
 
 size_t LogCapture::count(const std::string& text) const {
     std::lock_guard<std::mutex> lock(_state->mutex);
-    return static_cast<size_t>(std::count_if(_state->lines.begin(), _state->lines.end(), [&](const std::string& l) {
-        return l.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(
+        std::count_if(_state->lines.begin(), _state->lines.end(),
+                      [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 void LogCapture::clear() {

@@ -25,7 +25,9 @@ struct Scheduler::Entry {
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
-Scheduler* Scheduler::getInstance() { return Director::getInstance()->getScheduler(); }
+Scheduler* Scheduler::getInstance() {
+    return Director::getInstance()->getScheduler();
+}
 
 std::shared_ptr<Scheduler::Entry> Scheduler::find(const std::string& key, void* target) const {
     for (const auto& e : _entries) {
@@ -40,12 +42,13 @@ void Scheduler::add(std::shared_ptr<Entry> entry) {
     _entries.push_back(std::move(entry));
 }
 
-void Scheduler::schedule(SchedulerFunc cb, void* target, float interval, bool paused, const std::string& key) {
+void Scheduler::schedule(SchedulerFunc cb, void* target, float interval, bool paused,
+                         const std::string& key) {
     schedule(std::move(cb), target, interval, REPEAT_FOREVER, 0.f, paused, key);
 }
 
-void Scheduler::schedule(SchedulerFunc cb, void* target, float interval, unsigned repeat, float delay, bool paused,
-                         const std::string& key) {
+void Scheduler::schedule(SchedulerFunc cb, void* target, float interval, unsigned repeat, float delay,
+                         bool paused, const std::string& key) {
     auto e = std::make_shared<Entry>();
     e->callback = std::move(cb);
     e->target = target;
@@ -84,7 +87,9 @@ void Scheduler::unscheduleAll() {
     }
 }
 
-bool Scheduler::isScheduled(const std::string& key, void* target) const { return find(key, target) != nullptr; }
+bool Scheduler::isScheduled(const std::string& key, void* target) const {
+    return find(key, target) != nullptr;
+}
 
 void Scheduler::pauseTarget(void* target) {
     _pausedTargets.insert(target);
@@ -100,7 +105,9 @@ void Scheduler::resumeTarget(void* target) {
     }
 }
 
-bool Scheduler::isTargetPaused(void* target) const { return _pausedTargets.count(target) != 0; }
+bool Scheduler::isTargetPaused(void* target) const {
+    return _pausedTargets.count(target) != 0;
+}
 
 void Scheduler::update(float dt) {
     dt *= _timeScale;

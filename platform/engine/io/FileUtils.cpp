@@ -60,7 +60,9 @@ FileUtils* FileUtils::getInstance() {
     return instance;
 }
 
-FileUtils::FileUtils() { reset(); }
+FileUtils::FileUtils() {
+    reset();
+}
 
 void FileUtils::reset() {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -141,7 +143,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return "";
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !fullPathForFilename(filename).empty();
+}
 
 void FileUtils::purgeCachedEntries() {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -207,7 +211,9 @@ bool FileUtils::removeDirectory(const std::string& dirPath) const {
     return !ec;
 }
 
-bool FileUtils::removeFile(const std::string& path) const { return !path.empty() && ::remove(path.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path) const {
+    return !path.empty() && ::remove(path.c_str()) == 0;
+}
 
 bool FileUtils::renameFile(const std::string& oldPath, const std::string& newPath) const {
     return ::rename(oldPath.c_str(), newPath.c_str()) == 0;

@@ -2,13 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tinyxml2.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <tinyxml2.h>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -24,15 +26,32 @@ std::mutex s_instanceMutex;
 void appendEscaped(std::string& out, const std::string& text) {
     for (char ch : text) {
         switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += ch;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '\t':
+                out += "&#9;";
+                break;
+            default:
+                out += ch;
         }
     }
 }
@@ -64,7 +83,9 @@ void UserDefault::destroyInstance() {
     s_instance = nullptr;
 }
 
-UserDefault::UserDefault(std::string path) : _path(std::move(path)) { load(); }
+UserDefault::UserDefault(std::string path) : _path(std::move(path)) {
+    load();
+}
 
 void UserDefault::load() {
     _values.clear();
@@ -98,7 +119,9 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
     return lookup(key, v) ? v : defaultValue;
 }
 
-void UserDefault::setStringForKey(const std::string& key, const std::string& value) { store(key, value); }
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    store(key, value);
+}
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     std::string v;
@@ -106,15 +129,20 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     return v == "true";
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { store(key, value ? "true" : "false"); }
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    store(key, value ? "true" : "false");
+}
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     std::string v;
     if (!lookup(key, v)) return defaultValue;
-    return static_cast<int>(std::strtol(v.c_str(), nullptr, 10));
+    const long long n = std::strtoll(v.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
 }
 
-void UserDefault::setIntegerForKey(const std::string& key, int value) { store(key, std::to_string(value)); }
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    store(key, std::to_string(value));
+}
 
 float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
     std::string v;
@@ -167,7 +195,9 @@ bool UserDefault::flush() {
     // Whole file to a temporary beside it, then rename: a crash leaves the old store or the new, never
     // half of one. The store holds a login token, so only the owner may read it.
     const std::string tmp = _path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A leftover (or planted) temporary is removed first, so the token never goes through a link.
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         log("UserDefault::flush : cannot write %s (%s)", tmp.c_str(), std::strerror(errno));
         return false;

@@ -23,6 +23,8 @@ bool Layer::init() {
     return true;
 }
 
-std::string Layer::getDescription() const { return "<Layer | tag = " + std::to_string(_tag) + ">"; }
+std::string Layer::getDescription() const {
+    return "<Layer | tag = " + std::to_string(_tag) + ">";
+}
 
 }  // namespace engine

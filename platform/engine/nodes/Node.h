@@ -144,7 +144,8 @@ public:
     virtual void update(float) {}
     void schedule(SchedulerFunc callback, const std::string& key);
     void schedule(SchedulerFunc callback, float interval, const std::string& key);
-    void schedule(SchedulerFunc callback, float interval, unsigned repeat, float delay, const std::string& key);
+    void schedule(SchedulerFunc callback, float interval, unsigned repeat, float delay,
+                  const std::string& key);
     void scheduleOnce(SchedulerFunc callback, float delay, const std::string& key);
     void unschedule(const std::string& key);
     bool isScheduled(const std::string& key) const;

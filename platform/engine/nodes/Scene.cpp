@@ -23,6 +23,8 @@ bool Scene::init() {
     return true;
 }
 
-std::string Scene::getDescription() const { return "<Scene | tag = " + std::to_string(_tag) + ">"; }
+std::string Scene::getDescription() const {
+    return "<Scene | tag = " + std::to_string(_tag) + ">";
+}
 
 }  // namespace engine
