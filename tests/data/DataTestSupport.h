@@ -27,6 +27,7 @@ public:
 
     // Writes text to path/name (folders created) and returns the full path.
     std::string write(const std::string& name, const std::string& text) const {
+        if (_path.empty()) return {};
         std::filesystem::path full = std::filesystem::path(_path) / name;
         std::filesystem::create_directories(full.parent_path());
         std::ofstream(full, std::ios::binary) << text;
