@@ -7,6 +7,10 @@ CrashReport* CrashReport::getInstance() {
     return s_instance;
 }
 
-bool CrashReport::init() { return true; }
+bool CrashReport::init() {
+    return true;
+}
 
-void CrashReport::onCrash(const char* info) { engine::log("crash info: %s", info ? info : ""); }
+void CrashReport::onCrash(const char* info) {
+    engine::log("crash info: %s", info ? info : "");
+}
