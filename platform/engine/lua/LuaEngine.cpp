@@ -1,10 +1,17 @@
 #include "engine/lua/LuaEngine.h"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
 LuaEngine* s_instance = nullptr;
+
+std::vector<std::function<void(Ref*)>>& removedListeners() {
+    static std::vector<std::function<void(Ref*)>> listeners;
+    return listeners;
 }
+}  // namespace
 
 LuaEngine* LuaEngine::getInstance() {
     if (s_instance == nullptr) {
@@ -26,6 +33,13 @@ LuaEngine::~LuaEngine() {
     if (manager->getScriptEngine() == this) manager->removeScriptEngine();
 }
 
-void LuaEngine::removeScriptObjectByObject(Ref* obj) { _stack->removeObject(obj); }
+void LuaEngine::removeScriptObjectByObject(Ref* obj) {
+    _stack->removeObject(obj);
+    for (const auto& listener : removedListeners()) listener(obj);
+}
+
+void LuaEngine::addObjectRemovedListener(std::function<void(Ref*)> listener) {
+    removedListeners().push_back(std::move(listener));
+}
 
 }  // namespace engine

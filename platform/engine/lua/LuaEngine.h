@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "engine/base/ScriptSupport.h"
@@ -24,6 +25,10 @@ public:
     int executeGlobalFunction(const char* name) { return _stack->executeGlobalFunction(name, 0); }
 
     void removeScriptObjectByObject(Ref* obj) override;
+
+    // Told about every native object with a script object when it goes away (by address only: the
+    // object is being destroyed). For bindings that keep plain pointers handed over by scripts.
+    static void addObjectRemovedListener(std::function<void(Ref*)> listener);
 
 private:
     LuaEngine();

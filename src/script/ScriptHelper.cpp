@@ -1,0 +1,140 @@
+#include "script/ScriptHelper.h"
+
+#include "core/ExtraParams.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/lua/LuaEngine.h"
+#include "engine/ui/Widget.h"
+#include "net/Amf3Object.h"
+#include "scene/WidgetController.h"
+#include "script/bindings/Bindings.h"
+
+namespace {
+
+bool s_started = false;
+
+engine::LuaStack* stack() { return engine::LuaEngine::getInstance()->getLuaStack(); }
+
+// Whatever a call leaves on the stack is dropped; the stack goes back to where the caller had it, so
+// a call made from inside a binding never disturbs that binding's arguments.
+class StackLevel {
+public:
+    explicit StackLevel(engine::LuaStack* s) : _stack(s), _top(s->getTop()) {}
+    ~StackLevel() { lua_settop(_stack->getLuaState(), _top); }
+    StackLevel(const StackLevel&) = delete;
+    StackLevel& operator=(const StackLevel&) = delete;
+
+private:
+    engine::LuaStack* _stack;
+    int _top;
+};
+
+}  // namespace
+
+void initScriptEngine(engine::LuaEngine* engine) {
+    engine::ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    engine::FileUtils* fu = engine::FileUtils::getInstance();
+    // The update download directory: the writable path followed by "download".
+    fu->addSearchPath(fu->getWritablePath() + "download" + "/script");
+    fu->addSearchPath("script");
+}
+
+int ScriptHelper::startScriptEngine(const char* file) {
+    engine::LuaEngine* engine = engine::LuaEngine::getInstance();
+    if (!s_started) {
+        initScriptEngine(engine);
+        lua_State* L = engine->getLuaState();
+        register_all_framework_manual(L);
+        register_all_game_manual(L);
+        register_all_framework(L);
+        register_all_game(L);
+        s_started = true;
+    }
+    const char* name = file ? file : "";
+    engine::log("executeScriptFile %s", name);
+    return engine->executeScriptFile(name);
+}
+
+int ScriptHelper::executeGlobalFunc(const char* name, ExtraParams& params) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    if (!s->pushGlobalFunction(name ? name : "")) return -1;
+    s->pushObject(&params, "ExtraParams");
+    return s->executeFunction(1);
+}
+
+int ScriptHelper::executeGlobalFunc(const char* name, WidgetController* controller, const char* text,
+                                    const char* typeName) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    if (!s->pushGlobalFunction(name ? name : "")) return -1;
+    s->pushObject(controller, typeName ? typeName : "WidgetController");
+    s->pushString(text);
+    return s->executeFunction(2);
+}
+
+int ScriptHelper::executeFunc(int handler, ExtraParams& params) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushObject(&params, "ExtraParams");
+    return s->executeFunctionByHandler(handler, 1);
+}
+
+int ScriptHelper::executeFunc(int handler, int value, ExtraParams& params) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushInt(value);
+    s->pushObject(&params, "ExtraParams");
+    return s->executeFunctionByHandler(handler, 2);
+}
+
+int ScriptHelper::executeFunc(int handler, Amf3Object* message) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushObject(message, "Amf3Object");
+    return s->executeFunctionByHandler(handler, 1);
+}
+
+int ScriptHelper::executeFunc(int handler, engine::Widget* widget, int value) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushObject(widget, "engine.Widget");
+    s->pushInt(value);
+    return s->executeFunctionByHandler(handler, 2);
+}
+
+int ScriptHelper::executeFunc(int handler, const std::string& first, const std::string& second) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushString(first);
+    s->pushString(second);
+    return s->executeFunctionByHandler(handler, 2);
+}
+
+int ScriptHelper::executeFunc(int handler, const std::string& text, int value) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushString(text);
+    s->pushInt(value);
+    return s->executeFunctionByHandler(handler, 2);
+}
+
+int ScriptHelper::executeFunc(int handler, const std::string& text, int32_t first, int32_t second) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushString(text);
+    s->pushLong(first);
+    s->pushLong(second);
+    return s->executeFunctionByHandler(handler, 3);
+}
+
+int ScriptHelper::gc() {
+    engine::LuaStack* s = stack();
+    const int before = s->getMemoryKB();
+    s->collectGarbage();
+    return s->getMemoryKB() - before;
+}
+
+bool ScriptHelper::isStarted() { return s_started; }
+
+void ScriptHelper::reset() { s_started = false; }

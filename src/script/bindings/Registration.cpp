@@ -1,0 +1,49 @@
+#include "script/bindings/Bindings.h"
+
+using engine::lua::registerClasses;
+using engine::lua::registerFunctions;
+
+// Which class sits in which group. The group names the bindings ("lua_framework_…", "lua_game_…").
+namespace {
+constexpr const char* kFramework = "lua_framework_";
+constexpr const char* kGame = "lua_game_";
+}  // namespace
+
+int register_all_framework_manual(lua_State* L) {
+    registerConstantGroup(L, "framework");
+    registerClasses(L, kFramework,
+                    {
+                        &kExtraParamsClass,
+                        &kSystemManagerClass,
+                        &kLocaleStringManagerClass,
+                        &kStringHelperClass,
+                    });
+    return 1;
+}
+
+int register_all_game_manual(lua_State* L) {
+    registerConstantGroup(L, "game");
+    registerClasses(L, kGame,
+                    {
+                        &kFormationManagerClass,
+                        &kFormationClass,
+                    });
+    registerFunctions(L, kGame, {&kGetHashValueFunction});
+    return 1;
+}
+
+int register_all_framework(lua_State* L) {
+    registerClasses(L, kFramework,
+                    {
+                        &kCalendarClass,
+                    });
+    return 1;
+}
+
+int register_all_game(lua_State* L) {
+    registerClasses(L, kGame,
+                    {
+                        &kPlayerClass,
+                    });
+    return 1;
+}

@@ -1,0 +1,74 @@
+#include <unordered_set>
+
+#include "core/Constants.h"
+#include "core/ExtraParams.h"
+#include "engine/lua/LuaEngine.h"
+#include "net/Amf3Object.h"
+#include "script/bindings/Bindings.h"
+
+using namespace engine::lua;
+
+namespace {
+
+// Messages that scripts put into bags. The bag keeps a plain pointer and does not retain the message,
+// so a message is handed back only while it still exists: a message that went away reads as nil.
+std::unordered_set<const void*>& storedMessages() {
+    static std::unordered_set<const void*>* messages = [] {
+        auto* set = new std::unordered_set<const void*>;
+        engine::LuaEngine::addObjectRemovedListener([set](engine::Ref* obj) { set->erase(obj); });
+        return set;
+    }();
+    return *messages;
+}
+
+void setAmf3ObjectValue(ExtraParams* p, const char* key, Amf3Object* message) {
+    storedMessages().insert(message);
+    p->setVoidValue(key, message);
+}
+
+Amf3Object* getAmf3ObjectValue(ExtraParams* p, const char* key) {
+    void* value = p->getVoidPointValue(key);
+    if (value == nullptr || storedMessages().count(value) == 0) return nullptr;
+    return static_cast<Amf3Object*>(value);
+}
+
+using Bag = ExtraParams;
+
+// The setters of one kind among the bag's overloaded setValue.
+template <class T>
+void set(Bag* bag, const char* key, T value) {
+    bag->setValue(key, value);
+}
+
+}  // namespace
+
+void registerConstantGroup(lua_State* L, const char* group) {
+    if (const ConstantGroup* constants = findScriptConstantGroup(group)) {
+        for (const ConstantEntry& c : constants->entries) registerConstant(L, c.name, c.value);
+    }
+}
+
+const LuaClass kExtraParamsClass = luaClass<Bag>(
+    "ExtraParams", "engine.Ref",
+    {
+        {"create", classFn(&Bag::create)},
+        {"hasProperty", &Bag::hasProperty},
+        {"getBoolValue", &Bag::getBoolValue},
+        {"getIntValue", &Bag::getIntValue},
+        {"getStringValue", &Bag::getStringValue},
+        {"getLongValue", &Bag::getLongValue},
+        {"getFloatValue", &Bag::getFloatValue},
+        {"getIntArray", native("getIntVector"), &Bag::getIntVector},
+        {"getIntVector", &Bag::getIntVector},
+        {"getIntMap", native("getIntMapValue"), &Bag::getIntMapValue},
+        {"setValue", &set<const std::string&>},
+        {"setStringValue", native("setValue"), &set<const std::string&>},
+        {"setIntValue", native("setValue"), &set<int32_t>},
+        {"setLongValue", native("setValue"), &set<long>},
+        {"setBoolValue", native("setValue"), &set<bool>},
+        {"setFloatValue", native("setValue"), &set<float>},
+        {"setVectorValue", &Bag::setVectorValue},
+        {"setMapValue", &Bag::setMapValue},
+        {"setAmf3ObjectValue", setAmf3ObjectValue},
+        {"getAmf3ObjectValue", getAmf3ObjectValue},
+    });

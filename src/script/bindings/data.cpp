@@ -1,0 +1,82 @@
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "data/Calendar.h"
+#include "data/FormationManager.h"
+#include "data/LocaleStringManager.h"
+#include "data/StringHelper.h"
+#include "script/bindings/Bindings.h"
+
+using namespace engine::lua;
+
+namespace {
+
+// Script-made calendars follow the engine's deferred release, like every created object.
+Calendar* newCalendar(std::optional<int32_t> seconds) {
+    return engine::autoreleased(seconds ? new Calendar(*seconds) : new Calendar());
+}
+
+std::tuple<int32_t, int32_t, int32_t> convertSecondToTimer(int32_t seconds) {
+    int32_t hours = 0, minutes = 0, secs = 0;
+    Calendar::ConvertSecondToTimer(seconds, hours, minutes, secs);
+    return {hours, minutes, secs};
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& separators) {
+    std::vector<std::string> pieces;
+    StringHelper::split(text, separators, pieces);
+    return pieces;
+}
+
+}  // namespace
+
+const LuaClass kLocaleStringManagerClass = luaClass<LocaleStringManager>(
+    "LocaleStringManager", "engine.Ref",
+    {
+        {"getInstance", classFn(&LocaleStringManager::getInstance)},
+        {"getLocaleString",
+         [](LocaleStringManager* m, const char* key) { return m->getLocaleString(key, ""); }},
+    });
+
+const LuaClass kFormationManagerClass =
+    luaClass<FormationManager>("FormationManager", "engine.Ref",
+                               {
+                                   {"getInstance", classFn(&FormationManager::getInstance)},
+                                   {"findById", &FormationManager::findById},
+                                   {"getAvailableFormations", &FormationManager::getAvailableFormations},
+                               });
+
+const LuaClass kFormationClass = luaClass<Formation>("Formation", "engine.Ref",
+                                                     {
+                                                         {"getId", &Formation::getId},
+                                                         {"getName", &Formation::getName},
+                                                         {"getConfigs", &Formation::getConfigs},
+                                                         {"getConfigIndexes", &Formation::getConfigIndexes},
+                                                     });
+
+const LuaClass kCalendarClass = luaClass<Calendar>(
+    "Calendar", "engine.Ref",
+    {
+        {"new", native("Calendar"), classFn(newCalendar)},
+        {"create", classFn(&Calendar::create)},
+        {"toFormatString",
+         [](Calendar* c, std::optional<std::string> format) {
+             return format ? c->toFormatString(*format) : c->toFormatString();
+         }},
+        {"toLocaleString", &Calendar::toLocaleString},
+        {"ConvertSecondToTimerString", classFn(&Calendar::ConvertSecondToTimerString)},
+        {"ConvertSecondToTimer", classFn(convertSecondToTimer)},
+        {"getStartupTime", classFn(&Calendar::getStartupTime)},
+        {"getStartupTimeInMills", classFn(&Calendar::getStartupTimeInMills)},
+        {"initStartupTime", classFn(&Calendar::initStartupTime)},
+    });
+
+const LuaClass kStringHelperClass = luaClass<StringHelper>("StringHelper", "engine.Ref",
+                                                           {
+                                                               {"split", classFn(split)},
+                                                           });
+
+const LuaGlobalFunction kGetHashValueFunction{"getHashValue", native("BKDRHash"),
+                                              [](const char* text) { return BKDRHash(text); }};

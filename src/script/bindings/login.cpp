@@ -1,0 +1,50 @@
+#include "login/Player.h"
+#include "script/bindings/Bindings.h"
+
+using namespace engine::lua;
+
+// The platform field's setter is "stPf" for scripts (its getter is "getPf").
+const LuaClass kPlayerClass = luaClass<Player>(
+    "Player", "BaseModel<long>",
+    {
+        {"getLoginStatus", &Player::getLoginStatus},
+        {"setLoginType", &Player::setLoginType},
+        {"getLoginType", &Player::getLoginType},
+        {"setDeviceType", &Player::setDeviceType},
+        {"getDeviceType", &Player::getDeviceType},
+        {"getZoneType", &Player::getZoneType},
+        {"setServerPort", &Player::setServerPort},
+        {"getServerPort", &Player::getServerPort},
+        {"getToken", &Player::getToken},
+        {"setToken", &Player::setToken},
+        {"setLoginStatus", &Player::setLoginStatus},
+        {"getPassportId", &Player::getPassportId},
+        {"setPassportId", &Player::setPassportId},
+        {"getPf", &Player::getPf},
+        {"stPf", native("setPf"), &Player::setPf},
+        {"getPfKey", &Player::getPfKey},
+        {"setPfKey", &Player::setPfKey},
+        {"getZoneId", &Player::getZoneId},
+        {"setZoneId", &Player::setZoneId},
+        {"getZoneName", &Player::getZoneName},
+        {"setZoneName", &Player::setZoneName},
+        {"getDeviceInfo", &Player::getDeviceInfo},
+        {"setDeviceInfo", &Player::setDeviceInfo},
+        {"getRoleId", &Player::getRoleId},
+        {"setRoleId", &Player::setRoleId},
+        {"getRoleName", &Player::getRoleName},
+        {"setRoleName", &Player::setRoleName},
+        {"setRoleRace", &Player::setRoleRace},
+        {"setRoleParty", &Player::setRoleParty},
+        {"getCustom", &Player::getCustom},
+        {"setCustom", &Player::setCustom},
+        {"setId", &Player::setId},
+        {"setCasId", &Player::setCasId},
+        {"setCountryId", &Player::setCountryId},
+        {"setLevel", &Player::setLevel},
+        {"setVipLevel", &Player::setVipLevel},
+        {"getFirstLogin", &Player::getFirstLogin},
+        {"setFirstLogin", &Player::setFirstLogin},
+        {"getLaunchfrom", &Player::getLaunchfrom},
+        {"getInstance", classFn(&Player::getInstance)},
+    });
