@@ -1,6 +1,7 @@
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
@@ -9,7 +10,18 @@
 
 namespace engine {
 
-Widget::Widget() = default;
+namespace {
+std::unordered_set<const Widget*>& liveWidgets() {
+    static auto* live = new std::unordered_set<const Widget*>;
+    return *live;
+}
+}  // namespace
+
+Widget::Widget() { liveWidgets().insert(this); }
+
+bool Widget::isAlive(const Widget* widget, unsigned id) {
+    return widget && liveWidgets().count(widget) && widget->_ID == id;
+}
 
 Widget* Widget::create() {
     auto* widget = new Widget;
@@ -21,6 +33,7 @@ Widget* Widget::create() {
 }
 
 Widget::~Widget() {
+    liveWidgets().erase(this);
     dropTouchListener();
     for (Node* child : _protectedChildren) {
         child->setParent(nullptr);
@@ -229,6 +242,7 @@ void Widget::copyProperties(Widget* model) {
     setTag(model->getTag());
     setActionTag(model->getActionTag());
     setCallbackName(model->getCallbackName());
+    setCustomProperty(model->getCustomProperty());
     setUserData(model->getUserData());
     setLocalZOrder(model->getLocalZOrder());
     setGlobalZOrder(model->getGlobalZOrder());

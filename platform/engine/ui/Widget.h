@@ -89,6 +89,14 @@ public:
     void setCallbackName(const std::string& name) { _callbackName = name; }
     const std::string& getCallbackName() const { return _callbackName; }
     Widget* getWidgetParent() const;
+    // Free text a layout gives its widget ("customProperty").
+    void setCustomProperty(const std::string& text) { _customProperty = text; }
+    const std::string& getCustomProperty() const { return _customProperty; }
+    // On a layout's root: the sprite-sheet files the loader loaded for it ("<layout folder>/<sheet>").
+    void setLayoutTextureFiles(std::vector<std::string> files) { _layoutTextureFiles = std::move(files); }
+    const std::vector<std::string>& getLayoutTextureFiles() const { return _layoutTextureFiles; }
+    // True while `widget` exists and is the object that had `id` (a weak check that survives address reuse).
+    static bool isAlive(const Widget* widget, unsigned id);
 
     // Clone: a new instance of the same class with the same properties and clones of the child widgets.
     Widget* clone();
@@ -150,6 +158,8 @@ protected:
     Size _customSize;
     int _actionTag = 0;
     std::string _callbackName;
+    std::string _customProperty;
+    std::vector<std::string> _layoutTextureFiles;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;

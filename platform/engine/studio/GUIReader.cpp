@@ -1,0 +1,200 @@
+#include "engine/studio/GUIReader.h"
+
+#include <rapidjson/error/en.h>
+
+#include <utility>
+
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/studio/ActionManagerEx.h"
+#include "engine/studio/JsonHelper.h"
+#include "engine/studio/ObjectFactory.h"
+#include "engine/studio/WidgetReader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+// Deeper trees than any editor makes are refused rather than risking the stack.
+constexpr int kMaxDepth = 100;
+
+struct BuiltIn {
+    const char* className;
+    Widget* (*create)();
+};
+
+// The editor's class names (and the engine's own) and what they become.
+const std::vector<BuiltIn>& builtIns() {
+    static const std::vector<BuiltIn> table = {
+        {"Panel", [] () -> Widget* { return Layout::create(); }},
+        {"Layout", [] () -> Widget* { return Layout::create(); }},
+        {"Button", [] () -> Widget* { return Button::create(); }},
+        {"Label", [] () -> Widget* { return Text::create(); }},
+        {"Text", [] () -> Widget* { return Text::create(); }},
+        {"ImageView", [] () -> Widget* { return ImageView::create(); }},
+        {"LoadingBar", [] () -> Widget* { return LoadingBar::create(); }},
+        {"ScrollView", [] () -> Widget* { return ScrollView::create(); }},
+        {"Widget", [] () -> Widget* { return Widget::create(); }},
+        {"RichText", [] () -> Widget* { return RichText::create(); }},
+    };
+    return table;
+}
+
+const BuiltIn* findBuiltIn(const std::string& name) {
+    for (const auto& b : builtIns())
+        if (name == b.className) return &b;
+    return nullptr;
+}
+
+// The reader of a widget's own type, for classes that bring none.
+WidgetReaderProtocol* readerForType(Widget* w) {
+    if (dynamic_cast<ScrollView*>(w)) return ScrollViewReader::getInstance();
+    if (dynamic_cast<Layout*>(w)) return LayoutReader::getInstance();
+    if (dynamic_cast<Button*>(w)) return ButtonReader::getInstance();
+    if (dynamic_cast<Text*>(w)) return TextReader::getInstance();
+    if (dynamic_cast<ImageView*>(w)) return ImageViewReader::getInstance();
+    if (dynamic_cast<LoadingBar*>(w)) return LoadingBarReader::getInstance();
+    return WidgetReader::getInstance();
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string baseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const rapidjson::Value& emptyObject() {
+    static const rapidjson::Value value(rapidjson::kObjectType);
+    return value;
+}
+
+}  // namespace
+
+GUIReader* GUIReader::getInstance() {
+    static GUIReader* instance = new GUIReader;
+    return instance;
+}
+
+std::string GUIReader::classNameFor(const std::string& classname, const std::string& widgetName) {
+    static const std::string prefix = "w://";
+    if (widgetName.compare(0, prefix.size(), prefix) != 0) return classname;
+    const std::string rest = widgetName.substr(prefix.size());
+    const auto hash = rest.find('#');
+    if (hash == std::string::npos || hash + 1 == rest.size()) return rest;
+    return rest.substr(0, hash);
+}
+
+Size GUIReader::getFileDesignSize(const std::string& fileName) const {
+    auto it = _designSizes.find(fileName);
+    return it == _designSizes.end() ? Size(480, 320) : it->second;
+}
+
+Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
+    auto* files = FileUtils::getInstance();
+    if (fileName.empty() || !files->isFileExist(fileName)) {
+        log("GUIReader: layout %s not found", fileName.c_str());
+        return nullptr;
+    }
+    const std::string text = files->getStringFromFile(fileName);
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        log("GUIReader: %s is not a JSON layout (%s)", fileName.c_str(),
+            doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
+        return nullptr;
+    }
+    const rapidjson::Value* tree = json::getObject(doc, "widgetTree");
+    if (!tree) {
+        log("GUIReader: %s has no widget tree", fileName.c_str());
+        return nullptr;
+    }
+
+    // A reader may load another layout (a fragment) while this one is read.
+    const std::string savedPath = std::exchange(_filePath, folderOf(fileName));
+    const std::string savedName = std::exchange(_fileName, fileName);
+    _designSizes[fileName] = Size(json::getFloat(doc, "designWidth", 480), json::getFloat(doc, "designHeight", 320));
+    std::vector<std::string> sheets = loadSpriteSheets(doc, fileName);
+    Widget* root = widgetFromRecord(*tree);
+    if (root) {
+        root->setLayoutTextureFiles(std::move(sheets));
+        if (const rapidjson::Value* animation = json::getObject(doc, "animation"))
+            ActionManagerEx::getInstance()->initWithDictionary(baseName(fileName), *animation, root);
+    } else {
+        log("GUIReader: %s has no usable root widget", fileName.c_str());
+    }
+    _filePath = savedPath;
+    _fileName = savedName;
+    return root;
+}
+
+std::vector<std::string> GUIReader::loadSpriteSheets(const rapidjson::Value& doc, const std::string& fileName) {
+    std::vector<std::string> loaded;
+    const rapidjson::Value* textures = json::getArray(doc, "textures");
+    if (!textures) return loaded;
+    for (const auto& entry : textures->GetArray()) {
+        if (!entry.IsString() || entry.GetStringLength() == 0) {
+            log("GUIReader: %s has a bad entry in \"textures\"", fileName.c_str());
+            continue;
+        }
+        const std::string sheet = _filePath + entry.GetString();
+        if (SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) loaded.push_back(sheet);
+        else log("GUIReader: sprite sheet %s of %s could not be loaded", sheet.c_str(), fileName.c_str());
+    }
+    return loaded;
+}
+
+Widget* GUIReader::widgetFromRecord(const rapidjson::Value& record, int depth) {
+    if (depth > kMaxDepth) {
+        log("GUIReader: %s nests widgets too deeply", _fileName.c_str());
+        return nullptr;
+    }
+    const std::string classname = json::getString(record, "classname");
+    if (!record.IsObject() || classname.empty()) {
+        log("GUIReader: a widget record of %s has no class name", _fileName.c_str());
+        return nullptr;
+    }
+    const rapidjson::Value* optionsValue = json::getObject(record, "options");
+    const rapidjson::Value& options = optionsValue ? *optionsValue : emptyObject();
+    const std::string className = classNameFor(classname, json::getString(options, "name"));
+
+    // Registered classes come first; the editor's own names are the fallback.
+    auto* factory = ObjectFactory::getInstance();
+    Widget* widget = dynamic_cast<Widget*>(factory->createObject(className));
+    const BuiltIn* builtIn = findBuiltIn(className);
+    if (!builtIn && className != classname) builtIn = findBuiltIn(classname);
+    if (!widget && builtIn) widget = builtIn->create();
+    if (!widget) {
+        log("GUIReader: unknown widget class %s in %s", className.c_str(), _fileName.c_str());
+        return nullptr;
+    }
+
+    auto* reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(className + "Reader"));
+    if (reader) {
+        reader->setPropsFromJsonDictionary(widget, options);
+    } else {
+        reader = readerForType(widget);
+        reader->setPropsFromJsonDictionary(widget, options);
+        reader->setCustomProps(className, widget, json::getString(options, "customProperty"));
+    }
+
+    if (const rapidjson::Value* children = json::getArray(record, "children")) {
+        for (const auto& child : children->GetArray()) {
+            if (Widget* w = widgetFromRecord(child, depth + 1)) widget->addChild(w, w->getLocalZOrder());
+        }
+    }
+    return widget;
+}
+
+}  // namespace engine
