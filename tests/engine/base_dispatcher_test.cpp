@@ -165,6 +165,23 @@ TEST_F(DispatcherTest, ListenersChangedDuringDispatch) {
     EXPECT_FALSE(victim->isRegistered());
 }
 
+TEST_F(DispatcherTest, ReAddedDuringDispatchHearsOnce) {
+    EventListenerTouchOneByOne* l = touchListener("l", false, false);
+    auto* juggler = EventListenerTouchOneByOne::create();
+    juggler->onTouchBegan = [&](Touch*, Event*) {
+        ed->removeEventListener(l);
+        ed->addEventListenerWithFixedPriority(l, 3);
+        return false;
+    };
+    ed->addEventListenerWithFixedPriority(juggler, 1);
+    ed->addEventListenerWithFixedPriority(l, 2);
+    touch(Code::BEGAN);
+    EXPECT_EQ(heard, (Names{}));  // re-added listeners wait for the next event
+    ed->removeEventListener(juggler);
+    touch(Code::BEGAN, 2);
+    EXPECT_EQ(heard, (Names{"l:began"}));
+}
+
 TEST_F(DispatcherTest, RemovingTheClaimingNodeMidTouch) {
     Node* n = child(scene, "n");
     onNode(n, "n", true, true);

@@ -43,7 +43,4 @@ protected:
     float _duration = 0.f;
 };
 
-// Runs forever until stopped; steps its inner interval action over and over.
-class RepeatForever;
-
 }  // namespace engine

@@ -38,19 +38,24 @@ EventDispatcher::~EventDispatcher() {
     for (EventListener* l : _listeners) l->release();
 }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node) return;
+void EventDispatcher::registerListener(EventListener* listener, Node* node, int fixedPriority) {
     if (listener->_registered) {
         log("EventDispatcher: listener is already registered");
         return;
     }
     listener->_node = node;
-    listener->_fixedPriority = 0;
-    listener->_paused = !node->isRunning();
+    listener->_fixedPriority = fixedPriority;
+    listener->_paused = node && !node->isRunning();
     listener->_registered = true;
     listener->_order = _nextOrder++;
+    // One removed during this dispatch is still listed (and retained): it simply comes back.
+    if (std::find(_listeners.begin(), _listeners.end(), listener) != _listeners.end()) return;
     listener->retain();
     _listeners.push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (listener && node) registerListener(listener, node, 0);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -59,17 +64,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
         log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners");
         return;
     }
-    if (listener->_registered) {
-        log("EventDispatcher: listener is already registered");
-        return;
-    }
-    listener->_node = nullptr;
-    listener->_fixedPriority = fixedPriority;
-    listener->_paused = false;
-    listener->_registered = true;
-    listener->_order = _nextOrder++;
-    listener->retain();
-    _listeners.push_back(listener);
+    registerListener(listener, nullptr, fixedPriority);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
@@ -184,13 +179,16 @@ std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& 
 }
 
 bool EventDispatcher::deliverable(EventListener* l) const {
-    if (!l->_registered || !l->_enabled || l->_paused) return false;
+    // Registered (or re-registered) after the event started: it waits for the next one.
+    if (!l->_registered || !l->_enabled || l->_paused || l->_order >= _orderLimit) return false;
     return !l->_node || l->_node->isRunning();
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!_enabled || !event) return;
     ++_inDispatch;
+    const uint64_t outerLimit = _orderLimit;
+    _orderLimit = _nextOrder;
     switch (event->getType()) {
         case Event::Type::TOUCH:
             dispatchTouchEvent(static_cast<EventTouch*>(event));
@@ -219,6 +217,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
     }
     event->setCurrentTarget(nullptr);
+    _orderLimit = outerLimit;
     if (--_inDispatch == 0) cleanRemoved();
 }
 
@@ -246,7 +245,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         if (it == _claims.end()) continue;
         const std::vector<EventListener*> claimants = it->second;
         for (EventListener* l : claimants) {
-            if (!l->_registered || !l->_enabled || l->_paused) continue;
+            if (!deliverable(l)) continue;
             auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
             event->setCurrentTarget(l->_node);
             const auto& fn = code == EventTouch::EventCode::MOVED   ? tl->onTouchMoved

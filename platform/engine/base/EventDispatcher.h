@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ public:
     void resetTouches();
 
 private:
+    void registerListener(EventListener* listener, Node* node, int fixedPriority);
     std::vector<EventListener*> sortedListeners(const std::string& listenerID);
     void dispatchTouchEvent(EventTouch* event);
     bool deliverable(EventListener* l) const;
@@ -68,6 +70,7 @@ private:
 
     std::vector<EventListener*> _listeners;  // retained; removed ones are dropped after dispatch
     uint64_t _nextOrder = 1;
+    uint64_t _orderLimit = UINT64_MAX;  // listeners registered from here on wait for the next event
     int _inDispatch = 0;
     bool _enabled = true;
     std::map<int, Touch*> _activeTouches;                   // retained, by touch id

@@ -13,6 +13,7 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Android log stand-in: writes "TAG: text".
 void androidLog(const char* tag, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Sinks are called under the log's lock: a sink must not log or add/remove sinks itself.
 using LogSink = std::function<void(const std::string&)>;
 int addLogSink(LogSink sink);
 void removeLogSink(int id);
