@@ -194,12 +194,11 @@ void LuaStack::pushObject(lua_State* L, Ref* obj, const char* type) {
     const char* name = LuaTypeMap::typeOf(obj, type);
     if (obj->_luaID == 0) obj->_luaID = ++s_nextLuaID;
     lua_getfield(L, LUA_REGISTRYINDEX, kObjectsKey);  // objects
-    luaL_getmetatable(L, name);                        // objects mt
+    luaL_getmetatable(L, name ? name : "");            // objects mt
     if (lua_isnil(L, -1)) {
-        lua_pop(L, 2);
-        log("[LUA ERROR] no script type '%s' for an object", name ? name : "");
-        lua_pushnil(L);
-        return;
+        // A class not bound (yet) still reaches scripts as a reference-counted object.
+        lua_pop(L, 1);
+        luaL_getmetatable(L, "engine.Ref");
     }
     lua_rawgeti(L, -2, obj->_luaID);  // objects mt ud
     if (lua_isuserdata(L, -1) && *static_cast<void**>(lua_touserdata(L, -1)) == obj) {
