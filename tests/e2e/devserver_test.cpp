@@ -309,10 +309,15 @@ TEST_F(DevServer, BadFramesCloseOnlyTheirConnection) {
     EXPECT_EQ(stop(), 0);
 }
 
-TEST(DevServerCli, RefusesBadOptions) {
-    for (const std::string& args : {std::string("--world-port 1"), std::string("--world-port x --game-port 1"),
-                                    std::string("--world-port 0 --game-port 0 --replies /nonexistent.json"),
-                                    std::string("--world-port 0 --game-port 0 --bogus 1")}) {
+TEST_F(DevServer, RefusesBadOptionsAndRepliesFiles) {
+    std::vector<std::string> cases = {"--world-port 1", "--world-port x --game-port 1",
+                                      "--world-port 0 --game-port 0 --heartbeat -1",
+                                      "--world-port 0 --game-port 0 --replies /nonexistent.json",
+                                      "--world-port 0 --game-port 0 --bogus 1"};
+    int n = 0;
+    for (const char* json : {"{", "[]", R"({"x": {}})", R"({"1": 5})", R"({"1": [{}, 2]})"})
+        cases.push_back("--world-port 0 --game-port 0 --replies " + writeFile("bad" + std::to_string(++n) + ".json", json));
+    for (const std::string& args : cases) {
         std::string cmd = std::string(CITADEL_DEVSERVER_BIN) + " " + args + " 2>/dev/null";
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;

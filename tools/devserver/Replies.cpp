@@ -1,6 +1,6 @@
 #include "Replies.h"
 
-#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/error/en.h>
 
 #include <cerrno>
@@ -12,28 +12,67 @@
 namespace devserver {
 namespace {
 
-amf3::ValuePtr toAmf3(const rapidjson::Value& json) {
-    if (json.IsNull()) return amf3::Value::null();
-    if (json.IsBool()) return amf3::Value::boolean(json.GetBool());
-    if (json.IsInt64()) {
-        int64_t i = json.GetInt64();
-        if (i >= amf3::kIntegerMin && i <= amf3::kIntegerMax) return amf3::Value::integer(static_cast<int32_t>(i));
-        return amf3::Value::number(static_cast<double>(i));
+// Builds AMF3 values straight from the parser's events. (Debian's rapidjson Document trips
+// UndefinedBehaviorSanitizer on its first push; the reader alone, parsing in place, does not.)
+class Builder {
+public:
+    amf3::ValuePtr result() const { return _root; }
+
+    bool Null() { return add(amf3::Value::null()); }
+    bool Bool(bool b) { return add(amf3::Value::boolean(b)); }
+    bool Int(int i) { return Int64(i); }
+    bool Uint(unsigned u) { return Int64(u); }
+    bool Int64(int64_t i) {
+        if (i >= amf3::kIntegerMin && i <= amf3::kIntegerMax) return add(amf3::Value::integer(static_cast<int32_t>(i)));
+        return add(amf3::Value::number(static_cast<double>(i)));
     }
-    if (json.IsNumber()) return amf3::Value::number(json.GetDouble());
-    if (json.IsString()) return amf3::Value::string(std::string(json.GetString(), json.GetStringLength()));
-    if (json.IsArray()) {
-        amf3::Array a;
-        for (const auto& item : json.GetArray()) a.dense.push_back(toAmf3(item));
-        return amf3::Value::array(std::move(a));
+    bool Uint64(uint64_t u) {
+        return u <= static_cast<uint64_t>(amf3::kIntegerMax) ? Int64(static_cast<int64_t>(u))
+                                                              : add(amf3::Value::number(static_cast<double>(u)));
     }
-    auto object = amf3::Value::dynamicObject();
-    for (const auto& m : json.GetObject()) {
-        std::string name(m.name.GetString(), m.name.GetStringLength());
-        if (!name.empty()) object->asObject()->dynamicMembers[name] = toAmf3(m.value);
+    bool Double(double d) { return add(amf3::Value::number(d)); }
+    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool String(const char* s, rapidjson::SizeType len, bool) { return add(amf3::Value::string(std::string(s, len))); }
+    bool StartObject() { return open(amf3::Value::dynamicObject()); }
+    bool Key(const char* s, rapidjson::SizeType len, bool) {
+        _key.assign(s, len);
+        return true;
     }
-    return object;
-}
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(amf3::Value::array({})); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+private:
+    struct Open {
+        amf3::ValuePtr value;
+        std::string key;  // the member this container fills in its parent
+    };
+
+    bool add(amf3::ValuePtr v) {
+        if (_open.empty()) {
+            _root = std::move(v);
+        } else if (amf3::Array* a = _open.back().value->asArray()) {
+            a->dense.push_back(std::move(v));
+        } else if (!_key.empty()) {  // an empty name cannot travel as a dynamic member
+            _open.back().value->asObject()->dynamicMembers[_key] = std::move(v);
+        }
+        return true;
+    }
+    bool open(amf3::ValuePtr v) {
+        _open.push_back({std::move(v), _key});
+        return true;
+    }
+    bool close() {
+        Open done = std::move(_open.back());
+        _open.pop_back();
+        _key = done.key;
+        return add(std::move(done.value));
+    }
+
+    amf3::ValuePtr _root;
+    std::vector<Open> _open;
+    std::string _key;
+};
 
 bool parseCommand(const char* text, int& cmd) {
     errno = 0;
@@ -54,29 +93,31 @@ bool Replies::load(const std::string& path, std::string& error) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.str().c_str());
-    if (doc.HasParseError()) {
-        error = path + ": " + rapidjson::GetParseError_En(doc.GetParseError()) + " at offset " +
-                std::to_string(doc.GetErrorOffset());
+    std::string json = text.str();
+    rapidjson::InsituStringStream stream(json.data());
+    rapidjson::Reader reader;
+    Builder builder;
+    rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
+    if (!ok) {
+        error = path + ": " + rapidjson::GetParseError_En(ok.Code()) + " at offset " + std::to_string(ok.Offset());
         return false;
     }
-    if (!doc.IsObject()) {
+    amf3::ValuePtr root = builder.result();
+    if (!root || !root->is(amf3::Type::Object)) {
         error = path + ": not a JSON object of command numbers";
         return false;
     }
-    for (const auto& m : doc.GetObject()) {
+    for (const auto& [name, value] : root->asObject()->dynamicMembers) {
         int cmd;
-        if (!parseCommand(m.name.GetString(), cmd)) {
-            error = path + ": \"" + m.name.GetString() + "\" is not a command number";
+        if (!parseCommand(name.c_str(), cmd)) {
+            error = path + ": \"" + name + "\" is not a command number";
             return false;
         }
         std::vector<amf3::ValuePtr> list;
-        if (m.value.IsArray()) {
-            for (const auto& item : m.value.GetArray()) list.push_back(toAmf3(item));
-        } else {
-            list.push_back(toAmf3(m.value));
-        }
+        if (const amf3::Array* a = value->asArray())
+            list = a->dense;
+        else
+            list.push_back(value);
         for (const auto& reply : list) {
             if (!reply->is(amf3::Type::Object)) {
                 error = path + ": a reply to " + std::to_string(cmd) + " is not an object";
