@@ -1,0 +1,194 @@
+// The system's classes as scripts reach them: names, counts, conversions and the telling methods.
+#include <string>
+#include <vector>
+
+#include "core/Constants.h"
+#include "data/StringHelper.h"
+#include "net/Amf3Object.h"
+#include "script_fixture.h"
+
+using scripttest::ScriptTest;
+
+namespace {
+
+struct Case {
+    const char* body;
+    const char* result;
+    const char* logLine = nullptr;  // the one line expected in the log, if any
+};
+
+class ScriptBindingsTest : public ScriptTest {
+protected:
+    void check(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            engine::LogCapture log;
+            EXPECT_EQ(eval(c.body), c.result) << c.body;
+            if (c.logLine)
+                EXPECT_EQ(log.lines(), std::vector<std::string>{c.logLine}) << c.body;
+            else
+                EXPECT_TRUE(log.lines().empty()) << c.body;
+        }
+    }
+};
+
+TEST_F(ScriptBindingsTest, EveryConstantIsAGlobalNumberBeforeTheFirstScript) {
+    assets.write("script/first.lua",
+                 "seen = EVENT_MAP_ZOOM .. ',' .. EVENT_COUNT .. ',' .. CLIENT_GAME_SERVER .. ',' .. MSG_ECHO");
+    ASSERT_EQ(ScriptHelper::startScriptEngine("first.lua"), 0);
+    stack = engine::LuaEngine::getInstance()->getLuaStack();
+    L = stack->getLuaState();
+    EXPECT_EQ(global("seen"), "363,430,1,-1");
+    for (const ConstantGroup& group : allScriptConstants()) {
+        for (const ConstantEntry& c : group.entries) {
+            lua_getglobal(L, c.name);
+            EXPECT_TRUE(lua_type(L, -1) == LUA_TNUMBER && lua_tonumber(L, -1) == c.value) << c.name;
+            lua_pop(L, 1);
+        }
+    }
+    check({
+        {"return LOGIN_TYPE_KESTROVA_GUEST == 4 and LOGIN_TYPE_SARNO_GUEST == 4", "true"},
+        {"return MESSAGE_BOX_STYLE_ALL == MESSAGE_BOX_STYLE_OK + MESSAGE_BOX_STYLE_CANCEL", "true"},
+        {"return MSG_GET_CHECKPOINTS == MSG_RISK_LIST and MSG_START_CHALLENGE_INFO == MSG_START_CHALLENGE"
+         " and MSG_GUIDE_REPORT == MSG_GUIDE_INFO and MSG_TROOPS_LIST == MSG_TROOP_LIST",
+         "true"},
+    });
+}
+
+TEST_F(ScriptBindingsTest, ExtraParamsSettersAndGetters) {
+    start();
+    check({
+        {"local b = ExtraParams:create() b:setValue('k', 7) return b:getStringValue('k') .. ',' .. b:getFloatValue('k')",
+         "7,7"},
+        {"local b = ExtraParams:create() b:setStringValue('k', 'text') return b:getStringValue('k')", "text"},
+        {"local b = ExtraParams:create() b:setIntValue('k', 2.7) return b:getStringValue('k')", "2"},
+        {"local b = ExtraParams:create() b:setIntValue('k', -3e10) return b:getIntValue('k')", "-2147483648"},
+        {"local b = ExtraParams:create() b:setLongValue('k', 3e10) return b:getLongValue('k')", "2147483647"},
+        {"local b = ExtraParams:create() b:setFloatValue('k', 2.5) return b:getStringValue('k') .. ',' .. b:getIntValue('k')",
+         "2.500000,2"},
+        {"local b = ExtraParams:create() b:setFloatValue('k', 16777217) return b:getStringValue('k')",
+         "16777216.000000"},
+        {"local b = ExtraParams:create() b:setFloatValue('k', 0.1) return b:getFloatValue('k') == 0.1", "false"},
+        {"local b = ExtraParams:create() b:setBoolValue('k', true)"
+         " return tostring(b:getBoolValue('k')) .. b:getIntValue('k') .. tostring(b:hasProperty('k'))",
+         "true0true"},
+        {"local b = ExtraParams:create() b:setValue('k', 'True') return b:getBoolValue('k')", "false"},
+        {"local b = ExtraParams:create() b:setVectorValue('list', {1, 2, 3})"
+         " return tostring(b:hasProperty('list')) .. '|' .. b:getStringValue('list') .. '|'"
+         " .. table.concat(b:getIntArray('list'), ',') .. '|' .. table.concat(b:getIntVector('list'), ',')",
+         "false||1,2,3|1,2,3"},
+        {"local b = ExtraParams:create() b:setMapValue('m', {[1.9] = 3, [-2.5] = 4.7}) local m = b:getIntMap('m')"
+         " local n = 0 for _ in pairs(m) do n = n + 1 end return n .. ':' .. m[1] .. ',' .. m[-2]",
+         "2:3,4"},
+        {"return #ExtraParams:create():getIntArray('none')", "0"},
+        {"return tolua.type(ExtraParams:create())", "ExtraParams"},
+        // Wrong counts are logged and change nothing; values that do not convert change nothing.
+        {"local b = ExtraParams:create() b:setIntValue('k', 1) b:setIntValue('k') return b:getIntValue('k')", "1",
+         "setIntValue has wrong number of arguments: 1, was expecting 2 "},
+        {"local b = ExtraParams:create() return b:getIntValue()", "nil",
+         "getIntValue has wrong number of arguments: 0, was expecting 1 "},
+        {"local b = ExtraParams:create() b:setIntValue('k', 1) b:setIntValue('k', {}) return b:getIntValue('k')", "1"},
+        {"local b = ExtraParams:create() b:setVectorValue('l', {1}) b:setVectorValue('l', {1, {}})"
+         " return #b:getIntArray('l')",
+         "1"},
+        {"local b = ExtraParams:create() b:setMapValue('m', {[1] = 1}) b:setMapValue('m', {x = 1})"
+         " return b:getIntMap('m')[1]",
+         "1"},
+        {"return ExtraParams.getIntValue(Calendar:create(1), 'k')",
+         "error: error in function 'lua_framework_ExtraParams_getIntValue'.\n     argument #1 is 'Calendar'; "
+         "'ExtraParams' expected.\n"},
+        {"return ExtraParams.create()",
+         "error: error in function 'lua_framework_ExtraParams_create'.\n     argument #1 is '[no object]'; "
+         "'ExtraParams' expected.\n"},
+    });
+}
+
+TEST_F(ScriptBindingsTest, MapKeysThatTruncateToTheSameIntKeepThePairMetFirst) {
+    start();
+    ASSERT_EQ(run("local t = {[2.1] = 1, [2.5] = 2, [2.9] = 3} first = t[next(t)]"
+                  " local b = ExtraParams:create() b:setMapValue('m', t) kept = b:getIntMap('m')[2]"),
+              0);
+    EXPECT_EQ(global("kept"), global("first"));
+}
+
+TEST_F(ScriptBindingsTest, BagsHoldMessagesByReferenceWhileTheyExist) {
+    start();
+    auto* message = new Amf3Object;
+    stack->pushObject(message, "Amf3Object");
+    lua_setglobal(L, "msg");
+    ASSERT_EQ(run("bag = ExtraParams:create() bag:retain() bag:setAmf3ObjectValue('msg', msg)"), 0);
+    EXPECT_EQ(eval("return rawequal(bag:getAmf3ObjectValue('msg'), msg)"), "true");
+    EXPECT_EQ(eval("return bag:getAmf3ObjectValue('other')"), "nil");
+    message->release();
+    EXPECT_EQ(eval("return bag:getAmf3ObjectValue('msg')"), "nil");
+    ASSERT_EQ(run("bag:release()"), 0);
+}
+
+TEST_F(ScriptBindingsTest, HashCalendarAndStrings) {
+    start();
+    const std::string hash = std::to_string(BKDRHash("citadel"));
+    check({
+        {"return getHashValue('citadel')", hash.c_str()},
+        {"return getHashValue('citadel') == getHashValue('citadel')", "true"},
+        {"return getHashValue('')", "0"},
+        {"return getHashValue()", "nil", "getHashValue has wrong number of arguments: 0, was expecting 1 "},
+        {"local h, m, s = Calendar:ConvertSecondToTimer(3725) return h .. ':' .. m .. ':' .. s", "1:2:5"},
+        {"local h, m, s = Calendar:ConvertSecondToTimer(-5) return h .. ':' .. m .. ':' .. s", "0:0:0"},
+        {"return Calendar:ConvertSecondToTimerString(360000)", "100:00:00"},
+        {"return Calendar:create(59):toFormatString('%H:%m:%s')", "00:00:59"},
+        {"return Calendar:create(93784):toFormatString()", "00-00-01 26:03:04"},
+        {"return Calendar:new(93784):toFormatString('%d/%h')", "01/26"},
+        {"return tolua.type(Calendar:new())", "Calendar"},
+        {"Calendar:initStartupTime() return Calendar:getStartupTime() .. ',' .. type(Calendar:getStartupTimeInMills())",
+         "0,number"},
+        {"return table.concat(StringHelper:split('1,,2', ','), '|')", "1|2"},
+        {"local p = StringHelper:split(',', ',') return #p .. '[' .. p[1] .. ']'", "1[]"},
+        {"return #StringHelper:split('', ',')", "0"},
+    });
+}
+
+TEST_F(ScriptBindingsTest, ConfigurationStringsFormationsAndPlayer) {
+    assets.write("config/System.xml",
+                 "<system><entry name='test' value='true'/><entry name='server_list_url' value='http://list'/>"
+                 "<entry name='empty' value=''/></system>");
+    assets.write("data/String.xml", "<strings><string key='hello' value='Hello\\nthere'/></strings>");
+    assets.write("data/hero/Formation.xml",
+                 "<formations><formation id='3' fName='Wedge' positionConf='1,0,1,0,1,0,1,0,1'/>"
+                 "<formation id='5' fName='Line' positionConf='0,0,0,1,1,1,0,0,0'/></formations>");
+    start();
+    ASSERT_TRUE(SystemManager::getInstance()->load("config/System.xml"));
+    ASSERT_TRUE(LocaleStringManager::getInstance()->load("data/String.xml"));
+    ASSERT_TRUE(FormationManager::getInstance()->load("data/hero/Formation.xml"));
+    FormationManager::getInstance()->setAvailableFormationIds({5, 9, 3});
+    check({
+        {"local s = SystemManager:getInstance() return tostring(s:getTestMode()) .. s:getServerListURL()",
+         "truehttp://list"},
+        {"local s = SystemManager:getInstance() return s:getConfig('missing') .. '|' .. s:getConfig('missing', 'x')"
+         " .. '|' .. s:getConfig('empty', 'x') .. '|' .. s:getConfig('test')",
+         "|x||true"},
+        {"local s = SystemManager:getInstance() s:setConfig('showFps', 'true') s:setForceUpdate(true)"
+         " return tostring(s:getShowFps()) .. tostring(s:getForceUpdate())",
+         "falsetrue"},
+        {"return LocaleStringManager:getInstance():getLocaleString('hello')", "Hello\nthere"},
+        {"return '[' .. LocaleStringManager:getInstance():getLocaleString('absent') .. ']'", "[]"},
+        {"local f = FormationManager:getInstance():findById(3) return tolua.type(f) .. f:getId() .. f:getName()"
+         " .. table.concat(f:getConfigs(), '') .. table.concat(f:getConfigIndexes(), ' ')",
+         "Formation3Wedge1010101010 -1 1 -1 2 -1 3 -1 4"},
+        {"return FormationManager:getInstance():findById(4)", "nil"},
+        {"local l = FormationManager:getInstance():getAvailableFormations() return #l .. l[1]:getName() .. l[2]:getName()",
+         "2LineWedge"},
+        {"local p = Player:getInstance() return tolua.type(p) .. p:getLoginType() .. p:getDeviceType()"
+         " .. p:getServerPort() .. tostring(p:getFirstLogin())",
+         "Player1018000false"},
+        {"local p = Player:getInstance() p:stPf('qq') p:setPfKey('key') p:setLoginStatus(LOGIN_STATUS_GAME_SERVER)"
+         " p:setId(77) p:setRoleName('Ana') return p:getPf() .. p:getPfKey() .. p:getLoginStatus() .. p:getRoleName()",
+         "qqkey3Ana"},
+        {"return Player:getInstance():stPf()", "nil", "stPf has wrong number of arguments: 0, was expecting 1 "},
+        {"return Player.getPf(ExtraParams:create())",
+         "error: error in function 'lua_game_Player_getPf'.\n     argument #1 is 'ExtraParams'; 'Player' expected.\n"},
+        {"return Player.stPf(ExtraParams:create(), 'x')",
+         "error: error in function 'lua_game_Player_setPf'.\n     argument #1 is 'ExtraParams'; 'Player' expected.\n"},
+    });
+    EXPECT_EQ(Player::getInstance()->getId(), 77);
+}
+
+}  // namespace
