@@ -42,7 +42,7 @@ bool readBool(const PlistValue& d, const char* key, bool& out) {
 }
 
 bool parseFormat0(const PlistValue& d, ParsedFrame& f) {
-    float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0, ow = -1, oh = -1;
+    float x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0, ow = 0, oh = 0;
     if (!readNumber(d, "x", x, true) || !readNumber(d, "y", y, true) || !readNumber(d, "width", w, true) ||
         !readNumber(d, "height", h, true) || !readNumber(d, "offsetX", ox, false) ||
         !readNumber(d, "offsetY", oy, false) || !readNumber(d, "originalWidth", ow, false) ||
@@ -50,7 +50,8 @@ bool parseFormat0(const PlistValue& d, ParsedFrame& f) {
         return false;
     f.rect = Rect(x, y, w, h);
     f.offset = Vec2(ox, oy);
-    f.originalSize = Size(ow < 0 ? w : std::fabs(ow), oh < 0 ? h : std::fabs(oh));
+    // Old exporters wrote the original size signed; absent means untrimmed.
+    f.originalSize = Size(d.find("originalWidth") ? std::fabs(ow) : w, d.find("originalHeight") ? std::fabs(oh) : h);
     return true;
 }
 
