@@ -7,18 +7,17 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Scene.h"
+#include "engine/studio/ObjectFactory.h"
 #include "data/InitDBManager.h"
 #include "data/StringHelper.h"
 #include "login/LoginSceneController.h"
 #include "login/Player.h"
+#include "scene/CustomWidgetReader.h"
 #include "scene/SceneController.h"
 #include "scene/SceneControllers.h"
 #include "scene/WidgetController.h"
-
-#if __has_include("script/ScriptHelper.h")
 #include "script/ScriptHelper.h"
-#define CITADEL_HAS_SCRIPT_HELPER 1
-#endif
+
 
 namespace {
 
@@ -43,12 +42,6 @@ const SceneControllerEntry kSceneControllers[] = {
 // The packet factories and the connection manager belong to the network layer.
 void initPacketFactories() {}
 void destroyConnections() {}
-
-void collectScriptGarbage() {
-#ifdef CITADEL_HAS_SCRIPT_HELPER
-    ScriptHelper::gc();
-#endif
-}
 
 }  // namespace
 
@@ -97,7 +90,7 @@ void SceneManager::showScene(const std::string& name) {
     controller->load();
     director->replaceScene(controller->getScene());
     engine::TextureCache::getInstance()->removeUnusedTextures();
-    collectScriptGarbage();
+    ScriptHelper::gc();
 }
 
 void SceneManager::pushScene(const std::string& name) {
@@ -125,12 +118,7 @@ void SceneManager::registerEvent(EventType code, EventHandler handler, std::weak
 }
 
 void SceneManager::registerScriptEvent(EventType code, int handler) {
-#ifdef CITADEL_HAS_SCRIPT_HELPER
     registerEvent(code, [handler](ExtraParams params) { ScriptHelper::executeFunc(handler, params); });
-#else
-    (void)code;
-    (void)handler;
-#endif
 }
 
 void SceneManager::dispatchEvent(EventType code) { dispatchEvent(code, ExtraParams()); }
@@ -220,4 +208,9 @@ void SceneManager::addWidgetController(const std::string& name, const std::strin
 
 void SceneManager::registerBuiltInWidgets() {}
 
-void SceneManager::registerCustomWidget(const char*, const WidgetController*) {}
+void SceneManager::registerCustomWidget(const char* name, const WidgetController*) {
+    if (!name) return;
+    auto* factory = engine::ObjectFactory::getInstance();
+    factory->registerType(name, CustomWidgetFactory::createInstance);
+    factory->registerType(std::string(name) + "Reader", CustomWidgetReader::createInstance);
+}

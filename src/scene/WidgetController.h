@@ -11,10 +11,10 @@
 #include "scene/SceneManager.h"
 
 namespace engine {
+class ActionObject;
+class FiniteTimeAction;
 class Node;
 class Widget;
-class Action;
-class FiniteTimeAction;
 }  // namespace engine
 
 // One UI panel made from a layout. The panel exists only while shown: show loads it (onLoad) and puts
@@ -55,7 +55,7 @@ public:
 
     void playSoundEffect(const char* file);
     // Plays an action exported with this layout; `callback` (may be null) runs when it ends.
-    engine::Action* playUIAnimation(const char* action, engine::FiniteTimeAction* callback = nullptr);
+    engine::ActionObject* playUIAnimation(const char* action, engine::FiniteTimeAction* callback = nullptr);
 
     const std::vector<std::string>& getTextureFiles() const { return textureFiles; }
 
@@ -63,12 +63,13 @@ protected:
     std::weak_ptr<const void> lifetime() const { return _alive; }
 
 private:
+    engine::Widget* loadLayout() const;
     void onWidgetExit();
-    void attachTo(engine::Node* parent);
+    void forgetWidget();
 
     std::string _name;
     std::string _layoutFile;
-    engine::Widget* _uiWidget = nullptr;
+    engine::Widget* _uiWidget = nullptr;  // the scene graph's; we hold one reference while loaded
     bool _autoRelease = true;
     bool busy = false;  // set while we load or move the panel: its exit notification is ours
     std::vector<std::string> textureFiles;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "scene/WidgetController.h"
+
+// The i-th header of the tab bar opens the i-th page of the tab content.
+namespace tabs {
+// Opens or closes one tab: the header is highlighted while open, the page visible while open. A header
+// that stays pressable while open lets the panel close its tab again (check tabs).
+void setTabOpen(engine::Widget* bar, engine::Widget* content, int index, bool open, bool lockOpenHeader);
+}  // namespace tabs
+
+// A tabbed panel where exactly one page is open once shown; the open tab's header ignores touches.
+class TabWidgetController : public WidgetController {
+public:
+    void load(ExtraParams& params) override;
+    void show(ExtraParams& params) override;
+    using WidgetController::show;
+
+    virtual void onShowTab(int) {}
+    virtual void onHideTab(int) {}
+    virtual engine::Widget* getTabBarWidget() = 0;
+    virtual engine::Widget* getTabContentWidget() = 0;
+
+    void showTab(int index);
+    int getCurrentTabIndex() const { return _currentTabIndex; }
+    int getTabCount() const { return _tabCount; }
+
+private:
+    void setTabOpen(int index, bool open);
+
+    int _tabCount = 0;
+    int _currentTabIndex = -1;
+    engine::Widget* _tabBar = nullptr;
+    engine::Widget* _tabContent = nullptr;
+};
+
+// A tabbed panel where pressing the open tab closes it, so that no page may be open.
+class CheckTabWidgetController : public WidgetController {
+public:
+    void load(ExtraParams& params) override;
+    void show(ExtraParams& params) override;
+    using WidgetController::show;
+
+    virtual void onShowTab(int) {}
+    virtual void onHideTab(int) {}
+    virtual void onCheckTab(int) {}
+    virtual void onUncheckTab(int) {}
+    virtual engine::Widget* getTabBarWidget() = 0;
+    virtual engine::Widget* getTabContentWidget() = 0;
+
+    void showTab(int index);
+    int getCurrentTabIndex() const { return _currentTabIndex; }
+    int getTabCount() const { return _tabCount; }
+
+private:
+    void setTabOpen(int index, bool open);
+
+    int _tabCount = 0;
+    int _currentTabIndex = -1;
+    engine::Widget* _tabBar = nullptr;
+    engine::Widget* _tabContent = nullptr;
+};

@@ -1,0 +1,172 @@
+#include "scene/WidgetController.h"
+
+#include "engine/actions/Action.h"
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/io/UserDefault.h"
+#include "engine/nodes/Scene.h"
+#include "engine/studio/ActionManagerEx.h"
+#include "engine/studio/GUIReader.h"
+#include "engine/ui/UIHelper.h"
+#include "engine/ui/Widget.h"
+#include "scene/SceneController.h"
+#include "scene/WidgetConfig.h"
+
+namespace {
+
+engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+
+}  // namespace
+
+WidgetController::WidgetController() = default;
+
+WidgetController::~WidgetController() {
+    // Quiet first: removing the panel below must not call back into a half-destroyed controller.
+    _alive.reset();
+    if (_uiWidget) {
+        _uiWidget->removeFromParent();
+        forgetWidget();
+    }
+    scheduler()->unscheduleAllForTarget(this);
+}
+
+void WidgetController::load(ExtraParams& params) {
+    busy = true;
+    engine::Widget* root = loadLayout();
+    if (!root) {
+        busy = false;
+        return;
+    }
+    // We keep a reference of our own: the scene graph may drop the panel without telling us (a scene that
+    // never ran, a fragment's placeholder), and a stale pointer here would be used on the next show.
+    root->retain();
+    _uiWidget = root;
+    if (!params.getBoolValue("fragment")) root->setContentSize(engine::Director::getInstance()->getWinSize());
+    // The panel can outlive us; the token keeps its listener from reaching a freed controller.
+    std::weak_ptr<const void> alive = _alive;
+    root->setNodeEventListener([this, alive](engine::Widget* widget, engine::Widget::NodeEvent event) {
+        if (event == engine::Widget::NodeEvent::EXIT && !alive.expired() && widget == _uiWidget) onWidgetExit();
+    });
+    if (const WidgetConfig* config = WidgetConfigManager::getInstance()->findById(_name))
+        root->setLocalZOrder(config->getZOrder());
+    textureFiles = root->getLayoutTextureFiles();
+    onLoad(params);
+    busy = false;
+}
+
+void WidgetController::show(ExtraParams& params) {
+    SceneController* current = SceneManager::getInstance()->getCurrentSceneController();
+    if (!current) return;
+    show(params, current->getScene());
+}
+
+void WidgetController::show(ExtraParams& params, engine::Node* parent) {
+    if (!_uiWidget) load(params);
+    if (!_uiWidget) {
+        engine::log("widget load error %s", _layoutFile.c_str());
+        return;
+    }
+    if (parent && _uiWidget->getParent() != parent) {
+        busy = true;
+        engine::RefPtr<engine::Widget> keep(_uiWidget);
+        if (_uiWidget->getParent()) _uiWidget->removeFromParentAndCleanup(false);
+        parent->addChild(_uiWidget, _uiWidget->getLocalZOrder());
+        busy = false;
+    }
+    if (!_uiWidget) return;
+    _uiWidget->setVisible(true);
+    onShow(params);
+}
+
+void WidgetController::hide(ExtraParams&) {
+    if (_uiWidget) {
+        _uiWidget->setVisible(false);
+        onHide();
+    }
+    unload();
+}
+
+void WidgetController::unload() {
+    busy = false;
+    if (_uiWidget) {
+        engine::RefPtr<engine::Widget> keep(_uiWidget);
+        // On the running scene this delivers the exit notification, which unloads through onWidgetExit.
+        _uiWidget->removeFromParent();
+        if (_uiWidget == keep.get()) {
+            forgetWidget();
+            if (_autoRelease) releaseResources();
+        }
+    }
+    scheduler()->unscheduleAllForTarget(this);
+}
+
+void WidgetController::onWidgetExit() {
+    if (busy) return;
+    scheduler()->unscheduleAllForTarget(this);
+    onUnload();
+    forgetWidget();
+    if (_autoRelease) releaseResources();
+}
+
+// The root's listener stays: it may be running right now, and it ignores a root we no longer hold.
+void WidgetController::forgetWidget() {
+    engine::Widget* root = _uiWidget;
+    _uiWidget = nullptr;
+    if (root) root->release();
+}
+
+void WidgetController::releaseResources() {
+    const auto& preloads = SceneManager::getInstance()->getPreloads();
+    for (const std::string& sheet : textureFiles) {
+        if (!preloads.count(sheet)) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+    }
+    engine::TextureCache::getInstance()->removeUnusedTextures();
+}
+
+void WidgetController::registerEvent(EventType code, EventHandler handler) {
+    SceneManager::getInstance()->registerEvent(code, std::move(handler), lifetime());
+}
+
+void WidgetController::dispatchEvent(EventType code) { SceneManager::getInstance()->dispatchEvent(code); }
+
+void WidgetController::dispatchEvent(EventType code, ExtraParams params) {
+    SceneManager::getInstance()->dispatchEvent(code, std::move(params));
+}
+
+void WidgetController::playSoundEffect(const char* file) {
+    if (!file || engine::UserDefault::getInstance()->getBoolForKey("sound_mute", false)) return;
+    engine::SimpleAudioEngine::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+engine::Widget* WidgetController::loadLayout() const {
+    return engine::GUIReader::getInstance()->widgetFromJsonFile(_layoutFile);
+}
+
+engine::Widget* WidgetController::findWidget(const std::string& name) const {
+    return _uiWidget ? engine::Helper::seekWidgetByName(_uiWidget, name) : nullptr;
+}
+
+void WidgetController::registerTouchHandler(const std::string& widgetName,
+                                            std::function<void(engine::Ref*, int)> handler) {
+    engine::Widget* widget = findWidget(widgetName);
+    if (!widget) return;
+    widget->addTouchEventListener([handler = std::move(handler)](engine::Ref* sender,
+                                                                 engine::Widget::TouchEventType type) {
+        handler(sender, static_cast<int>(type));
+    });
+}
+
+// Frame animations come with the custom UI components; until they are built there is nothing to preload.
+void WidgetController::preloadEffect(const char*) {}
+
+engine::ActionObject* WidgetController::playUIAnimation(const char* action, engine::FiniteTimeAction* callback) {
+    if (!action) return nullptr;
+    // Layout actions are registered under the layout file's name without its folders.
+    const size_t slash = _layoutFile.rfind('/');
+    const std::string jsonName = slash == std::string::npos ? _layoutFile : _layoutFile.substr(slash + 1);
+    return engine::ActionManagerEx::getInstance()->playActionByName(jsonName, action, callback);
+}
