@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DataTestSupport.h"
@@ -14,28 +15,32 @@
 
 namespace {
 
-// One loader per table type: loads the file into a fresh table and reports the result and
-// how many records it kept.
+// One loader per table type: loads the files in turn into a fresh table and reports the
+// result of the last load and how many records the table then holds.
 struct TableType {
     const char* name;
-    std::function<std::pair<bool, size_t>(const std::string&)> load;
+    const char* goodFile;  // a fixture that loads
+    std::function<std::pair<bool, size_t>(const std::vector<std::string>&)> load;
+
+    std::pair<bool, size_t> loadOne(const std::string& path) const { return load({path}); }
 };
 
 template <typename Table>
-TableType tableType(const char* name) {
-    return {name, [](const std::string& path) {
+TableType tableType(const char* name, const char* goodFile) {
+    return {name, goodFile, [](const std::vector<std::string>& paths) {
                 Table table;
-                bool ok = table.load(path.c_str());
+                bool ok = false;
+                for (const auto& path : paths) ok = table.load(path.c_str());
                 return std::make_pair(ok, table.getRecords().size());
             }};
 }
 
 const std::vector<TableType>& allTableTypes() {
     static const std::vector<TableType> types = {
-        tableType<LocaleStringManager>("strings"),
-        tableType<FormationManager>("formations"),
-        tableType<WidgetConfigManager>("widgets"),
-        tableType<SystemManager>("system"),
+        tableType<LocaleStringManager>("strings", "tables/data/String.xml"),
+        tableType<FormationManager>("formations", "tables/data/hero/Formation.xml"),
+        tableType<WidgetConfigManager>("widgets", "tables/publish/widgets.xml"),
+        tableType<SystemManager>("system", "tables/config/System.xml"),
     };
     return types;
 }
@@ -48,10 +53,16 @@ TEST(Tables, DamagedFilesNeverCrashAndLoadNothing) {
     };
     engine::LogCapture log;
     for (const auto& type : allTableTypes()) {
+        auto [goodOk, goodRecords] = type.loadOne(fixture(type.goodFile));
+        ASSERT_TRUE(goodOk) << type.name;
         for (const auto& file : damaged) {
-            auto [ok, records] = type.load(fixture(file));
+            auto [ok, records] = type.loadOne(fixture(file));
             EXPECT_FALSE(ok) << type.name << " " << file;
             EXPECT_EQ(records, 0u) << type.name << " " << file;
+            // A loaded table stays as it was.
+            std::tie(ok, records) = type.load({fixture(type.goodFile), fixture(file)});
+            EXPECT_FALSE(ok) << type.name << " " << file;
+            EXPECT_EQ(records, goodRecords) << type.name << " " << file;
         }
     }
     EXPECT_TRUE(log.contains("DBManager::load : cannot read "));
@@ -84,7 +95,7 @@ TEST(Tables, ABadRecordStopsTheLoadAndKeepsTheRecordsBefore) {
         std::string path = dir.write("table.xml", c.xml);
         for (const auto& type : allTableTypes()) {
             if (std::string(type.name) != c.table) continue;
-            auto [ok, records] = type.load(path);
+            auto [ok, records] = type.loadOne(path);
             EXPECT_FALSE(ok) << c.xml;
             EXPECT_EQ(records, c.kept) << c.xml;
         }
