@@ -210,6 +210,7 @@ std::vector<std::string> TextMetrics::wrapLines(const std::string& utf8, const s
             lines.push_back(paragraph);
         } else {
             std::string rest = paragraph;
+            const size_t first = lines.size();
             while (lineWidth(rest, fontName, fontSize) > maxWidth + 0.001f) {
                 size_t n = fitPrefix(rest, fontName, fontSize, maxWidth);
                 if (n == 0) {
@@ -219,7 +220,7 @@ std::vector<std::string> TextMetrics::wrapLines(const std::string& utf8, const s
                 lines.push_back(trimBlanks(rest.substr(0, n), false, true));
                 rest = trimBlanks(rest.substr(n), true, false);
             }
-            lines.push_back(rest);
+            if (!rest.empty() || lines.size() == first) lines.push_back(rest);
         }
         if (feed == std::string::npos) break;
         begin = feed + 1;

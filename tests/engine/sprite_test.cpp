@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/assets/SpriteFrame.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteBatchNode.h"
+#include "engine/nodes/TextMetrics.h"
+#include "ui_fixture.h"
+
+using namespace engine;
+using enginetest::UiTest;
+
+namespace {
+
+class SpriteTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        png("sheet.png", 256, 128);
+        atlas("sheet.plist", "sheet.png", {{"plain", 16, 32, 10, 20, false}, {"turned", 0, 0, 10, 20, true}});
+        ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+    }
+};
+
+// Records the rectangles the engine asks it to map, as an override of the coordinates would.
+class RecordingSprite : public Sprite {
+public:
+    static RecordingSprite* create(SpriteFrame* frame) {
+        auto* s = new RecordingSprite;
+        s->initWithSpriteFrame(frame);
+        return autoreleased(s);
+    }
+    std::vector<Rect> asked;
+
+protected:
+    void setTextureCoords(const Rect& rect) override {
+        asked.push_back(rect);
+        Sprite::setTextureCoords(rect);
+    }
+};
+
+}  // namespace
+
+TEST_F(SpriteTest, TextureCoordinatesOfPlainAndRotatedFramesWithFlips) {
+    // Corners as (u, v) of bl, br, tl, tr; v grows down the image.
+    struct Case {
+        const char* frame;
+        bool flipX, flipY;
+        Tex2F bl, br, tl, tr;
+    } cases[] = {
+        {"plain", false, false, {16 / 256.f, 52 / 128.f}, {26 / 256.f, 52 / 128.f}, {16 / 256.f, 32 / 128.f},
+         {26 / 256.f, 32 / 128.f}},
+        {"plain", true, false, {26 / 256.f, 52 / 128.f}, {16 / 256.f, 52 / 128.f}, {26 / 256.f, 32 / 128.f},
+         {16 / 256.f, 32 / 128.f}},
+        {"plain", false, true, {16 / 256.f, 32 / 128.f}, {26 / 256.f, 32 / 128.f}, {16 / 256.f, 52 / 128.f},
+         {26 / 256.f, 52 / 128.f}},
+        // Stored turned: 20 wide and 10 high in the image.
+        {"turned", false, false, {0, 0}, {0, 10 / 128.f}, {20 / 256.f, 0}, {20 / 256.f, 10 / 128.f}},
+        {"turned", true, false, {0, 10 / 128.f}, {0, 0}, {20 / 256.f, 10 / 128.f}, {20 / 256.f, 0}},
+    };
+    for (const auto& c : cases) {
+        Sprite* s = Sprite::createWithSpriteFrameName(c.frame);
+        ASSERT_NE(s, nullptr);
+        s->setFlippedX(c.flipX);
+        s->setFlippedY(c.flipY);
+        const auto& q = s->getQuad();
+        const std::string what = std::string(c.frame) + (c.flipX ? " flipX" : "") + (c.flipY ? " flipY" : "");
+        EXPECT_EQ(q.bl.texCoords, c.bl) << what;
+        EXPECT_EQ(q.br.texCoords, c.br) << what;
+        EXPECT_EQ(q.tl.texCoords, c.tl) << what;
+        EXPECT_EQ(q.tr.texCoords, c.tr) << what;
+        EXPECT_EQ(s->getContentSize(), Size(10, 20)) << what;
+        EXPECT_EQ(s->isTextureRectRotated(), std::string(c.frame) == "turned");
+    }
+}
+
+TEST_F(SpriteTest, TrimmedFrameSitsAtItsOffset) {
+    auto* tex = TextureCache::getInstance()->getTextureForKey("sheet.png");
+    SpriteFrame* f = SpriteFrame::createWithTexture(tex, Rect(0, 0, 10, 10), false, Vec2(3, -2), Size(30, 20));
+    Sprite* s = Sprite::createWithSpriteFrame(f);
+    EXPECT_EQ(s->getContentSize(), Size(30, 20));
+    EXPECT_EQ(s->getOffsetPosition(), Vec2(13, 3));
+    s->setFlippedX(true);
+    EXPECT_EQ(s->getOffsetPosition(), Vec2(7, 3));
+    EXPECT_EQ(s->getQuad().bl.vertices, Vec2(7, 3));
+    EXPECT_EQ(s->getQuad().tr.vertices, Vec2(17, 13));
+}
+
+TEST_F(SpriteTest, OverriddenCoordinatesAndBatchNodes) {
+    RecordingSprite* s = RecordingSprite::create(SpriteFrameCache::getInstance()->getSpriteFrameByName("turned"));
+    ASSERT_FALSE(s->asked.empty());
+    EXPECT_EQ(s->asked.back(), Rect(0, 0, 10, 20));
+    const size_t before = s->asked.size();
+    s->setFlippedY(true);
+    EXPECT_GT(s->asked.size(), before) << "flips recompute through the override";
+
+    auto* batch = SpriteBatchNode::createWithTexture(TextureCache::getInstance()->getTextureForKey("sheet.png"));
+    EXPECT_EQ(batch->getCapacity(), 29u);
+    batch->addChild(s);
+    EXPECT_EQ(s->getBatchNode(), batch);
+
+    png("other.png", 8, 8);
+    LogCapture cap;
+    batch->addChild(Sprite::create("other.png"));
+    batch->addChild(Node::create());
+    EXPECT_EQ(batch->getChildrenCount(), 1u);
+    EXPECT_EQ(cap.lines().size(), 2u);
+
+    batch->removeChild(s);
+    EXPECT_EQ(s->getBatchNode(), nullptr);
+}
+
+TEST_F(SpriteTest, TextMetricsFromFreeType) {
+    const float one = TextMetrics::lineWidth("Hello", "", 20);
+    EXPECT_GT(one, 20.f);
+    EXPECT_NEAR(TextMetrics::lineWidth("Hello", "", 40), 2 * one, 0.5f) << "scales with the size";
+    EXPECT_GT(TextMetrics::lineWidth("Hello world", "", 20), one);
+    EXPECT_GT(TextMetrics::lineHeight("", 20), 20.f);
+    EXPECT_EQ(TextMetrics::lineWidth("", "", 20), 0.f);
+
+    // A name resolves as a .ttf through the search paths, else the default font.
+    EXPECT_EQ(TextMetrics::lineWidth("Hello", "NoSuchFont", 20), one);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", assets.path + "mono.ttf");
+    EXPECT_EQ(TextMetrics::resolveFontFile("mono"), assets.path + "mono.ttf");
+    EXPECT_EQ(TextMetrics::resolveFontFile("mono.ttf"), assets.path + "mono.ttf");
+    EXPECT_NE(TextMetrics::lineWidth("iiiii", "mono", 20), TextMetrics::lineWidth("iiiii", "", 20));
+
+    // Wrapping: between words where possible, else between characters; line feeds always break.
+    const float word = TextMetrics::lineWidth("aaaa", "", 20);
+    EXPECT_EQ(TextMetrics::wrapLines("aaaa aaaa aaaa", "", 20, word * 1.5f),
+              (std::vector<std::string>{"aaaa", "aaaa", "aaaa"}));
+    EXPECT_EQ(TextMetrics::wrapLines("aaaaaaaa", "", 20, word).size(), 2u);
+    EXPECT_EQ(TextMetrics::wrapLines("a\nb\n", "", 20, 0), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(TextMetrics::wrapLines("\xe4\xbd\xa0\xe5\xa5\xbd", "", 20, 1.f).size(), 2u) << "whole UTF-8 characters";
+}
+
+TEST_F(SpriteTest, LabelSizeFollowsTextAndDimensions) {
+    Label* l = Label::createWithSystemFont("Hello world", "", 20);
+    const Size natural = l->getContentSize();
+    EXPECT_EQ(natural, TextMetrics::measure("Hello world", "", 20));
+    EXPECT_EQ(l->getStringNumLines(), 1);
+    l->setDimensions(natural.width * 0.7f, 0);
+    EXPECT_EQ(l->getStringNumLines(), 2);
+    EXPECT_FLOAT_EQ(l->getContentSize().width, natural.width * 0.7f);
+    EXPECT_FLOAT_EQ(l->getContentSize().height, 2 * l->getLineHeight());
+    l->setDimensions(100, 300);
+    EXPECT_EQ(l->getContentSize(), Size(100, 300));
+}
