@@ -12,7 +12,7 @@ using namespace engine;
 TEST(Log, SinksGetTheFormattedTextAndTheFileGetsWholeLines) {
     enginetest::TempDir dir;
     const std::string file = dir.path + "log.txt";
-    setLogFile(file);
+    ASSERT_TRUE(setLogFile(file));
     {
         LogCapture cap;
         log("downloadPath path is %s", "/tmp/x/download");
@@ -29,6 +29,12 @@ TEST(Log, SinksGetTheFormattedTextAndTheFileGetsWholeLines) {
     std::stringstream ss;
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "downloadPath path is /tmp/x/download\ntwo\nlines\nmain: hook 3\n");
+}
+
+TEST(Log, UnopenableLogFileIsReported) {
+    enginetest::TempDir dir;
+    EXPECT_FALSE(setLogFile(dir.path + "no/such/dir/log.txt"));
+    EXPECT_TRUE(setLogFile(""));
 }
 
 TEST(Log, LongLinesAreNotCut) {

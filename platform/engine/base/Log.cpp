@@ -24,6 +24,7 @@ LogState& state() {
 }
 
 std::string vformat(const char* format, va_list args) {
+    if (!format) return {};
     va_list copy;
     va_copy(copy, args);
     char small[512];
@@ -86,11 +87,12 @@ void removeLogSink(int id) {
     s.sinks.erase(id);
 }
 
-void setLogFile(const std::string& path) {
+bool setLogFile(const std::string& path) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.file) std::fclose(s.file);
     s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    return path.empty() || s.file != nullptr;
 }
 
 void setLogToStderr(bool enabled) {

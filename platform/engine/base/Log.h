@@ -17,8 +17,8 @@ void androidLog(const char* tag, const char* format, ...) __attribute__((format(
 using LogSink = std::function<void(const std::string&)>;
 int addLogSink(LogSink sink);
 void removeLogSink(int id);
-// Appends every line to `path` as well; an empty path stops that.
-void setLogFile(const std::string& path);
+// Appends every line to `path` as well; an empty path stops that. False when the file cannot be opened.
+bool setLogFile(const std::string& path);
 // Stops (or restarts) the copy to stderr; tests that log a lot may quiet it.
 void setLogToStderr(bool enabled);
 
