@@ -1,6 +1,7 @@
 #include "FrameLoop.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
+#include "publisher/desktop/DesktopPlatform.h"
 
 namespace {
 
@@ -41,6 +43,48 @@ void dispatchBackKey() {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
     dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, false);
+}
+
+int number(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+
+// Fields OPENID TOKEN PAYTOKEN REFRESHTOKEN PF PFKEY from `first` on; the last four may be absent.
+publisher::Account account(const std::vector<std::string>& f, size_t first) {
+    publisher::Account a;
+    auto at = [&](size_t i) { return first + i < f.size() ? f[first + i] : std::string(); };
+    a.openId = at(0);
+    a.token = at(1);
+    a.payToken = at(2);
+    a.refreshToken = at(3);
+    a.pf = at(4);
+    a.pfKey = at(5);
+    return a;
+}
+
+void deliverPlatform(const HostEvent& event) {
+    auto* platform = publisher::DesktopPlatform::getInstance();
+    const auto& f = event.fields;
+    switch (event.kind) {
+        case Kind::PlatformLoginOk: {
+            publisher::Account a = account(f, 1);
+            a.type = number(f[0]);
+            platform->deliverLoginSuccess(a);
+            break;
+        }
+        case Kind::PlatformLoginFail:
+            platform->deliverLoginFail(number(f[0]), number(f[1]));
+            break;
+        case Kind::PlatformRefreshOk:
+            platform->deliverRefreshTokenSuccess(account(f, 0));
+            break;
+        case Kind::PlatformWakeup:
+            platform->deliverWakeup(f.empty() ? std::string() : f[0]);
+            break;
+        case Kind::PlatformShare:
+            platform->deliverShareResult(f[0] == "ok");
+            break;
+        default:
+            break;
+    }
 }
 
 void skip(const HostEvent& event) {
@@ -79,12 +123,14 @@ void FrameLoop::deliver(const HostEvent& event) {
             break;
         case Kind::Quit:
             break;
-        case Kind::RendererRecreated:
         case Kind::PlatformLoginOk:
         case Kind::PlatformLoginFail:
         case Kind::PlatformRefreshOk:
         case Kind::PlatformWakeup:
         case Kind::PlatformShare:
+            deliverPlatform(event);
+            break;
+        case Kind::RendererRecreated:
             skip(event);
             break;
     }
@@ -98,6 +144,8 @@ bool FrameLoop::deliverEvents(int64_t frame) {
         }
         deliver(_events[_next]);
     }
+    // The platform's own answers to requests made earlier come after the frame's event lines.
+    publisher::DesktopPlatform::getInstance()->deliverPending();
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include "FrameLoop.h"
 #include "Options.h"
 #include "app/GameApplication.h"
+#include "net/TcpHelper.h"
+#include "publisher/desktop/DesktopPlatform.h"
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
@@ -96,9 +98,13 @@ void setUpEngine(const HostOptions& options) {
     engine::GLView* view = engine::GLView::create("Citadel");
     view->setFrameSize(options.frameWidth, options.frameHeight);
     engine::Director::getInstance()->setOpenGLView(view);
+    publisher::DesktopPlatform::getInstance()->setMode(options.publisher == "manual"
+                                                           ? publisher::DesktopPlatform::Mode::Manual
+                                                           : publisher::DesktopPlatform::Mode::Auto);
 }
 
 void shutDown() {
+    TcpHelper::disconnectFromAllServer();
     engine::UserDefault::getInstance()->flush();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -9,10 +9,7 @@ Platform* s_platform = nullptr;
 }
 
 Platform* Platform::getInstance() {
-    if (!s_platform) {
-        static DesktopPlatform desktop;
-        s_platform = &desktop;
-    }
+    if (!s_platform) s_platform = DesktopPlatform::getInstance();
     return s_platform;
 }
 

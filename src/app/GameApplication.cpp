@@ -11,7 +11,10 @@
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
+#include "login/LoginManager.h"
+#include "login/LoginPlatformObserver.h"
 #include "login/Player.h"
+#include "publisher/Platform.h"
 
 namespace {
 
@@ -58,6 +61,7 @@ void setFrameInterval() {
 bool GameApplication::onLaunch() {
     engine::log("GameApplication::onLaunch");
     initCrashReport();
+    LoginPlatformObserver::install();
     initSearchPath();
     initSystem();
     ensureView();
@@ -84,9 +88,15 @@ void GameApplication::onEnterForeground() {
 
 void GameApplication::onActivityStop() {
     engine::log("GameApplication::onActivityStop");
+    LoginManager* login = LoginManager::getInstance();
+    if (login->getDisconnectWhenEnterBackground()) login->disconnect();
 }
 
 void GameApplication::onActivityStart() {
-    if (Player::getInstance()->getLoginType() == LOGIN_TYPE_PIMORA) return;
+    if (Player::getInstance()->getLoginType() == LOGIN_TYPE_PIMORA) {
+        LoginManager::getInstance()->reconnect(true);
+        return;
+    }
     engine::log("GameApplication::onActivityStart");
+    publisher::Platform::getInstance()->loginAgain();
 }

@@ -16,6 +16,7 @@
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "login/LoginManager.h"
 #include "login/Player.h"
 
 namespace fs = std::filesystem;
@@ -201,7 +202,22 @@ TEST_F(GameApplicationTest, ActivityStartTakesThePlatformPathForOtherLoginTypes)
         GameApplication app;
         app.onActivityStart();
         EXPECT_EQ(log.count("GameApplication::onActivityStart"), c.platformPath ? 1u : 0u);
+        EXPECT_EQ(log.count("publisher: log in again"), c.platformPath ? 1u : 0u);
+        EXPECT_EQ(log.count("reconnect 1 with status 0"), c.platformPath ? 0u : 1u);
     }
+}
+
+// Stop drops the connections only while the login manager's flag asks for it.
+TEST_F(GameApplicationTest, ActivityStopDisconnectsWhenTheFlagIsSet) {
+    for (bool flag : {true, false}) {
+        SCOPED_TRACE(flag);
+        LoginManager::getInstance()->setDisconnectWhenEnterBackground(flag);
+        engine::LogCapture log;
+        GameApplication app;
+        app.onActivityStop();
+        EXPECT_EQ(log.count("disconnect "), flag ? 1u : 0u);
+    }
+    LoginManager::getInstance()->setDisconnectWhenEnterBackground(true);
 }
 
 }  // namespace

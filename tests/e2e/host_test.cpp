@@ -263,7 +263,7 @@ TEST_F(HostTest, ReadOnlyDataFolderExitsTwo) {
 }
 
 // Lifecycle lines reach the application's handlers in order, also while the engine's loop is
-// stopped; kinds this build does not deliver are skipped with one line each.
+// stopped; kinds this build does not deliver (the renderer) are skipped with one line each.
 TEST_F(HostTest, LifecycleEventsRunTheirHandlers) {
     RunResult r = run({"--frames", "8", "--events",
                        events("2 background\n"
@@ -277,7 +277,7 @@ TEST_F(HostTest, LifecycleEventsRunTheirHandlers) {
     EXPECT_TRUE(r.loggedInOrder({"GameApplication::onEnterBackground", "GameApplication::onEnterForeground",
                                  "GameApplication::onActivityStop", "GameApplication::onActivityStart"}));
     EXPECT_EQ(r.countContaining("GameApplication::onEnterBackground"), 1u) << "frame 9 is past --frames";
-    EXPECT_EQ(r.countContaining("skipped"), 2u);
+    EXPECT_EQ(r.countContaining("skipped"), 1u);
 }
 
 // Every kind of line is accepted; touches and keys go to the dispatcher even with no listener.
@@ -299,7 +299,9 @@ TEST_F(HostTest, QuitEndsTheRunWithZero) {
                               "12 quit\n"
                               "12 stop\n")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.countContaining("skipped"), 8u);
+    EXPECT_EQ(r.countContaining("skipped"), 1u);
+    EXPECT_TRUE(r.logged("LoginManager::onLoginPlatformFail=====================1002"));
+    EXPECT_EQ(r.countContaining("reconnect 1 with status 1"), 2u) << "each platform login-ok";
     EXPECT_FALSE(r.logged("GameApplication::onActivityStop"));
 }
 

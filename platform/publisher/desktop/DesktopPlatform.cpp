@@ -11,6 +11,11 @@ namespace {
 bool isAccountPlatform(int type) { return type == 1 || type == 2; }
 }  // namespace
 
+DesktopPlatform* DesktopPlatform::getInstance() {
+    static DesktopPlatform platform;
+    return &platform;
+}
+
 void DesktopPlatform::login(int type) {
     engine::log("publisher: login %d", type);
     if (_mode != Mode::Auto || !isAccountPlatform(type)) return;

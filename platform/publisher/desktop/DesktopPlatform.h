@@ -16,6 +16,9 @@ class DesktopPlatform : public Platform {
 public:
     enum class Mode { Auto, Manual };
 
+    // The process's desktop platform, the bridge's default.
+    static DesktopPlatform* getInstance();
+
     void setMode(Mode mode) { _mode = mode; }
     Mode getMode() const { return _mode; }
 
