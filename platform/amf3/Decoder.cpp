@@ -248,7 +248,7 @@ bool Reader::object(size_t depth, Node& out) {
         Node child;
         if (!value(depth + 1, child)) return false;
         addChild(child, out);
-        target.sealedValues.push_back(child.value);
+        target.sealedValues.push_back(std::move(child.value));
     }
     if (target.traits.dynamic) {
         for (;;) {
@@ -259,7 +259,7 @@ bool Reader::object(size_t depth, Node& out) {
             if (!value(depth + 1, child)) return false;
             addChild(child, out);
             out.size += name.size();
-            target.dynamicMembers[std::move(name)] = child.value;
+            target.dynamicMembers[std::move(name)] = std::move(child.value);
         }
     }
     complete(entry, out);
@@ -283,7 +283,7 @@ bool Reader::array(size_t depth, Node& out) {
         if (!value(depth + 1, child)) return false;
         addChild(child, out);
         out.size += name.size();
-        target.associative.emplace_back(std::move(name), child.value);
+        target.associative.emplace_back(std::move(name), std::move(child.value));
     }
     if (!need(dense)) return false;
     target.dense.reserve(dense);
@@ -291,7 +291,7 @@ bool Reader::array(size_t depth, Node& out) {
         Node child;
         if (!value(depth + 1, child)) return false;
         addChild(child, out);
-        target.dense.push_back(child.value);
+        target.dense.push_back(std::move(child.value));
     }
     complete(entry, out);
     return charge(1);
@@ -349,7 +349,7 @@ bool Reader::objectVector(size_t depth, Node& out) {
         Node child;
         if (!value(depth + 1, child)) return false;
         addChild(child, out);
-        target.items.push_back(child.value);
+        target.items.push_back(std::move(child.value));
     }
     complete(entry, out);
     return charge(1);
@@ -373,7 +373,7 @@ bool Reader::dictionary(size_t depth, Node& out) {
         if (!value(depth + 1, key) || !value(depth + 1, member)) return false;
         addChild(key, out);
         addChild(member, out);
-        target.entries.emplace_back(key.value, member.value);
+        target.entries.emplace_back(std::move(key.value), std::move(member.value));
     }
     complete(entry, out);
     return charge(1);

@@ -23,8 +23,7 @@ void Object::setSealed(const std::string& name, ValuePtr value) {
 
 template <class T>
 ValuePtr Value::make(Type t, T&& data) {
-    // The constructor is private, so make_shared cannot reach it.
-    return ValuePtr(new Value(t, std::forward<T>(data)));
+    return std::make_shared<Value>(Key{}, t, std::forward<T>(data));
 }
 
 ValuePtr Value::undefined() { return make(Type::Undefined, std::monostate{}); }

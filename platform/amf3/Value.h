@@ -130,9 +130,15 @@ public:
     // Structural equality; doubles compare by bits so NaN payloads round-trip.
     friend bool operator==(const Value& a, const Value& b);
 
-private:
+    // Only the factories above can name the key, so every value lives behind a ValuePtr.
+    class Key {
+        friend class Value;
+        Key() = default;
+    };
     template <class T>
-    Value(Type t, T&& data) : type_(t), data_(std::forward<T>(data)) {}
+    Value(Key, Type t, T&& data) : type_(t), data_(std::forward<T>(data)) {}
+
+private:
     template <class T>
     static ValuePtr make(Type t, T&& data);
 
