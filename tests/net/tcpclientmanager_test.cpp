@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "net/Amf3Object.h"
 #include "net/Amf3Utils.h"
+#include "net/InitPacketFactories.h"
 #include "net/PacketBuffer.h"
 #include "net/PacketFactory.h"
 #include "net/TcpClientManager.h"
@@ -104,17 +105,30 @@ struct ManagerFixture : ::testing::Test {
                    events.size() == 2;
         }));
         events.clear();
+        manager->resetFlags();  // of whatever the login manager may have sent on connecting
     }
-    // The next frame the peer receives, as its body.
-    Bytes nextBody(int fd) {
-        Bytes header = readExactly(fd, 5);
-        if (header.size() != 5) return {};
-        uint32_t len = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
-        return readExactly(fd, len - 1);
+    // The next frame the peer receives, whole. The login request of the connection is skipped: once the
+    // login manager exists (other tests make it) it answers every connected event with one.
+    Bytes nextFrame(int fd) {
+        for (;;) {
+            // Frames keep running meanwhile: a reply the client makes itself needs the main thread.
+            if (!runFramesUntil([fd] { return !quiet(fd, 0); })) return {};
+            Bytes header = readExactly(fd, 5);
+            if (header.size() != 5) return {};
+            uint32_t len = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+            Bytes body = readExactly(fd, len - 1);
+            PacketBuffer* b = PacketBuffer::create(body.data(), static_cast<int32_t>(body.size()));
+            Amf3Object* m = Amf3Utils::decodeObject(b);
+            b->release();
+            if (m && m->getType() == (fd == world ? MSG_USER_LOGIN : MSG_USER_INFO)) continue;
+            header.insert(header.end(), body.begin(), body.end());
+            return header;
+        }
     }
     int nextCmd(int fd) {
-        Bytes body = nextBody(fd);
-        PacketBuffer* b = PacketBuffer::create(body.data(), static_cast<int32_t>(body.size()));
+        Bytes f = nextFrame(fd);
+        if (f.size() < 5) return -12345;
+        PacketBuffer* b = PacketBuffer::create(f.data() + 5, static_cast<int32_t>(f.size() - 5));
         Amf3Object* m = Amf3Utils::decodeObject(b);
         b->release();
         return m ? m->getType() : -12345;
@@ -155,7 +169,7 @@ TEST_F(ManagerFixture, MessagesGoOnTheWireAsFramedAmf3) {
     Amf3Object* m = message(10003);
     m->setValue("sid", std::string("ab"));
     manager->sendToWorldServer(m);
-    EXPECT_EQ(readExactly(world, 24), frame(bytes({0x0A, 0x0B, 0x01, 0x07, 'c', 'm', 'd', 0x04, 0xCE, 0x13, 0x07, 's',
+    EXPECT_EQ(nextFrame(world), frame(bytes({0x0A, 0x0B, 0x01, 0x07, 'c', 'm', 'd', 0x04, 0xCE, 0x13, 0x07, 's',
                                                    'i', 'd', 0x06, 0x05, 'a', 'b', 0x01})));
 }
 
@@ -232,10 +246,13 @@ TEST_F(ManagerFixture, RepliesAreRoutedByCmdToTheFactory) {
     reply(world, message(801));
     reply(world, message(777));
     ASSERT_TRUE(waitCalls(4));
-    EXPECT_EQ((*calls)[0], (Call{"error", CLIENT_WORLD_SERVER, 800, 5, "bad"}));
-    EXPECT_EQ((*calls)[1], (Call{"message", CLIENT_GAME_SERVER, 800, 0, ""}));
-    EXPECT_EQ((*calls)[2], (Call{"message", CLIENT_WORLD_SERVER, 801, 0, ""}));
-    EXPECT_EQ((*calls)[3], (Call{"error", CLIENT_WORLD_SERVER, 801, TcpClientManager::kErrorHandlerFailed, ""}));
+    // Each connection keeps its order; the two connections interleave as they arrive.
+    std::vector<Call> onWorld, onGame;
+    for (const Call& c : *calls) (c.type == CLIENT_WORLD_SERVER ? onWorld : onGame).push_back(c);
+    EXPECT_EQ(onWorld, (std::vector<Call>{{"error", CLIENT_WORLD_SERVER, 800, 5, "bad"},
+                                          {"message", CLIENT_WORLD_SERVER, 801, 0, ""},
+                                          {"error", CLIENT_WORLD_SERVER, 801, TcpClientManager::kErrorHandlerFailed, ""}}));
+    EXPECT_EQ(onGame, (std::vector<Call>{{"message", CLIENT_GAME_SERVER, 800, 0, ""}}));
     EXPECT_TRUE(cap.contains("error decode amf3"));
     EXPECT_TRUE(cap.contains("recv packet 800 from 0"));
     EXPECT_TRUE(cap.contains("recv packet 800 from 1"));
@@ -253,6 +270,19 @@ TEST_F(ManagerFixture, AnUndecodableBodyIsDroppedAndTheConnectionStays) {
     ASSERT_TRUE(waitCalls(1));
     EXPECT_TRUE(cap.contains("onMessage : tcp packet is not decode by amf3 with length=3"));
     EXPECT_TRUE(manager->isConnected(CLIENT_WORLD_SERVER));
+}
+
+TEST_F(ManagerFixture, HeartbeatsAreAnsweredOnTheirOwnConnection) {
+    InitPacketFactories();
+    connectBoth();
+    const Bytes answer = frame(bytes({0x0A, 0x0B, 0x01, 0x07, 'c', 'm', 'd', 0x04, 0x86, 0x8D, 0x21, 0x01}));
+    reply(game, message(MSG_HEART_BEAT));
+    EXPECT_EQ(nextFrame(game), answer);
+    reply(world, message(MSG_HEART_BEAT));
+    EXPECT_EQ(nextFrame(world), answer);
+    // Answering twice in a row is never refused as busy.
+    reply(world, message(MSG_HEART_BEAT));
+    EXPECT_EQ(nextFrame(world), answer);
 }
 
 TEST(TcpClientManagerTest, RegisteringAgainReplacesAndReleasesTheOldFactory) {
