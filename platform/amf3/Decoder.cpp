@@ -214,7 +214,7 @@ bool Reader::traits(uint32_t header, Traits& out) {
         if (index >= traits_.size()) return fail("traits reference to a missing entry");
         out = traits_[index];
         size_t units = out.className.size();
-        for (const auto& name : out.sealedNames) units += name.size();
+        for (const auto& name : out.sealedNames) units += name.size() + 1;
         return charge(units);
     }
     out.externalizable = header & 4;

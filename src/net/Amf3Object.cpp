@@ -121,6 +121,8 @@ Amf3Object::Amf3Object() : _root(Value::dynamicObject()) {}
 
 Amf3Object::Amf3Object(ValuePtr root) : _root(root ? std::move(root) : Value::dynamicObject()) {}
 
+Amf3Object::Amf3Object(const Amf3Object& other) : engine::Ref(other), _root(amf3::clone(*other._root)) {}
+
 Amf3Object* Amf3Object::create() { return engine::autoreleased(new Amf3Object()); }
 
 Amf3Object* Amf3Object::createWithRoot(ValuePtr root) {

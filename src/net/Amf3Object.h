@@ -22,6 +22,9 @@ public:
 
     Amf3Object();
     explicit Amf3Object(amf3::ValuePtr root);
+    // A copy owns a copy of the root, like the copies setValue and getObjectValue make.
+    Amf3Object(const Amf3Object& other);
+    Amf3Object& operator=(const Amf3Object&) = delete;
 
     const amf3::ValuePtr& getRoot() const { return _root; }
 

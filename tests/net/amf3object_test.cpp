@@ -130,6 +130,9 @@ TEST_F(Amf3ObjectTest, NumberReaders) {
     EXPECT_EQ(m->getFloatValue("i", -1.0), -1.0);  // an integer is not a float
     EXPECT_EQ(m->getFloatValue("d", 0), 3.9);
     EXPECT_EQ(m->getFloatValue("l", 0), 123456.0);
+
+    m->setValue("cmd", 10001.0);  // a script's command number
+    EXPECT_EQ(m->getType(), 10001);
 }
 
 TEST_F(Amf3ObjectTest, OtherReadersAndNullNames) {
@@ -181,6 +184,11 @@ TEST_F(Amf3ObjectTest, ObjectsAreCopiedArraysShared) {
     EXPECT_TRUE(m->getObjectArray("missing").empty());
     EXPECT_EQ(got->getReferenceCount(), 1u);
     EXPECT_TRUE(engine::AutoreleasePool::getInstance()->contains(got));
+
+    Amf3Object copy(*m);
+    copy.setValue("o", 0);
+    EXPECT_EQ(copy.getReferenceCount(), 1u);
+    EXPECT_NE(m->getObjectValue("o"), nullptr);
 }
 
 TEST_F(Amf3ObjectTest, ArrayReaders) {
