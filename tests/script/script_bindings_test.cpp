@@ -191,4 +191,14 @@ TEST_F(ScriptBindingsTest, ConfigurationStringsFormationsAndPlayer) {
     EXPECT_EQ(Player::getInstance()->getId(), 77);
 }
 
+TEST_F(ScriptBindingsTest, UnboundSubclassReachesScriptsAsItsBoundClass) {
+    start();
+    struct LocalPlayer : Player {};
+    auto* player = new LocalPlayer;
+    stack->pushObject(player, "engine.Ref");
+    lua_setglobal(L, "p");
+    EXPECT_EQ(eval("p:stPf('x') return tolua.type(p) .. p:getPf()"), "Playerx");
+    player->release();
+}
+
 }  // namespace

@@ -34,8 +34,11 @@ Registry& registry() {
 void LuaTypeMap::add(const std::type_info& type, const std::string& scriptType, const std::string& baseType,
                      IsA isA) {
     Registry& r = registry();
+    // A reference-counted class whose script base is unbound (or none) still lies below the engine's
+    // base natively, so it wins over engine.Ref for objects that fit both.
     auto base = r.depthByName.find(baseType);
-    int depth = base == r.depthByName.end() ? 0 : base->second + 1;
+    const bool belowRef = isA != nullptr && scriptType != "engine.Ref";
+    const int depth = base != r.depthByName.end() ? base->second + 1 : (belowRef ? 1 : 0);
     r.depthByName[scriptType] = depth;
     Entry& e = r.byType[std::type_index(type)];
     e.scriptType = scriptType;
