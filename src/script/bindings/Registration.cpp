@@ -3,6 +3,9 @@
 using engine::lua::registerClasses;
 using engine::lua::registerFunctions;
 
+extern const LuaClass kTcpHelperClass;  // net.cpp
+extern const LuaClass kScriptPacketFactoryClass;
+
 // Which class sits in which group. The group names the bindings ("lua_framework_…", "lua_game_…").
 namespace {
 constexpr const char* kFramework = "lua_framework_";
@@ -17,6 +20,8 @@ int register_all_framework_manual(lua_State* L) {
                         &kSystemManagerClass,
                         &kLocaleStringManagerClass,
                         &kStringHelperClass,
+                        &kTcpHelperClass,
+                        &kScriptPacketFactoryClass,
                     });
     return 1;
 }

@@ -1,0 +1,39 @@
+#include "net/Amf3Object.h"
+#include "net/ScriptPacketFactory.h"
+#include "net/TcpClientManager.h"
+#include "net/TcpHelper.h"
+#include "script/bindings/Bindings.h"
+
+using namespace engine::lua;
+
+namespace {
+
+TcpClientManager* manager() { return TcpClientManager::getInstance(); }
+
+}  // namespace
+
+const LuaClass kTcpHelperClass = luaClass<TcpHelper>(
+    "TcpHelper", "",
+    {
+        {"initClient", classFn([](TcpClientType type, const std::string& host, int port) {
+             manager()->initClient(type, host, port);
+         })},
+        {"stop", classFn([](TcpClientType type) { manager()->stopTo(type); })},
+        {"isConnected", classFn(&TcpHelper::isConnected)},
+        {"sendToWorldServer", classFn(&TcpHelper::sendToWorldServer)},
+        {"sendToGameServer", classFn(&TcpHelper::sendToGameServer)},
+        {"isRepeatablePacket", classFn([](int cmd) { return manager()->isRepeatablePacket(cmd); })},
+        {"setRepeatablePacket", classFn([](int cmd) { manager()->setRepeatablePacket(cmd); })},
+        {"removeRepeatablePacket", classFn([](int cmd) { manager()->removeRepeatablePacket(cmd); })},
+        {"resetFlags", classFn([] { manager()->resetFlags(); })},
+    });
+
+const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
+    "ScriptPacketFactory", "PacketFactory",
+    {
+        {"registerFactory",
+         classFn([](int cmd, LuaFunction handler) { ScriptPacketFactory::registerFactory(cmd, handler.handler, 0); }),
+         classFn([](int cmd, LuaFunction handler, LuaFunction errorHandler) {
+             ScriptPacketFactory::registerFactory(cmd, handler.handler, errorHandler.handler);
+         })},
+    });
