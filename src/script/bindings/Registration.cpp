@@ -6,6 +6,15 @@ using engine::lua::registerFunctions;
 extern const LuaClass kTcpHelperClass;  // net.cpp
 extern const LuaClass kScriptPacketFactoryClass;
 
+// scene.cpp
+extern const LuaClass kSceneManagerClass;
+extern const LuaClass kWidgetControllerClass;
+extern const LuaClass kTabWidgetControllerClass;
+extern const LuaClass kCheckTabWidgetControllerClass;
+extern const LuaClass kScriptWidgetClass;
+extern const LuaClass kTabScriptWidgetClass;
+extern const LuaClass kCheckTabScriptWidgetClass;
+
 // Which class sits in which group. The group names the bindings ("lua_framework_…", "lua_game_…").
 namespace {
 constexpr const char* kFramework = "lua_framework_";
@@ -22,6 +31,16 @@ int register_all_framework_manual(lua_State* L) {
                         &kStringHelperClass,
                         &kTcpHelperClass,
                         &kScriptPacketFactoryClass,
+                    });
+    registerClasses(L, kFramework,
+                    {
+                        &kSceneManagerClass,
+                        &kWidgetControllerClass,
+                        &kTabWidgetControllerClass,
+                        &kCheckTabWidgetControllerClass,
+                        &kScriptWidgetClass,
+                        &kTabScriptWidgetClass,
+                        &kCheckTabScriptWidgetClass,
                     });
     return 1;
 }
