@@ -89,5 +89,10 @@ bool LocaleStringManager::formatIntegers(const std::string& format, std::span<co
         ++next;
         i = j + 1;
     }
+    // Every argument must have its conversion: a text that drops one was not written for this call.
+    if (next != args.size()) {
+        out.clear();
+        return false;
+    }
     return true;
 }

@@ -69,11 +69,12 @@ TEST(LocaleStringFormat, AcceptsOnlyIntegerConversionsMatchingTheArguments) {
         {"%x %X %o", {255, 255, 8}, true, "ff FF 10"},
         {"%#x %#o", {255, 8}, true, "0xff 010"},
         {"[%5d][%-5d][%05d][%+d][% d]", {1, 2, 3, 4, 5}, true, "[    1][2    ][00003][+4][ 5]"},
-        {"%02d:%02d", {3, 4, 5}, true, "03:04"},  // unused arguments are harmless
+        {"%02d:%02d", {3, 4}, true, "03:04"},
         {"100%%", {}, true, "100%"},
         {"%%d", {}, true, "%d"},
-        {"", {1}, true, ""},
-        // Hostile or mismatched formats.
+        // Hostile or mismatched formats: every argument needs exactly one conversion.
+        {"%02d:%02d", {3, 4, 5}, false, ""},
+        {"", {1}, false, ""},
         {"%s", {1}, false, ""},
         {"%n", {1}, false, ""},
         {"%d%n", {1, 2}, false, ""},
