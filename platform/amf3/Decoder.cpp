@@ -1,7 +1,7 @@
 #include "amf3/Decoder.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <type_traits>
 

@@ -17,9 +17,9 @@ struct DecodeLimits {
 };
 
 struct DecodeResult {
-    ValuePtr value;         // null when the bytes do not hold one complete, well-formed value
-    size_t consumed = 0;    // bytes of the value; what follows it is not read
-    std::string error;      // why decoding failed, with the offset
+    ValuePtr value;       // null when the bytes do not hold one complete, well-formed value
+    size_t consumed = 0;  // bytes of the value; what follows it is not read
+    std::string error;    // why decoding failed, with the offset
 
     explicit operator bool() const { return value != nullptr; }
 };

@@ -26,23 +26,47 @@ ValuePtr Value::make(Type t, T&& data) {
     return std::make_shared<Value>(Key{}, t, std::forward<T>(data));
 }
 
-ValuePtr Value::undefined() { return make(Type::Undefined, std::monostate{}); }
-ValuePtr Value::null() { return make(Type::Null, std::monostate{}); }
-ValuePtr Value::boolean(bool b) { return make(b ? Type::True : Type::False, std::monostate{}); }
-ValuePtr Value::integer(int32_t i) { return make(Type::Integer, i); }
-ValuePtr Value::number(double d) { return make(Type::Double, d); }
-ValuePtr Value::string(std::string s) { return make(Type::String, std::move(s)); }
-ValuePtr Value::xmlDocument(std::string s) { return make(Type::XmlDocument, std::move(s)); }
-ValuePtr Value::xml(std::string s) { return make(Type::Xml, std::move(s)); }
-ValuePtr Value::date(double ms) { return make(Type::Date, ms); }
-ValuePtr Value::byteArray(Bytes bytes) { return make(Type::ByteArray, std::move(bytes)); }
-ValuePtr Value::object(Object o) { return make(Type::Object, std::make_unique<Object>(std::move(o))); }
+ValuePtr Value::undefined() {
+    return make(Type::Undefined, std::monostate{});
+}
+ValuePtr Value::null() {
+    return make(Type::Null, std::monostate{});
+}
+ValuePtr Value::boolean(bool b) {
+    return make(b ? Type::True : Type::False, std::monostate{});
+}
+ValuePtr Value::integer(int32_t i) {
+    return make(Type::Integer, i);
+}
+ValuePtr Value::number(double d) {
+    return make(Type::Double, d);
+}
+ValuePtr Value::string(std::string s) {
+    return make(Type::String, std::move(s));
+}
+ValuePtr Value::xmlDocument(std::string s) {
+    return make(Type::XmlDocument, std::move(s));
+}
+ValuePtr Value::xml(std::string s) {
+    return make(Type::Xml, std::move(s));
+}
+ValuePtr Value::date(double ms) {
+    return make(Type::Date, ms);
+}
+ValuePtr Value::byteArray(Bytes bytes) {
+    return make(Type::ByteArray, std::move(bytes));
+}
+ValuePtr Value::object(Object o) {
+    return make(Type::Object, std::make_unique<Object>(std::move(o)));
+}
 ValuePtr Value::dynamicObject() {
     Object o;
     o.traits.dynamic = true;
     return object(std::move(o));
 }
-ValuePtr Value::array(Array a) { return make(Type::Array, std::make_unique<Array>(std::move(a))); }
+ValuePtr Value::array(Array a) {
+    return make(Type::Array, std::make_unique<Array>(std::move(a)));
+}
 ValuePtr Value::vectorInt(Vector<int32_t> v) {
     return make(Type::VectorInt, std::make_unique<Vector<int32_t>>(std::move(v)));
 }
@@ -59,27 +83,57 @@ ValuePtr Value::dictionary(Dictionary d) {
     return make(Type::Dictionary, std::make_unique<Dictionary>(std::move(d)));
 }
 
-int32_t Value::asInteger() const { return type_ == Type::Integer ? std::get<int32_t>(data_) : 0; }
+int32_t Value::asInteger() const {
+    return type_ == Type::Integer ? std::get<int32_t>(data_) : 0;
+}
 double Value::asDouble() const {
     return (type_ == Type::Double || type_ == Type::Date) ? std::get<double>(data_) : 0.0;
 }
-const std::string* Value::asString() const { return std::get_if<std::string>(&data_); }
-const Bytes* Value::asByteArray() const { return std::get_if<Bytes>(&data_); }
-Object* Value::asObject() { return get<Object>(); }
-const Object* Value::asObject() const { return get<Object>(); }
-Array* Value::asArray() { return get<Array>(); }
-const Array* Value::asArray() const { return get<Array>(); }
-const Vector<int32_t>* Value::asVectorInt() const { return get<Vector<int32_t>>(); }
-const Vector<uint32_t>* Value::asVectorUint() const { return get<Vector<uint32_t>>(); }
-const Vector<double>* Value::asVectorDouble() const { return get<Vector<double>>(); }
-VectorObject* Value::asVectorObject() { return get<VectorObject>(); }
-Dictionary* Value::asDictionary() { return get<Dictionary>(); }
-const VectorObject* Value::asVectorObject() const { return get<VectorObject>(); }
-const Dictionary* Value::asDictionary() const { return get<Dictionary>(); }
+const std::string* Value::asString() const {
+    return std::get_if<std::string>(&data_);
+}
+const Bytes* Value::asByteArray() const {
+    return std::get_if<Bytes>(&data_);
+}
+Object* Value::asObject() {
+    return get<Object>();
+}
+const Object* Value::asObject() const {
+    return get<Object>();
+}
+Array* Value::asArray() {
+    return get<Array>();
+}
+const Array* Value::asArray() const {
+    return get<Array>();
+}
+const Vector<int32_t>* Value::asVectorInt() const {
+    return get<Vector<int32_t>>();
+}
+const Vector<uint32_t>* Value::asVectorUint() const {
+    return get<Vector<uint32_t>>();
+}
+const Vector<double>* Value::asVectorDouble() const {
+    return get<Vector<double>>();
+}
+VectorObject* Value::asVectorObject() {
+    return get<VectorObject>();
+}
+Dictionary* Value::asDictionary() {
+    return get<Dictionary>();
+}
+const VectorObject* Value::asVectorObject() const {
+    return get<VectorObject>();
+}
+const Dictionary* Value::asDictionary() const {
+    return get<Dictionary>();
+}
 
 namespace {
 
-bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool sameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 bool equalList(const std::vector<ValuePtr>& a, const std::vector<ValuePtr>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), equal);
@@ -94,20 +148,24 @@ bool equalObject(const Object& a, const Object& b) {
     return a.traits == b.traits && equalList(a.sealedValues, b.sealedValues) &&
            a.externalData == b.externalData &&
            std::equal(a.dynamicMembers.begin(), a.dynamicMembers.end(), b.dynamicMembers.begin(),
-                      b.dynamicMembers.end(),
-                      [](const auto& x, const auto& y) { return x.first == y.first && equal(x.second, y.second); });
+                      b.dynamicMembers.end(), [](const auto& x, const auto& y) {
+                          return x.first == y.first && equal(x.second, y.second);
+                      });
 }
 
 bool equalArray(const Array& a, const Array& b) {
     return equalList(a.dense, b.dense) &&
-           std::equal(a.associative.begin(), a.associative.end(), b.associative.begin(), b.associative.end(),
-                      [](const auto& x, const auto& y) { return x.first == y.first && equal(x.second, y.second); });
+           std::equal(
+               a.associative.begin(), a.associative.end(), b.associative.begin(), b.associative.end(),
+               [](const auto& x, const auto& y) { return x.first == y.first && equal(x.second, y.second); });
 }
 
 bool equalDictionary(const Dictionary& a, const Dictionary& b) {
-    return a.weakKeys == b.weakKeys &&
-           std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
-                      [](const auto& x, const auto& y) { return equal(x.first, y.first) && equal(x.second, y.second); });
+    return a.weakKeys == b.weakKeys && std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(),
+                                                  b.entries.end(), [](const auto& x, const auto& y) {
+                                                      return equal(x.first, y.first) &&
+                                                             equal(x.second, y.second);
+                                                  });
 }
 
 }  // namespace
@@ -136,13 +194,15 @@ bool operator==(const Value& a, const Value& b) {
         case Type::Array:
             return equalArray(*a.asArray(), *b.asArray());
         case Type::VectorInt:
-            return a.asVectorInt()->fixed == b.asVectorInt()->fixed && a.asVectorInt()->items == b.asVectorInt()->items;
+            return a.asVectorInt()->fixed == b.asVectorInt()->fixed &&
+                   a.asVectorInt()->items == b.asVectorInt()->items;
         case Type::VectorUint:
             return a.asVectorUint()->fixed == b.asVectorUint()->fixed &&
                    a.asVectorUint()->items == b.asVectorUint()->items;
         case Type::VectorDouble: {
             const auto &x = *a.asVectorDouble(), &y = *b.asVectorDouble();
-            return x.fixed == y.fixed && std::equal(x.items.begin(), x.items.end(), y.items.begin(), y.items.end(), sameBits);
+            return x.fixed == y.fixed &&
+                   std::equal(x.items.begin(), x.items.end(), y.items.begin(), y.items.end(), sameBits);
         }
         case Type::VectorObject: {
             const auto &x = *a.asVectorObject(), &y = *b.asVectorObject();
@@ -157,7 +217,9 @@ bool operator==(const Value& a, const Value& b) {
 
 namespace {
 
-ValuePtr cloneOrNull(const ValuePtr& p) { return p ? clone(*p) : nullptr; }
+ValuePtr cloneOrNull(const ValuePtr& p) {
+    return p ? clone(*p) : nullptr;
+}
 
 std::vector<ValuePtr> cloneList(const std::vector<ValuePtr>& list) {
     std::vector<ValuePtr> out;
@@ -189,14 +251,16 @@ ValuePtr clone(const Value& v) {
             Object c;
             c.traits = o.traits;
             c.sealedValues = cloneList(o.sealedValues);
-            for (const auto& [name, member] : o.dynamicMembers) c.dynamicMembers.emplace(name, cloneOrNull(member));
+            for (const auto& [name, member] : o.dynamicMembers)
+                c.dynamicMembers.emplace(name, cloneOrNull(member));
             c.externalData = o.externalData;
             return Value::object(std::move(c));
         }
         case Type::Array: {
             const Array& a = *v.asArray();
             Array c;
-            for (const auto& [name, member] : a.associative) c.associative.emplace_back(name, cloneOrNull(member));
+            for (const auto& [name, member] : a.associative)
+                c.associative.emplace_back(name, cloneOrNull(member));
             c.dense = cloneList(a.dense);
             return Value::array(std::move(c));
         }

@@ -51,7 +51,7 @@ struct Traits {
 
 struct Object {
     Traits traits;
-    std::vector<ValuePtr> sealedValues;  // parallel to traits.sealedNames
+    std::vector<ValuePtr> sealedValues;              // parallel to traits.sealedNames
     std::map<std::string, ValuePtr> dynamicMembers;  // std::string orders by unsigned bytes
     Bytes externalData;  // what the externalizer writes, for an externalizable object
 
@@ -111,8 +111,8 @@ public:
     bool is(Type t) const { return type_ == t; }
 
     bool asBool() const { return type_ == Type::True; }
-    int32_t asInteger() const;    // 0 unless Integer
-    double asDouble() const;      // 0 unless Double or Date
+    int32_t asInteger() const;            // 0 unless Integer
+    double asDouble() const;              // 0 unless Double or Date
     const std::string* asString() const;  // String, XmlDocument, Xml; else null
     const Bytes* asByteArray() const;
     Object* asObject();

@@ -123,7 +123,9 @@ Amf3Object::Amf3Object(ValuePtr root) : _root(root ? std::move(root) : Value::dy
 
 Amf3Object::Amf3Object(const Amf3Object& other) : engine::Ref(other), _root(amf3::clone(*other._root)) {}
 
-Amf3Object* Amf3Object::create() { return engine::autoreleased(new Amf3Object()); }
+Amf3Object* Amf3Object::create() {
+    return engine::autoreleased(new Amf3Object());
+}
 
 Amf3Object* Amf3Object::createWithRoot(ValuePtr root) {
     return engine::autoreleased(new Amf3Object(std::move(root)));
@@ -166,7 +168,9 @@ const amf3::Array* Amf3Object::arrayMember(const char* name) const {
     return v ? v->asArray() : nullptr;
 }
 
-bool Amf3Object::hasValue(const char* name) const { return find(name) != nullptr; }
+bool Amf3Object::hasValue(const char* name) const {
+    return find(name) != nullptr;
+}
 
 int Amf3Object::getIntValue(const char* name, int def) const {
     if (!name) return 0;
@@ -206,7 +210,9 @@ Amf3Object* Amf3Object::getObjectValue(const char* name) const {
     return v && v->is(Type::Object) ? createWithRoot(amf3::clone(*v)) : nullptr;
 }
 
-std::vector<int> Amf3Object::getIntArray(const char* name) const { return intsOf(arrayMember(name)); }
+std::vector<int> Amf3Object::getIntArray(const char* name) const {
+    return intsOf(arrayMember(name));
+}
 
 std::vector<long> Amf3Object::getLongArray(const char* name) const {
     std::vector<long> out;
@@ -221,28 +227,42 @@ std::vector<Amf3Object*> Amf3Object::getObjectArray(const char* name) const {
     return messagesOf(arrayMember(name));
 }
 
-std::vector<int> Amf3Object::getIntArray() const { return intsOf(_root->asArray()); }
+std::vector<int> Amf3Object::getIntArray() const {
+    return intsOf(_root->asArray());
+}
 
-std::vector<Amf3Object*> Amf3Object::getObjectArray() const { return messagesOf(_root->asArray()); }
+std::vector<Amf3Object*> Amf3Object::getObjectArray() const {
+    return messagesOf(_root->asArray());
+}
 
 std::vector<unsigned char> Amf3Object::getByteArray() const {
     const amf3::Bytes* bytes = _root->asByteArray();
     return bytes ? *bytes : std::vector<unsigned char>{};
 }
 
-void Amf3Object::setValue(const char* name, int value) { put(name, Value::integer(value)); }
+void Amf3Object::setValue(const char* name, int value) {
+    put(name, Value::integer(value));
+}
 
 void Amf3Object::setValue(const char* name, long value) {
     put(name, Value::number(static_cast<double>(saturate(value))));
 }
 
-void Amf3Object::setValue(const char* name, double value) { put(name, Value::number(value)); }
+void Amf3Object::setValue(const char* name, double value) {
+    put(name, Value::number(value));
+}
 
-void Amf3Object::setValue(const char* name, bool value) { put(name, Value::boolean(value)); }
+void Amf3Object::setValue(const char* name, bool value) {
+    put(name, Value::boolean(value));
+}
 
-void Amf3Object::setValue(const char* name, const std::string& value) { put(name, Value::string(value)); }
+void Amf3Object::setValue(const char* name, const std::string& value) {
+    put(name, Value::string(value));
+}
 
-void Amf3Object::setValue(const char* name, const Amf3Object* message) { put(name, copyOfRoot(message)); }
+void Amf3Object::setValue(const char* name, const Amf3Object* message) {
+    put(name, copyOfRoot(message));
+}
 
 void Amf3Object::setVectorValue(const char* name, const std::vector<int>& values) {
     put(name, denseArray(values, [](int v) { return Value::integer(v); }));

@@ -8,7 +8,9 @@
 
 #include "engine/base/Log.h"
 
-PacketBuffer* PacketBuffer::create() { return new PacketBuffer(); }
+PacketBuffer* PacketBuffer::create() {
+    return new PacketBuffer();
+}
 
 PacketBuffer* PacketBuffer::create(int32_t size) {
     auto* buffer = create();

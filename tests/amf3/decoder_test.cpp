@@ -1,9 +1,10 @@
+#include "amf3/Decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "Hex.h"
-#include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
 
 using namespace amf3;
@@ -18,7 +19,9 @@ struct ForeignCase {
     std::function<void(const Value&)> check;
 };
 
-const Value& at(const Value& v, size_t i) { return *v.asArray()->dense.at(i); }
+const Value& at(const Value& v, size_t i) {
+    return *v.asArray()->dense.at(i);
+}
 const Value& member(const Value& v, const std::string& name) {
     const Object& o = *v.asObject();
     if (auto s = o.sealed(name)) return *s;
@@ -73,10 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(at(v, 1).asObject()->traits.className, "P");
                         EXPECT_EQ(member(at(v, 1), "x").asInteger(), 9);
                     }},
-        ForeignCase{"object_reference_shares", "09 05 01 0A 0B 01 01 0A 02",
-                    [](const Value& v) {
-                        EXPECT_EQ(v.asArray()->dense[0].get(), v.asArray()->dense[1].get());
-                    }},
+        ForeignCase{
+            "object_reference_shares", "09 05 01 0A 0B 01 01 0A 02",
+            [](const Value& v) { EXPECT_EQ(v.asArray()->dense[0].get(), v.asArray()->dense[1].get()); }},
         ForeignCase{"sealed_and_dynamic", "0A 1B 03 50 03 78 04 05 03 7A 04 06 01",
                     [](const Value& v) {
                         EXPECT_EQ(v.asObject()->sealed("x")->asInteger(), 5);
@@ -100,11 +102,15 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         ForeignCase{"xml", "0B 09 3C 61 2F 3E", [](const Value& v) { EXPECT_EQ(*v.asString(), "<a/>"); }},
         ForeignCase{"byte_array_and_reference", "09 05 01 0C 07 01 02 03 0C 02",
-                    [](const Value& v) { EXPECT_EQ(*at(v, 1).asByteArray(), (Bytes{1, 2, 3})); }},
+                    [](const Value& v) {
+                        EXPECT_EQ(*at(v, 1).asByteArray(), (Bytes{1, 2, 3}));
+                    }},
         ForeignCase{"date_reference", "09 05 01 08 01 3F F0 00 00 00 00 00 00 08 02",
                     [](const Value& v) { EXPECT_EQ(at(v, 1).asDouble(), 1.0); }},
         ForeignCase{"vector_int", "0D 05 00 FF FF FF FF 00 00 00 02",
-                    [](const Value& v) { EXPECT_EQ(v.asVectorInt()->items, (std::vector<int32_t>{-1, 2})); }},
+                    [](const Value& v) {
+                        EXPECT_EQ(v.asVectorInt()->items, (std::vector<int32_t>{-1, 2}));
+                    }},
         ForeignCase{"vector_uint_fixed", "0E 03 01 FF FF FF FF",
                     [](const Value& v) {
                         EXPECT_TRUE(v.asVectorUint()->fixed);
@@ -127,14 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(d.entries[1].second->asBool());
                     }},
         // Strings, traits and objects of nested values share the three tables of one decode.
-        ForeignCase{"nested_tables",
-                    "0A 0B 01 07 63 6D 64 04 CE 13 09 6D 61 70 73 09 05 01 0A 0B 01 00 04 01 01 0A 01 00 04 02 01 01",
-                    [](const Value& v) {
-                        EXPECT_EQ(member(v, "cmd").asInteger(), 10003);
-                        const Value& maps = member(v, "maps");
-                        EXPECT_EQ(member(at(maps, 0), "cmd").asInteger(), 1);
-                        EXPECT_EQ(member(at(maps, 1), "cmd").asInteger(), 2);
-                    }}),
+        ForeignCase{
+            "nested_tables",
+            "0A 0B 01 07 63 6D 64 04 CE 13 09 6D 61 70 73 09 05 01 0A 0B 01 00 04 01 01 0A 01 00 04 02 01 01",
+            [](const Value& v) {
+                EXPECT_EQ(member(v, "cmd").asInteger(), 10003);
+                const Value& maps = member(v, "maps");
+                EXPECT_EQ(member(at(maps, 0), "cmd").asInteger(), 1);
+                EXPECT_EQ(member(at(maps, 1), "cmd").asInteger(), 2);
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Amf3Decoder, IgnoresBytesAfterTheValue) {
@@ -146,9 +153,9 @@ TEST(Amf3Decoder, IgnoresBytesAfterTheValue) {
 
 TEST(Amf3Decoder, TablesAreFreshPerDecode) {
     ASSERT_TRUE(decode(hex("06 05 61 62")));
-    EXPECT_FALSE(decode(hex("06 00")));   // string reference into an earlier decode
-    EXPECT_FALSE(decode(hex("0A 01")));   // traits reference
-    EXPECT_FALSE(decode(hex("0A 00")));   // object reference
+    EXPECT_FALSE(decode(hex("06 00")));  // string reference into an earlier decode
+    EXPECT_FALSE(decode(hex("0A 01")));  // traits reference
+    EXPECT_FALSE(decode(hex("0A 00")));  // object reference
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
+#include "amf3/Encoder.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
 
 #include "Hex.h"
 #include "amf3/Decoder.h"
-#include "amf3/Encoder.h"
 
 using namespace amf3;
 using namespace amf3test;
@@ -92,13 +93,25 @@ TEST(Amf3Encoder, RoundTripsEveryKind) {
     dict.entries.emplace_back(Value::string("k"), Value::integer(1));
     dict.entries.emplace_back(Value::dynamicObject(), Value::null());
     std::vector<ValuePtr> values = {
-        Value::undefined(), Value::null(), Value::boolean(false), Value::boolean(true), Value::integer(-5),
-        Value::integer(std::numeric_limits<int32_t>::min()), Value::number(-0.0), Value::string("text"),
-        Value::xmlDocument("<a/>"), Value::xml("<b/>"), Value::date(1.5e12), Value::array(std::move(mixed)),
+        Value::undefined(),
+        Value::null(),
+        Value::boolean(false),
+        Value::boolean(true),
+        Value::integer(-5),
+        Value::integer(std::numeric_limits<int32_t>::min()),
+        Value::number(-0.0),
+        Value::string("text"),
+        Value::xmlDocument("<a/>"),
+        Value::xml("<b/>"),
+        Value::date(1.5e12),
+        Value::array(std::move(mixed)),
         Value::object(typed("P", {{"x", Value::integer(1)}, {"s", Value::string("x")}}, true)),
-        Value::byteArray({0, 255}), Value::vectorInt({true, {-1, 0, 7}}), Value::vectorUint({false, {0xFFFFFFFF}}),
+        Value::byteArray({0, 255}),
+        Value::vectorInt({true, {-1, 0, 7}}),
+        Value::vectorUint({false, {0xFFFFFFFF}}),
         Value::vectorDouble({false, {1.0, -2.5}}),
-        Value::vectorObject({false, "P", {Value::dynamicObject(), Value::null()}}), Value::dictionary(std::move(dict))};
+        Value::vectorObject({false, "P", {Value::dynamicObject(), Value::null()}}),
+        Value::dictionary(std::move(dict))};
     for (const auto& v : values) {
         Bytes bytes = encode(*v);
         ASSERT_FALSE(bytes.empty()) << static_cast<int>(v->type());

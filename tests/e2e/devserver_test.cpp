@@ -89,8 +89,8 @@ public:
     void raw(const std::string& bytes) { ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     void frame(const amf3::Bytes& body, uint8_t flag = 0) {
         uint32_t len = static_cast<uint32_t>(body.size() + 1);
-        std::string f = {static_cast<char>(len >> 24), static_cast<char>(len >> 16), static_cast<char>(len >> 8),
-                         static_cast<char>(len), static_cast<char>(flag)};
+        std::string f = {static_cast<char>(len >> 24), static_cast<char>(len >> 16),
+                         static_cast<char>(len >> 8), static_cast<char>(len), static_cast<char>(flag)};
         f.append(body.begin(), body.end());
         raw(f);
     }
@@ -100,7 +100,8 @@ public:
     ValuePtr receive() {
         uint8_t header[5];
         if (!readAll(header, 5)) return nullptr;
-        uint32_t len = uint32_t{header[0]} << 24 | uint32_t{header[1]} << 16 | uint32_t{header[2]} << 8 | header[3];
+        uint32_t len =
+            uint32_t{header[0]} << 24 | uint32_t{header[1]} << 16 | uint32_t{header[2]} << 8 | header[3];
         if (len < 1 || header[4] != 0) return nullptr;
         amf3::Bytes body(len - 1);
         if (!readAll(body.data(), body.size())) return nullptr;
@@ -135,8 +136,9 @@ private:
 class DevServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        _dir = fs::path(::testing::TempDir()) / ("devserver_" + std::to_string(getpid()) + "_" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        _dir = fs::path(::testing::TempDir()) /
+               ("devserver_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(_dir);
         _log = (_dir / "server.log").string();
     }
@@ -235,10 +237,11 @@ TEST_F(DevServer, LoginFlowAndTokensStayOutOfTheLog) {
 
     EXPECT_EQ(stop(), 0);
     std::string log = slurp(_log);
-    for (const char* text : {"recv cmd=10001", "recv cmd=10002", "recv cmd=11010", "recv cmd=10003", "recv cmd=11000"})
+    for (const char* text :
+         {"recv cmd=10001", "recv cmd=10002", "recv cmd=11010", "recv cmd=10003", "recv cmd=11000"})
         EXPECT_NE(log.find(text), std::string::npos) << text << " in\n" << log;
-    for (const std::string& secret : {std::string("OPENKEY-SECRET"), std::string("PAYTOKEN-SECRET"),
-                                      std::string("REFRESH-SECRET"), sid})
+    for (const std::string& secret :
+         {std::string("OPENKEY-SECRET"), std::string("PAYTOKEN-SECRET"), std::string("REFRESH-SECRET"), sid})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
 }
 
@@ -292,12 +295,12 @@ TEST_F(DevServer, BadFramesCloseOnlyTheirConnection) {
     start({"--heartbeat", "0"});
     Client good(_worldPort);
     const std::vector<std::string> bad = {
-        std::string("\xFF\xFF\xFF\xFF\x00", 5),           // length beyond the limit
-        std::string("\x00\x00\x00\x01\x00", 5),           // no body
-        std::string("\x00\x00\x00\x02\x00\x12", 6),       // not AMF3
-        std::string("\x00\x00\x00\x03\x01\x1F\x8B", 7),   // gzip flag, not gzip
+        std::string("\xFF\xFF\xFF\xFF\x00", 5),                  // length beyond the limit
+        std::string("\x00\x00\x00\x01\x00", 5),                  // no body
+        std::string("\x00\x00\x00\x02\x00\x12", 6),              // not AMF3
+        std::string("\x00\x00\x00\x03\x01\x1F\x8B", 7),          // gzip flag, not gzip
         std::string("\x00\x00\x00\x05\x00\x0A\x0B\x01\x01", 9),  // a message without "cmd"
-        "brq_l7_forward\r\n" + std::string(2000, 'x'),    // a gateway header that never ends
+        "brq_l7_forward\r\n" + std::string(2000, 'x'),           // a gateway header that never ends
     };
     for (const auto& bytes : bad) {
         Client c(_worldPort);
@@ -310,13 +313,13 @@ TEST_F(DevServer, BadFramesCloseOnlyTheirConnection) {
 }
 
 TEST_F(DevServer, RefusesBadOptionsAndRepliesFiles) {
-    std::vector<std::string> cases = {"--world-port 1", "--world-port x --game-port 1",
-                                      "--world-port 0 --game-port 0 --heartbeat -1",
-                                      "--world-port 0 --game-port 0 --replies /nonexistent.json",
-                                      "--world-port 0 --game-port 0 --bogus 1"};
+    std::vector<std::string> cases = {
+        "--world-port 1", "--world-port x --game-port 1", "--world-port 0 --game-port 0 --heartbeat -1",
+        "--world-port 0 --game-port 0 --replies /nonexistent.json", "--world-port 0 --game-port 0 --bogus 1"};
     int n = 0;
     for (const char* json : {"{", "[]", R"({"x": {}})", R"({"1": 5})", R"({"1": [{}, 2]})"})
-        cases.push_back("--world-port 0 --game-port 0 --replies " + writeFile("bad" + std::to_string(++n) + ".json", json));
+        cases.push_back("--world-port 0 --game-port 0 --replies " +
+                        writeFile("bad" + std::to_string(++n) + ".json", json));
     for (const std::string& args : cases) {
         std::string cmd = std::string(CITADEL_DEVSERVER_BIN) + " " + args + " 2>/dev/null";
         int status = std::system(cmd.c_str());

@@ -1,3 +1,5 @@
+#include "net/Amf3Object.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,7 +12,6 @@
 #include "amf3/Encoder.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/io/FileUtils.h"
-#include "net/Amf3Object.h"
 #include "net/Amf3Utils.h"
 #include "net/PacketBuffer.h"
 
@@ -30,7 +31,8 @@ std::string toHex(const PacketBuffer* b) {
     std::string out;
     char buf[4];
     for (int32_t i = 0; b && i < b->getLength(); ++i) {
-        std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X", static_cast<unsigned char>(b->getData()[i]));
+        std::snprintf(buf, sizeof buf, out.empty() ? "%02X" : " %02X",
+                      static_cast<unsigned char>(b->getData()[i]));
         out += buf;
     }
     return out;
@@ -77,8 +79,12 @@ TEST_F(Amf3ObjectTest, MemberForms) {
         {[](Amf3Object* m) { m->setValue("v", 0.5); }, "05 3F E0 00 00 00 00 00 00"},
         {[](Amf3Object* m) { m->setValue("v", true); }, "03"},
         {[](Amf3Object* m) { m->setValue("v", std::string("x")); }, "06 03 78"},
-        {[](Amf3Object* m) { m->setVectorValue("v", std::vector<int>{1, 2}); }, "09 05 01 04 01 04 02"},
-        {[](Amf3Object* m) { m->setVectorValue("v", std::vector<long>{1}); }, "09 03 01 05 3F F0 00 00 00 00 00 00"},
+        {[](Amf3Object* m) {
+             m->setVectorValue("v", std::vector<int>{1, 2});
+         },
+         "09 05 01 04 01 04 02"},
+        {[](Amf3Object* m) { m->setVectorValue("v", std::vector<long>{1}); },
+         "09 03 01 05 3F F0 00 00 00 00 00 00"},
         {[](Amf3Object* m) { m->setVectorValue("v", std::vector<std::string>{"a"}); }, "09 03 01 06 03 61"},
         {[](Amf3Object* m) {
              Amf3Object* inner = Amf3Object::create();
@@ -100,7 +106,8 @@ TEST_F(Amf3ObjectTest, MembersInByteOrderAndReplacedInPlace) {
     m->setValue("Density", 2);
     m->setType(1);
     m->setType(2);
-    EXPECT_EQ(encoded(m), "0A 0B 01 0F 44 65 6E 73 69 74 79 04 02 0D 61 76 61 74 61 72 04 01 07 63 6D 64 04 02 01");
+    EXPECT_EQ(encoded(m),
+              "0A 0B 01 0F 44 65 6E 73 69 74 79 04 02 0D 61 76 61 74 61 72 04 01 07 63 6D 64 04 02 01");
     EXPECT_EQ(m->getType(), 2);
 }
 
@@ -194,7 +201,8 @@ TEST_F(Amf3ObjectTest, ObjectsAreCopiedArraysShared) {
 TEST_F(Amf3ObjectTest, ArrayReaders) {
     // {"i": [1, 2.7, "x"], "d": [-5.5, 3]}
     Amf3Object* m = decoded(
-        "0A 0B 01 03 69 09 07 01 04 01 05 40 05 99 99 99 99 99 9A 06 03 78 03 64 09 05 01 05 C0 16 00 00 00 00 00 00 04 03 01");
+        "0A 0B 01 03 69 09 07 01 04 01 05 40 05 99 99 99 99 99 9A 06 03 78 03 64 09 05 01 05 C0 16 00 00 00 "
+        "00 00 00 04 03 01");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->getIntArray("i"), (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(m->getLongArray("d"), (std::vector<long>{-5, 3}));
@@ -218,7 +226,8 @@ TEST_F(Amf3ObjectTest, SealedRootReadsAndWritesSealedMembers) {
     EXPECT_FALSE(m->hasValue("x"));  // dynamic root: sealed members are not visible
     EXPECT_EQ(m->getIntValue("z", 0), 2);
 
-    Amf3Object* typed = decoded("0A 13 03 50 03 78 04 01 03 7A 04 02");  // sealed only; trailing bytes ignored
+    Amf3Object* typed =
+        decoded("0A 13 03 50 03 78 04 01 03 7A 04 02");  // sealed only; trailing bytes ignored
     ASSERT_NE(typed, nullptr);
     EXPECT_EQ(typed->getIntValue("x", 0), 1);
     EXPECT_FALSE(typed->hasValue("z"));
@@ -231,7 +240,8 @@ TEST_F(Amf3ObjectTest, DecodeFailuresAndExtraBytes) {
     Amf3Object* m = decoded("0A 0B 01 01 05 06");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(encoded(m), "0A 0B 01 01");
-    for (const char* bad : {"12", "0A 0B 01", "06 02", "0A 0B 01 03 61 0A 00 01"}) EXPECT_EQ(decoded(bad), nullptr) << bad;
+    for (const char* bad : {"12", "0A 0B 01", "06 02", "0A 0B 01 03 61 0A 00 01"})
+        EXPECT_EQ(decoded(bad), nullptr) << bad;
     PacketBuffer* empty = PacketBuffer::create();
     EXPECT_EQ(Amf3Utils::decodeObject(empty), nullptr);
     empty->release();

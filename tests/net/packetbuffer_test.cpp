@@ -1,10 +1,11 @@
+#include "net/PacketBuffer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "net/PacketBuffer.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ struct Owned {
     PacketBuffer* operator->() const { return p; }
 };
 
-std::vector<unsigned char> bytes(size_t n, unsigned char v = 0xAB) { return std::vector<unsigned char>(n, v); }
+std::vector<unsigned char> bytes(size_t n, unsigned char v = 0xAB) {
+    return std::vector<unsigned char>(n, v);
+}
 
 TEST(PacketBuffer, CreateGivesCallerTheOneReference) {
     Owned b(PacketBuffer::create());

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -114,7 +114,8 @@ std::string newSessionId() {
 
 }  // namespace
 
-Server::Server(Options options, Replies replies) : _options(std::move(options)), _replies(std::move(replies)) {}
+Server::Server(Options options, Replies replies)
+    : _options(std::move(options)), _replies(std::move(replies)) {}
 
 Server::~Server() {
     for (auto& [id, c] : _connections)
@@ -319,7 +320,8 @@ std::vector<amf3::ValuePtr> Server::builtInReplies(int cmd, const amf3::Value& r
 void Server::answer(Connection& c, int cmd, const amf3::Value& request) {
     if (cmd == 100001) return;  // the client's heartbeat answer
     // The replies file may stand in for a built-in answer (an error reply, another bundle).
-    std::vector<amf3::ValuePtr> replies = _replies.has(cmd) ? _replies.find(cmd) : builtInReplies(cmd, request);
+    std::vector<amf3::ValuePtr> replies =
+        _replies.has(cmd) ? _replies.find(cmd) : builtInReplies(cmd, request);
     if (replies.empty()) logLine("%s #%d: no reply for cmd=%d", roleName(c.role), c.id, cmd);
     for (const auto& reply : replies) send(c, *reply);
 }
@@ -341,7 +343,8 @@ void Server::send(Connection& c, const amf3::Value& msg) {
 
 void Server::heartbeats(Clock::time_point now) {
     if (_options.heartbeatSeconds <= 0) return;
-    auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_options.heartbeatSeconds));
+    auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_options.heartbeatSeconds));
     static const amf3::ValuePtr kHeartbeat = message(100000, {});
     for (auto& [id, c] : _connections) {
         if (c->closed || now < c->nextHeartbeat) continue;
@@ -362,7 +365,8 @@ int Server::pollTimeoutMs(Clock::time_point now) const {
 void Server::run(int stopFd) {
     logLine("world server on 127.0.0.1:%d, game server on 127.0.0.1:%d", _worldPort, _gamePort);
     for (;;) {
-        std::vector<pollfd> fds = {{stopFd, POLLIN, 0}, {_worldListener, POLLIN, 0}, {_gameListener, POLLIN, 0}};
+        std::vector<pollfd> fds = {
+            {stopFd, POLLIN, 0}, {_worldListener, POLLIN, 0}, {_gameListener, POLLIN, 0}};
         std::vector<Connection*> polled;
         for (auto& [id, c] : _connections) {
             fds.push_back({c->fd, static_cast<short>(POLLIN | (c->out.empty() ? 0 : POLLOUT)), 0});

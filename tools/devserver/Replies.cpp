@@ -1,7 +1,7 @@
 #include "Replies.h"
 
-#include <rapidjson/reader.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -23,16 +23,20 @@ public:
     bool Int(int i) { return Int64(i); }
     bool Uint(unsigned u) { return Int64(u); }
     bool Int64(int64_t i) {
-        if (i >= amf3::kIntegerMin && i <= amf3::kIntegerMax) return add(amf3::Value::integer(static_cast<int32_t>(i)));
+        if (i >= amf3::kIntegerMin && i <= amf3::kIntegerMax)
+            return add(amf3::Value::integer(static_cast<int32_t>(i)));
         return add(amf3::Value::number(static_cast<double>(i)));
     }
     bool Uint64(uint64_t u) {
-        return u <= static_cast<uint64_t>(amf3::kIntegerMax) ? Int64(static_cast<int64_t>(u))
-                                                              : add(amf3::Value::number(static_cast<double>(u)));
+        return u <= static_cast<uint64_t>(amf3::kIntegerMax)
+                   ? Int64(static_cast<int64_t>(u))
+                   : add(amf3::Value::number(static_cast<double>(u)));
     }
     bool Double(double d) { return add(amf3::Value::number(d)); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
-    bool String(const char* s, rapidjson::SizeType len, bool) { return add(amf3::Value::string(std::string(s, len))); }
+    bool String(const char* s, rapidjson::SizeType len, bool) {
+        return add(amf3::Value::string(std::string(s, len)));
+    }
     bool StartObject() { return open(amf3::Value::dynamicObject()); }
     bool Key(const char* s, rapidjson::SizeType len, bool) {
         _key.assign(s, len);
@@ -99,7 +103,8 @@ bool Replies::load(const std::string& path, std::string& error) {
     Builder builder;
     rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
     if (!ok) {
-        error = path + ": " + rapidjson::GetParseError_En(ok.Code()) + " at offset " + std::to_string(ok.Offset());
+        error = path + ": " + rapidjson::GetParseError_En(ok.Code()) + " at offset " +
+                std::to_string(ok.Offset());
         return false;
     }
     amf3::ValuePtr root = builder.result();

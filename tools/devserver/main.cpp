@@ -17,7 +17,8 @@ namespace {
 const char kUsage[] =
     "usage: citadel-devserver --world-port N --game-port N [--heartbeat SECONDS] [--replies FILE]\n"
     "  --world-port, --game-port  ports on 127.0.0.1 (0 takes a free one; the log names it)\n"
-    "  --heartbeat SECONDS        period of the heartbeat (cmd 100000) to every connection; 0: none (default 30)\n"
+    "  --heartbeat SECONDS        period of the heartbeat (cmd 100000) to every connection; 0: none (default "
+    "30)\n"
     "  --replies FILE             JSON object mapping command numbers to reply objects (or lists of them)\n";
 
 int g_stopPipe[2] = {-1, -1};
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
             return usageError("unknown option " + arg);
         if (!ok) return usageError("bad value for " + arg + ": " + value);
     }
-    if (options.worldPort < 0 || options.gamePort < 0) return usageError("--world-port and --game-port are required");
+    if (options.worldPort < 0 || options.gamePort < 0)
+        return usageError("--world-port and --game-port are required");
 
     devserver::Replies replies;
     std::string error;
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "citadel-devserver: pipe: %s\n", std::strerror(errno));
         return 1;
     }
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
