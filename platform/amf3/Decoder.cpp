@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
@@ -18,7 +19,7 @@ struct Node {
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size, const DecodeLimits& limits)
-        : data_(data), size_(size), limits_(limits) {}
+        : data_(data), size_(size), limits_(limits), expandedLimit_(limits.expandedLimit(size)) {}
 
     bool value(size_t depth, Node& out);
     size_t position() const { return pos_; }
@@ -60,6 +61,7 @@ private:
     size_t size_;
     size_t pos_ = 0;
     DecodeLimits limits_;
+    size_t expandedLimit_;
     size_t expanded_ = 0;
     std::vector<std::string> strings_;
     std::vector<Traits> traits_;
@@ -77,7 +79,7 @@ bool Reader::fail(const char* why) {
 }
 
 bool Reader::charge(size_t units) {
-    if (units > limits_.maxExpandedSize - expanded_) return fail("value expands beyond the size limit");
+    if (units > expandedLimit_ - expanded_) return fail("value expands beyond the size limit");
     expanded_ += units;
     return true;
 }
@@ -441,6 +443,12 @@ bool Reader::value(size_t depth, Node& out) {
 }
 
 }  // namespace
+
+size_t DecodeLimits::expandedLimit(size_t inputSize) const {
+    size_t scaled =
+        expansionFactor && inputSize > SIZE_MAX / expansionFactor ? SIZE_MAX : inputSize * expansionFactor;
+    return std::min(maxExpandedSize, std::max(expansionFloor, scaled));
+}
 
 DecodeResult decode(const uint8_t* data, size_t size, const DecodeLimits& limits) {
     DecodeResult result;

@@ -7,13 +7,18 @@
 
 namespace amf3 {
 
-// Bounds that keep a decode of hostile bytes finite. The expanded size is what the value would
-// amount to with every reference written out (one unit per value plus the bytes of its texts and
-// payloads); it bounds the copies that references make and the work of anyone who later walks,
-// copies or re-encodes the value.
+// Bounds that keep a decode of hostile bytes finite. The expanded size is what the value amounts
+// to with every reference written out (one unit per value plus the bytes of its texts, names and
+// payloads); without references it never exceeds the input's size. It bounds the copies that
+// references make and the work of anyone who later walks, copies or re-encodes the value: at most
+// expansionFactor times the input, or expansionFloor for small inputs, and never maxExpandedSize.
 struct DecodeLimits {
     size_t maxDepth = 128;
+    size_t expansionFactor = 16;
+    size_t expansionFloor = size_t{1} << 20;
     size_t maxExpandedSize = size_t{64} << 20;
+
+    size_t expandedLimit(size_t inputSize) const;
 };
 
 struct DecodeResult {

@@ -126,8 +126,27 @@ TEST(Amf3Hostile, ReferenceExpansionIsBounded) {
     EXPECT_NE(r.error.find("size limit"), std::string::npos) << r.error;
 
     DecodeLimits small;
-    small.maxExpandedSize = 10;
-    EXPECT_FALSE(decode(hex("09 05 01 06 09 61 62 63 64 06 00"), small));  // a string reference copies
+    small.expansionFloor = 10;
+    small.expansionFactor = 1;
+    const char* text = "06 11 61 62 63 64 65 66 67 68 ";
+    EXPECT_TRUE(decode(hex("09 05 01" + std::string(text) + text), small));
+    EXPECT_FALSE(decode(hex("09 05 01" + std::string(text) + "06 00"), small));  // a string reference copies
+}
+
+// What legitimate writers send stays well inside the bound: a large value without references, and
+// one text referenced a hundred times.
+TEST(Amf3Hostile, ExpansionBoundLeavesRealMessagesAlone) {
+    Bytes big = {0x0C, 0x80, 0xC0, 0x80, 0x01};  // byte array of 2^20 bytes: over the floor alone
+    big.resize(big.size() + (1u << 20), 0x5A);
+    EXPECT_TRUE(decode(big)) << decode(big).error;
+
+    Bytes refs = {0x09, 0x81, 0x49, 0x01, 0x06, 0x8F, 0x51};  // 100 elements, then a 1000-byte text
+    refs.resize(refs.size() + 1000, 'a');
+    for (int i = 0; i < 99; ++i) refs.insert(refs.end(), {0x06, 0x00});
+    DecodeResult r = decode(refs);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.value->asArray()->dense.size(), 100u);
+    EXPECT_EQ(r.value->asArray()->dense[99]->asString()->size(), 1000u);
 }
 
 }  // namespace
