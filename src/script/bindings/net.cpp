@@ -6,6 +6,10 @@
 
 using namespace engine::lua;
 
+// Declared in Registration.cpp, which lists them; extern here too so the definitions are visible there.
+extern const LuaClass kTcpHelperClass;
+extern const LuaClass kScriptPacketFactoryClass;
+
 namespace {
 
 TcpClientManager* manager() { return TcpClientManager::getInstance(); }
