@@ -13,7 +13,9 @@ namespace {
 
 bool s_started = false;
 
-engine::LuaStack* stack() { return engine::LuaEngine::getInstance()->getLuaStack(); }
+engine::LuaStack* stack() {
+    return engine::LuaEngine::getInstance()->getLuaStack();
+}
 
 // Whatever a call leaves on the stack is dropped; the stack goes back to where the caller had it, so
 // a call made from inside a binding never disturbs that binding's arguments.
@@ -135,6 +137,10 @@ int ScriptHelper::gc() {
     return s->getMemoryKB() - before;
 }
 
-bool ScriptHelper::isStarted() { return s_started; }
+bool ScriptHelper::isStarted() {
+    return s_started;
+}
 
-void ScriptHelper::reset() { s_started = false; }
+void ScriptHelper::reset() {
+    s_started = false;
+}

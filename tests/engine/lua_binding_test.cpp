@@ -32,18 +32,21 @@ const LuaClass kGadget = luaClass<Gadget>(
         {"create", classFn(&Gadget::create)},
         {"setValue", &Gadget::setValue},
         {"getValue", &Gadget::getValue},
-        {"setNumber", native("setValue"), [](Gadget* g, double v) { g->setValue(static_cast<int32_t>(v * 10)); }},
+        {"setNumber", native("setValue"),
+         [](Gadget* g, double v) { g->setValue(static_cast<int32_t>(v * 10)); }},
         {"setMap", [](Gadget* g, const std::map<int32_t, int32_t>& m) { g->map = m; }},
         {"getMap", [](Gadget* g) { return g->map; }},
         {"setList", [](Gadget* g, const std::vector<int32_t>& l) { g->list = l; }},
         {"getList", [](Gadget* g) { return g->list; }},
         {"range", [](Gadget*, int a, std::optional<int> b) { return std::tuple(a, b.value_or(-1)); }},
-        {"add", [](Gadget* g, int a) { return g->value + a; }, [](Gadget* g, int a, int b) { return g->value + a + b; }},
+        {"add", [](Gadget* g, int a) { return g->value + a; },
+         [](Gadget* g, int a, int b) { return g->value + a + b; }},
         {"kind", [](Gadget*, LuaAny v) { return std::string(lua_typename(v.L, v.type())); }},
         {"fail", [](Gadget*) -> int { throw std::runtime_error("out of gadgets"); }},
         {"twin", [](Gadget* g) { return g; }},
     });
-const LuaClass kSubGadget = luaClass<SubGadget>("SubGadget", "Gadget", {{"sub", [](SubGadget*) { return true; }}});
+const LuaClass kSubGadget =
+    luaClass<SubGadget>("SubGadget", "Gadget", {{"sub", [](SubGadget*) { return true; }}});
 const LuaGlobalFunction kTwice{"twice", native("doubleIt"), [](int v) { return 2 * v; }};
 
 class LuaBindingTest : public enginetest::LuaTest {
@@ -62,8 +65,8 @@ protected:
     }
     // Runs `body` as a function: its result as text, or "error: <message>".
     std::string eval(const std::string& body) {
-        const std::string code =
-            "local ok, r = pcall(function() " + body + " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
+        const std::string code = "local ok, r = pcall(function() " + body +
+                                 " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
         EXPECT_EQ(run(code), 0) << body;
         return global("out");
     }
@@ -105,7 +108,8 @@ TEST_F(LuaBindingTest, MethodsCheckCountsAndConvertArguments) {
         {"g:setList({4, 5, 6}) return table.concat(g:getList(), ',')", "4,5,6", nullptr},
         {"g:setList({4}) g:setList({1, 'x'}) return table.concat(g:getList(), ',')", "4", nullptr},
         {"g:setList({4}) g:setList(9) return table.concat(g:getList(), ',')", "4", nullptr},
-        {"local m = (g:setMap({[1.9] = 3, [-2.5] = 4.7}) or g:getMap()) return m[1] .. ',' .. m[-2]", "3,4", nullptr},
+        {"local m = (g:setMap({[1.9] = 3, [-2.5] = 4.7}) or g:getMap()) return m[1] .. ',' .. m[-2]", "3,4",
+         nullptr},
         {"g:setMap({[1] = 1}) g:setMap({a = 2}) return g:getMap()[1]", "1", nullptr},
         {"return rawequal(g, g:twin())", "true", nullptr},
     };
@@ -123,20 +127,25 @@ TEST_F(LuaBindingTest, MethodsCheckCountsAndConvertArguments) {
 TEST_F(LuaBindingTest, ArgumentOneMustBeTheClassOrTheClassTable) {
     const std::vector<Case> cases = {
         {"return g.getValue(5)",
-         "error: error in function 'lua_test_Gadget_getValue'.\n     argument #1 is 'number'; 'Gadget' expected.\n",
+         "error: error in function 'lua_test_Gadget_getValue'.\n     argument #1 is 'number'; 'Gadget' "
+         "expected.\n",
          nullptr},
         {"return g.getValue()",
-         "error: error in function 'lua_test_Gadget_getValue'.\n     argument #1 is '[no object]'; 'Gadget' expected.\n",
+         "error: error in function 'lua_test_Gadget_getValue'.\n     argument #1 is '[no object]'; 'Gadget' "
+         "expected.\n",
          nullptr},
         {"return SubGadget.sub(g)",
-         "error: error in function 'lua_test_SubGadget_sub'.\n     argument #1 is 'Gadget'; 'SubGadget' expected.\n",
+         "error: error in function 'lua_test_SubGadget_sub'.\n     argument #1 is 'Gadget'; 'SubGadget' "
+         "expected.\n",
          nullptr},
         {"return Gadget.create()",
-         "error: error in function 'lua_test_Gadget_create'.\n     argument #1 is '[no object]'; 'Gadget' expected.\n",
+         "error: error in function 'lua_test_Gadget_create'.\n     argument #1 is '[no object]'; 'Gadget' "
+         "expected.\n",
          nullptr},
         {"return g:setNumber()", "nil", "setNumber has wrong number of arguments: 0, was expecting 1 "},
         {"return tolua.type(Gadget:create())", "Gadget", nullptr},
-        {"return g:fail()", "error: native error in function 'lua_test_Gadget_fail': out of gadgets", nullptr},
+        {"return g:fail()", "error: native error in function 'lua_test_Gadget_fail': out of gadgets",
+         nullptr},
     };
     for (const Case& c : cases) {
         engine::LogCapture log;
@@ -175,8 +184,9 @@ TEST_F(LuaBindingTest, ScriptObjectOfADestroyedObjectReportsInvalidCobj) {
     EXPECT_EQ(eval("return g:getValue()"), "error: invalid 'cobj' in function 'lua_test_Gadget_getValue'");
     EXPECT_EQ(eval("return g:add(1, 2)"), "error: invalid 'cobj' in function 'lua_test_Gadget_add'");
     // As an argument it does not convert.
-    EXPECT_EQ(eval("local other = Gadget:create() other:setValue(4) return select('#', other:twin(), twice(g))"),
-              "1");
+    EXPECT_EQ(
+        eval("local other = Gadget:create() other:setValue(4) return select('#', other:twin(), twice(g))"),
+        "1");
     EXPECT_EQ(eval("return tolua.type(g)"), "Gadget");
     // A new object at a recycled address gets a fresh script object.
     auto* fresh = new Gadget;

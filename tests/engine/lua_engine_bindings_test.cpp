@@ -12,8 +12,8 @@ namespace {
 class LuaEngineBindingsTest : public enginetest::LuaTest {
 protected:
     std::string eval(const std::string& body) {
-        const std::string code =
-            "local ok, r = pcall(function() " + body + " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
+        const std::string code = "local ok, r = pcall(function() " + body +
+                                 " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
         EXPECT_EQ(run(code), 0) << body;
         return global("out");
     }
@@ -26,11 +26,14 @@ TEST_F(LuaEngineBindingsTest, NodeMethods) {
     };
     const std::vector<Case> cases = {
         {"local n = engine.Node:create() n:setName('a') n:setTag(7) return n:getName() .. n:getTag()", "a7"},
-        {"local n = engine.Node:create() n:setPosition(3, 4) local x, y = n:getPosition() return x .. ',' .. y", "3,4"},
+        {"local n = engine.Node:create() n:setPosition(3, 4) local x, y = n:getPosition() return x .. ',' .. "
+         "y",
+         "3,4"},
         {"local n = engine.Node:create() n:setContentSize(10, 20) local s = n:getContentSize()"
          " return s.width .. 'x' .. s.height",
          "10x20"},
-        {"local n = engine.Node:create() n:setAnchorPoint(0.5, 1) local a = n:getAnchorPoint() return a.x .. ',' .. a.y",
+        {"local n = engine.Node:create() n:setAnchorPoint(0.5, 1) local a = n:getAnchorPoint() return a.x .. "
+         "',' .. a.y",
          "0.5,1"},
         {"local n = engine.Node:create() n:setScale(2) n:setVisible(false) n:setLocalZOrder(3)"
          " return n:getScale() .. tostring(n:isVisible()) .. n:getLocalZOrder()",
@@ -47,16 +50,21 @@ TEST_F(LuaEngineBindingsTest, NodeMethods) {
          " local x, y = a:convertToWorldSpace(1, 2) local u, v = a:convertToNodeSpace(x, y)"
          " return x .. ',' .. y .. ',' .. u .. ',' .. v",
          "101,52,1,2"},
-        {"local n = engine.Node:create() n:setContentSize(10, 20) n:setPosition(5, 5) local b = n:getBoundingBox()"
+        {"local n = engine.Node:create() n:setContentSize(10, 20) n:setPosition(5, 5) local b = "
+         "n:getBoundingBox()"
          " return b.x .. ',' .. b.y .. ',' .. b.width .. ',' .. b.height",
          "5,5,10,20"},
-        {"local s = engine.Scene:create() s:setName('s') return tolua.type(s) .. s:getName()", "engine.Scenes"},
-        {"local n = engine.Node:create() n:retain() local c = n:getReferenceCount() n:release() return c", "2"},
+        {"local s = engine.Scene:create() s:setName('s') return tolua.type(s) .. s:getName()",
+         "engine.Scenes"},
+        {"local n = engine.Node:create() n:retain() local c = n:getReferenceCount() n:release() return c",
+         "2"},
         {"return engine.Node.create()",
-         "error: error in function 'lua_engine_Node_create'.\n     argument #1 is '[no object]'; 'engine.Node' "
+         "error: error in function 'lua_engine_Node_create'.\n     argument #1 is '[no object]'; "
+         "'engine.Node' "
          "expected.\n"},
         {"return engine.Node.getName(engine.Director:getInstance())",
-         "error: error in function 'lua_engine_Node_getName'.\n     argument #1 is 'engine.Director'; 'engine.Node' "
+         "error: error in function 'lua_engine_Node_getName'.\n     argument #1 is 'engine.Director'; "
+         "'engine.Node' "
          "expected.\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
@@ -70,9 +78,10 @@ TEST_F(LuaEngineBindingsTest, DirectorHandsOutTheRunningSceneTyped) {
     scene->setName("main");
     engine::Director::getInstance()->runWithScene(scene);
     frame();
-    EXPECT_EQ(eval("local d = engine.Director:getInstance() local s = d:getRunningScene() local w = d:getWinSize()"
-                   " return tolua.type(s) .. s:getName() .. w.width .. 'x' .. w.height"),
-              "engine.Scenemain960x640");
+    EXPECT_EQ(
+        eval("local d = engine.Director:getInstance() local s = d:getRunningScene() local w = d:getWinSize()"
+             " return tolua.type(s) .. s:getName() .. w.width .. 'x' .. w.height"),
+        "engine.Scenemain960x640");
 }
 
 TEST_F(LuaEngineBindingsTest, ScriptTimersRunEveryFrameUntilUnscheduled) {
@@ -124,18 +133,21 @@ TEST_F(LuaEngineBindingsTest, UserDefaultAndFileUtils) {
     fu->setWritablePath(dir.path);
     fu->addSearchPath(dir.path + "assets");
     engine::UserDefault::destroyInstance();
-    EXPECT_EQ(eval("local u = engine.UserDefault:getInstance()"
-                   " local a = u:getStringForKey('name') .. '|' .. u:getStringForKey('name', 'none')"
-                   " u:setStringForKey('name', 'kim') u:setBoolForKey('mute', true) u:setIntegerForKey('n', 3)"
-                   " u:flush()"
-                   " return a .. '|' .. u:getStringForKey('name') .. tostring(u:getBoolForKey('mute'))"
-                   " .. tostring(u:getBoolForKey('other', true)) .. u:getIntegerForKey('n') .. u:getIntegerForKey('m', 9)"),
-              "|none|kimtruetrue39");
+    EXPECT_EQ(
+        eval("local u = engine.UserDefault:getInstance()"
+             " local a = u:getStringForKey('name') .. '|' .. u:getStringForKey('name', 'none')"
+             " u:setStringForKey('name', 'kim') u:setBoolForKey('mute', true) u:setIntegerForKey('n', 3)"
+             " u:flush()"
+             " return a .. '|' .. u:getStringForKey('name') .. tostring(u:getBoolForKey('mute'))"
+             " .. tostring(u:getBoolForKey('other', true)) .. u:getIntegerForKey('n') .. "
+             "u:getIntegerForKey('m', 9)"),
+        "|none|kimtruetrue39");
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("name"), "kim");
-    EXPECT_EQ(eval("local f = engine.FileUtils:getInstance() return f:getWritablePath() .. '|' .."
-                   " tostring(f:isFileExist('config/System.xml')) .. tostring(f:isFileExist('nope.xml')) .. '|' .."
-                   " f:fullPathForFilename('config/System.xml')"),
-              dir.path + "|truefalse|" + dir.path + "assets/config/System.xml");
+    EXPECT_EQ(
+        eval("local f = engine.FileUtils:getInstance() return f:getWritablePath() .. '|' .."
+             " tostring(f:isFileExist('config/System.xml')) .. tostring(f:isFileExist('nope.xml')) .. '|' .."
+             " f:fullPathForFilename('config/System.xml')"),
+        dir.path + "|truefalse|" + dir.path + "assets/config/System.xml");
     engine::UserDefault::destroyInstance();
 }
 

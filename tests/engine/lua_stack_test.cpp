@@ -19,8 +19,8 @@ TEST_F(LuaTest, CallResultIsTheFirstResultAsInt) {
         int expected;
     };
     const std::vector<Case> cases = {
-        {"return 7, 9", 7},          {"return 2.9", 2},     {"return -2.9", -2}, {"return true", 1},
-        {"return false", 0},         {"return '12'", 0},    {"return nil", 0},   {"return", 0},
+        {"return 7, 9", 7},          {"return 2.9", 2},    {"return -2.9", -2}, {"return true", 1},
+        {"return false", 0},         {"return '12'", 0},   {"return nil", 0},   {"return", 0},
         {"return 1e20", 2147483647}, {"error('boom')", 0},
     };
     for (const Case& c : cases) {
@@ -66,7 +66,8 @@ TEST_F(LuaTest, MissingGlobalFunctionIsLoggedAndArgumentsDropped) {
 }
 
 TEST_F(LuaTest, HandlerReferencesCallTheirFunction) {
-    ASSERT_EQ(run("function make(tag) return function(a, b) seen = tag .. ':' .. a .. ':' .. b; return a + b end end"),
+    ASSERT_EQ(run("function make(tag) return function(a, b) seen = tag .. ':' .. a .. ':' .. b; return a + b "
+                  "end end"),
               0);
     int refs[2];
     for (int i = 0; i < 2; ++i) {
@@ -125,7 +126,8 @@ TEST_F(LuaTest, RequireFindsModulesThroughTheSearchPathsEarlierPathWins) {
     auto* fu = engine::FileUtils::getInstance();
     fu->addSearchPath(packaged.path);
     fu->addSearchPath(download.path, true);
-    ASSERT_EQ(run("a = require('common.util'); b = require('common/only'); c = require('common.only.lua')"), 0);
+    ASSERT_EQ(run("a = require('common.util'); b = require('common/only'); c = require('common.only.lua')"),
+              0);
     EXPECT_EQ(global("a"), "downloaded");
     EXPECT_EQ(global("b"), "only packaged");
     EXPECT_EQ(global("c"), "only packaged");

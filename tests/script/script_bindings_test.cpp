@@ -32,8 +32,9 @@ protected:
 };
 
 TEST_F(ScriptBindingsTest, EveryConstantIsAGlobalNumberBeforeTheFirstScript) {
-    assets.write("script/first.lua",
-                 "seen = EVENT_MAP_ZOOM .. ',' .. EVENT_COUNT .. ',' .. CLIENT_GAME_SERVER .. ',' .. MSG_ECHO");
+    assets.write(
+        "script/first.lua",
+        "seen = EVENT_MAP_ZOOM .. ',' .. EVENT_COUNT .. ',' .. CLIENT_GAME_SERVER .. ',' .. MSG_ECHO");
     ASSERT_EQ(ScriptHelper::startScriptEngine("first.lua"), 0);
     stack = engine::LuaEngine::getInstance()->getLuaStack();
     L = stack->getLuaState();
@@ -57,17 +58,20 @@ TEST_F(ScriptBindingsTest, EveryConstantIsAGlobalNumberBeforeTheFirstScript) {
 TEST_F(ScriptBindingsTest, ExtraParamsSettersAndGetters) {
     start();
     check({
-        {"local b = ExtraParams:create() b:setValue('k', 7) return b:getStringValue('k') .. ',' .. b:getFloatValue('k')",
+        {"local b = ExtraParams:create() b:setValue('k', 7) return b:getStringValue('k') .. ',' .. "
+         "b:getFloatValue('k')",
          "7,7"},
         {"local b = ExtraParams:create() b:setStringValue('k', 'text') return b:getStringValue('k')", "text"},
         {"local b = ExtraParams:create() b:setIntValue('k', 2.7) return b:getStringValue('k')", "2"},
         {"local b = ExtraParams:create() b:setIntValue('k', -3e10) return b:getIntValue('k')", "-2147483648"},
         {"local b = ExtraParams:create() b:setLongValue('k', 3e10) return b:getLongValue('k')", "2147483647"},
-        {"local b = ExtraParams:create() b:setFloatValue('k', 2.5) return b:getStringValue('k') .. ',' .. b:getIntValue('k')",
+        {"local b = ExtraParams:create() b:setFloatValue('k', 2.5) return b:getStringValue('k') .. ',' .. "
+         "b:getIntValue('k')",
          "2.500000,2"},
         {"local b = ExtraParams:create() b:setFloatValue('k', 16777217) return b:getStringValue('k')",
          "16777216.000000"},
-        {"local b = ExtraParams:create() b:setFloatValue('k', 0.1) return b:getFloatValue('k') == 0.1", "false"},
+        {"local b = ExtraParams:create() b:setFloatValue('k', 0.1) return b:getFloatValue('k') == 0.1",
+         "false"},
         {"local b = ExtraParams:create() b:setBoolValue('k', true)"
          " return tostring(b:getBoolValue('k')) .. b:getIntValue('k') .. tostring(b:hasProperty('k'))",
          "true0true"},
@@ -76,17 +80,20 @@ TEST_F(ScriptBindingsTest, ExtraParamsSettersAndGetters) {
          " return tostring(b:hasProperty('list')) .. '|' .. b:getStringValue('list') .. '|'"
          " .. table.concat(b:getIntArray('list'), ',') .. '|' .. table.concat(b:getIntVector('list'), ',')",
          "false||1,2,3|1,2,3"},
-        {"local b = ExtraParams:create() b:setMapValue('m', {[1.9] = 3, [-2.5] = 4.7}) local m = b:getIntMap('m')"
+        {"local b = ExtraParams:create() b:setMapValue('m', {[1.9] = 3, [-2.5] = 4.7}) local m = "
+         "b:getIntMap('m')"
          " local n = 0 for _ in pairs(m) do n = n + 1 end return n .. ':' .. m[1] .. ',' .. m[-2]",
          "2:3,4"},
         {"return #ExtraParams:create():getIntArray('none')", "0"},
         {"return tolua.type(ExtraParams:create())", "ExtraParams"},
         // Wrong counts are logged and change nothing; values that do not convert change nothing.
-        {"local b = ExtraParams:create() b:setIntValue('k', 1) b:setIntValue('k') return b:getIntValue('k')", "1",
-         "setIntValue has wrong number of arguments: 1, was expecting 2 "},
+        {"local b = ExtraParams:create() b:setIntValue('k', 1) b:setIntValue('k') return b:getIntValue('k')",
+         "1", "setIntValue has wrong number of arguments: 1, was expecting 2 "},
         {"local b = ExtraParams:create() return b:getIntValue()", "nil",
          "getIntValue has wrong number of arguments: 0, was expecting 1 "},
-        {"local b = ExtraParams:create() b:setIntValue('k', 1) b:setIntValue('k', {}) return b:getIntValue('k')", "1"},
+        {"local b = ExtraParams:create() b:setIntValue('k', 1) b:setIntValue('k', {}) return "
+         "b:getIntValue('k')",
+         "1"},
         {"local b = ExtraParams:create() b:setVectorValue('l', {1}) b:setVectorValue('l', {1, {}})"
          " return #b:getIntArray('l')",
          "1"},
@@ -138,7 +145,8 @@ TEST_F(ScriptBindingsTest, HashCalendarAndStrings) {
         {"return Calendar:create(93784):toFormatString()", "00-00-01 26:03:04"},
         {"return Calendar:new(93784):toFormatString('%d/%h')", "01/26"},
         {"return tolua.type(Calendar:new())", "Calendar"},
-        {"Calendar:initStartupTime() return Calendar:getStartupTime() .. ',' .. type(Calendar:getStartupTimeInMills())",
+        {"Calendar:initStartupTime() return Calendar:getStartupTime() .. ',' .. "
+         "type(Calendar:getStartupTimeInMills())",
          "0,number"},
         {"return table.concat(StringHelper:split('1,,2', ','), '|')", "1|2"},
         {"local p = StringHelper:split(',', ',') return #p .. '[' .. p[1] .. ']'", "1[]"},
@@ -147,9 +155,10 @@ TEST_F(ScriptBindingsTest, HashCalendarAndStrings) {
 }
 
 TEST_F(ScriptBindingsTest, ConfigurationStringsFormationsAndPlayer) {
-    assets.write("config/System.xml",
-                 "<system><entry name='test' value='true'/><entry name='server_list_url' value='http://list'/>"
-                 "<entry name='empty' value=''/></system>");
+    assets.write(
+        "config/System.xml",
+        "<system><entry name='test' value='true'/><entry name='server_list_url' value='http://list'/>"
+        "<entry name='empty' value=''/></system>");
     assets.write("data/String.xml", "<strings><string key='hello' value='Hello\\nthere'/></strings>");
     assets.write("data/hero/Formation.xml",
                  "<formations><formation id='3' fName='Wedge' positionConf='1,0,1,0,1,0,1,0,1'/>"
@@ -162,7 +171,8 @@ TEST_F(ScriptBindingsTest, ConfigurationStringsFormationsAndPlayer) {
     check({
         {"local s = SystemManager:getInstance() return tostring(s:getTestMode()) .. s:getServerListURL()",
          "truehttp://list"},
-        {"local s = SystemManager:getInstance() return s:getConfig('missing') .. '|' .. s:getConfig('missing', 'x')"
+        {"local s = SystemManager:getInstance() return s:getConfig('missing') .. '|' .. "
+         "s:getConfig('missing', 'x')"
          " .. '|' .. s:getConfig('empty', 'x') .. '|' .. s:getConfig('test')",
          "|x||true"},
         {"local s = SystemManager:getInstance() s:setConfig('showFps', 'true') s:setForceUpdate(true)"
@@ -170,23 +180,30 @@ TEST_F(ScriptBindingsTest, ConfigurationStringsFormationsAndPlayer) {
          "falsetrue"},
         {"return LocaleStringManager:getInstance():getLocaleString('hello')", "Hello\nthere"},
         {"return '[' .. LocaleStringManager:getInstance():getLocaleString('absent') .. ']'", "[]"},
-        {"local f = FormationManager:getInstance():findById(3) return tolua.type(f) .. f:getId() .. f:getName()"
+        {"local f = FormationManager:getInstance():findById(3) return tolua.type(f) .. f:getId() .. "
+         "f:getName()"
          " .. table.concat(f:getConfigs(), '') .. table.concat(f:getConfigIndexes(), ' ')",
          "Formation3Wedge1010101010 -1 1 -1 2 -1 3 -1 4"},
         {"return FormationManager:getInstance():findById(4)", "nil"},
-        {"local l = FormationManager:getInstance():getAvailableFormations() return #l .. l[1]:getName() .. l[2]:getName()",
+        {"local l = FormationManager:getInstance():getAvailableFormations() return #l .. l[1]:getName() .. "
+         "l[2]:getName()",
          "2LineWedge"},
         {"local p = Player:getInstance() return tolua.type(p) .. p:getLoginType() .. p:getDeviceType()"
          " .. p:getServerPort() .. tostring(p:getFirstLogin())",
          "Player1018000false"},
-        {"local p = Player:getInstance() p:stPf('qq') p:setPfKey('key') p:setLoginStatus(LOGIN_STATUS_GAME_SERVER)"
-         " p:setId(77) p:setRoleName('Ana') return p:getPf() .. p:getPfKey() .. p:getLoginStatus() .. p:getRoleName()",
+        {"local p = Player:getInstance() p:stPf('qq') p:setPfKey('key') "
+         "p:setLoginStatus(LOGIN_STATUS_GAME_SERVER)"
+         " p:setId(77) p:setRoleName('Ana') return p:getPf() .. p:getPfKey() .. p:getLoginStatus() .. "
+         "p:getRoleName()",
          "qqkey3Ana"},
-        {"return Player:getInstance():stPf()", "nil", "stPf has wrong number of arguments: 0, was expecting 1 "},
+        {"return Player:getInstance():stPf()", "nil",
+         "stPf has wrong number of arguments: 0, was expecting 1 "},
         {"return Player.getPf(ExtraParams:create())",
-         "error: error in function 'lua_game_Player_getPf'.\n     argument #1 is 'ExtraParams'; 'Player' expected.\n"},
+         "error: error in function 'lua_game_Player_getPf'.\n     argument #1 is 'ExtraParams'; 'Player' "
+         "expected.\n"},
         {"return Player.stPf(ExtraParams:create(), 'x')",
-         "error: error in function 'lua_game_Player_setPf'.\n     argument #1 is 'ExtraParams'; 'Player' expected.\n"},
+         "error: error in function 'lua_game_Player_setPf'.\n     argument #1 is 'ExtraParams'; 'Player' "
+         "expected.\n"},
     });
     EXPECT_EQ(Player::getInstance()->getId(), 77);
 }

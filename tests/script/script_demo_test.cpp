@@ -18,7 +18,8 @@ TEST_F(ScriptTest, DemoLogoScriptReadsTheConfigurationAndReportsOnTheFirstFrame)
     engine::Director::getInstance()->mainLoop(1.f / 60);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("logo_widget: start\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("logo_widget: test mode true, show fps false, server list http://"), std::string::npos) << out;
+    EXPECT_NE(out.find("logo_widget: test mode true, show fps false, server list http://"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("logo_widget: timer "), std::string::npos) << out;
     const std::string busy = "logo_widget: first frame: network_busy = " +
                              LocaleStringManager::getInstance()->getLocaleString("network_busy", "") + "\n";

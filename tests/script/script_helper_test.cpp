@@ -79,11 +79,13 @@ TEST_F(ScriptTest, GlobalFunctionsGetTheirArguments) {
 // Every argument list of executeFunc, as the script function receives it.
 TEST_F(ScriptTest, HandlerCallsDeliverTheirArgumentsInOrder) {
     start();
-    ASSERT_EQ(run("function describe(...) local out = {} for i = 1, select('#', ...) do local v = select(i, ...)"
-                  " out[i] = tolua.type(v) == 'ExtraParams' and 'bag' or type(v) == 'userdata' and 'object' or tostring(v)"
-                  " end got = table.concat(out, ',') first = ... return select('#', ...) end"
-                  " handler = describe"),
-              0);
+    ASSERT_EQ(
+        run("function describe(...) local out = {} for i = 1, select('#', ...) do local v = select(i, ...)"
+            " out[i] = tolua.type(v) == 'ExtraParams' and 'bag' or type(v) == 'userdata' and 'object' or "
+            "tostring(v)"
+            " end got = table.concat(out, ',') first = ... return select('#', ...) end"
+            " handler = describe"),
+        0);
     lua_getglobal(L, "handler");
     const int handler = stack->retainFunction(-1);
     lua_pop(L, 1);

@@ -50,9 +50,11 @@ int dispatch(lua_State* L) {
     if (cls) {
         tolua_Error err;
         if (m->isStatic()) {
-            if (!tolua_isusertable(L, 1, cls->typeName.c_str(), 0, &err)) return typeError(L, prefix, cls, m, &err);
+            if (!tolua_isusertable(L, 1, cls->typeName.c_str(), 0, &err))
+                return typeError(L, prefix, cls, m, &err);
         } else {
-            if (!tolua_isusertype(L, 1, cls->typeName.c_str(), 0, &err)) return typeError(L, prefix, cls, m, &err);
+            if (!tolua_isusertype(L, 1, cls->typeName.c_str(), 0, &err))
+                return typeError(L, prefix, cls, m, &err);
             self = tolua_tousertype(L, 1, nullptr);
             if (self == nullptr) return cobjError(L, prefix, cls, m);
         }
@@ -127,7 +129,8 @@ void registerClasses(lua_State* L, const char* prefix, std::initializer_list<con
     lua_settop(L, top);
 }
 
-void registerFunctions(lua_State* L, const char* prefix, std::initializer_list<const LuaGlobalFunction*> functions) {
+void registerFunctions(lua_State* L, const char* prefix,
+                       std::initializer_list<const LuaGlobalFunction*> functions) {
     const int top = lua_gettop(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     for (const LuaGlobalFunction* f : functions) pushMethod(L, f->method, nullptr, prefix);

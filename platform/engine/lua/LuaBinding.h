@@ -43,7 +43,9 @@ namespace engine::lua {
 struct NativeName {
     const char* name;
 };
-inline NativeName native(const char* name) { return {name}; }
+inline NativeName native(const char* name) {
+    return {name};
+}
 
 template <class F>
 struct StaticFn {
@@ -124,7 +126,9 @@ struct Param<const char*> {
     using Storage = std::string;
     static constexpr int slots = 1;
     static constexpr bool optional = false;
-    static bool read(lua_State* L, int index, bool, Storage& s) { return Value<std::string>::get(L, index, s); }
+    static bool read(lua_State* L, int index, bool, Storage& s) {
+        return Value<std::string>::get(L, index, s);
+    }
     static const char* pass(Storage& s) { return s.c_str(); }
 };
 template <>
@@ -228,8 +232,9 @@ Overload member(F f, std::type_identity<R(A...)>) {
     using Class = typename Callable<F>::Class;
     return {minArgs<A...>, maxArgs<A...>, false, [f](lua_State* L, void* payload, int first, int argc) {
                 Class* obj = self<Class>(payload);
-                return Invoker<R, A...>::run(L, first, argc,
-                                             [&](auto&&... a) -> R { return (obj->*f)(std::forward<decltype(a)>(a)...); });
+                return Invoker<R, A...>::run(L, first, argc, [&](auto&&... a) -> R {
+                    return (obj->*f)(std::forward<decltype(a)>(a)...);
+                });
             }};
 }
 
@@ -240,8 +245,9 @@ Overload withSelf(F f, std::type_identity<R(S, A...)>) {
     using Class = std::remove_pointer_t<S>;
     return {minArgs<A...>, maxArgs<A...>, false, [f](lua_State* L, void* payload, int first, int argc) {
                 S obj = self<Class>(payload);
-                return Invoker<R, A...>::run(L, first, argc,
-                                             [&](auto&&... a) -> R { return f(obj, std::forward<decltype(a)>(a)...); });
+                return Invoker<R, A...>::run(L, first, argc, [&](auto&&... a) -> R {
+                    return f(obj, std::forward<decltype(a)>(a)...);
+                });
             }};
 }
 
@@ -249,8 +255,8 @@ Overload withSelf(F f, std::type_identity<R(S, A...)>) {
 template <class F, class R, class... A>
 Overload noSelf(F f, std::type_identity<R(A...)>) {
     return {minArgs<A...>, maxArgs<A...>, true, [f](lua_State* L, void*, int first, int argc) {
-                return Invoker<R, A...>::run(L, first, argc,
-                                             [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); });
+                return Invoker<R, A...>::run(
+                    L, first, argc, [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); });
             }};
 }
 
@@ -329,7 +335,8 @@ LuaClass luaClass(const std::string& typeName, const std::string& base, std::vec
     c.name = dot == std::string::npos ? typeName : typeName.substr(dot + 1);
     c.base = base;
     c.type = &typeid(T);
-    if constexpr (std::is_base_of_v<Ref, T>) c.isA = [](const Ref* r) { return dynamic_cast<const T*>(r) != nullptr; };
+    if constexpr (std::is_base_of_v<Ref, T>)
+        c.isA = [](const Ref* r) { return dynamic_cast<const T*>(r) != nullptr; };
     c.methods = std::move(methods);
     return c;
 }
@@ -337,7 +344,8 @@ LuaClass luaClass(const std::string& typeName, const std::string& base, std::vec
 // Registers classes (and their entries in the type map) and global functions; bindings are named
 // `prefix` + class + "_" + native operation. The tables must outlive the state.
 void registerClasses(lua_State* L, const char* prefix, std::initializer_list<const LuaClass*> classes);
-void registerFunctions(lua_State* L, const char* prefix, std::initializer_list<const LuaGlobalFunction*> functions);
+void registerFunctions(lua_State* L, const char* prefix,
+                       std::initializer_list<const LuaGlobalFunction*> functions);
 // Global numbers.
 void registerConstant(lua_State* L, const char* name, double value);
 

@@ -28,7 +28,9 @@ struct ScriptEntry {
 std::unordered_map<int, ScriptEntry> s_entries;
 int s_nextEntry = 0;
 
-std::string entryKey(int id) { return "engine.script." + std::to_string(id); }
+std::string entryKey(int id) {
+    return "engine.script." + std::to_string(id);
+}
 
 int scheduleScriptFunc(Scheduler* s, lua_State* L, LuaFunction fn, float interval, bool paused) {
     LuaStack* stack = LuaStack::fromState(L);
@@ -62,7 +64,9 @@ CallFunc* createCallFunc(lua_State* L, LuaFunction fn) {
     });
 }
 
-std::tuple<float, float> xy(const Vec2& p) { return {p.x, p.y}; }
+std::tuple<float, float> xy(const Vec2& p) {
+    return {p.x, p.y};
+}
 
 const LuaClass kRef = luaClass<Ref>("engine.Ref", "",
                                     {
@@ -71,14 +75,13 @@ const LuaClass kRef = luaClass<Ref>("engine.Ref", "",
                                         {"getReferenceCount", &Ref::getReferenceCount},
                                     });
 
-const LuaClass kDirector = luaClass<Director>(
-    "engine.Director", "",
-    {
-        {"getInstance", classFn(&Director::getInstance)},
-        {"getRunningScene", &Director::getRunningScene},
-        {"getWinSize", &Director::getWinSize},
-        {"getVisibleSize", &Director::getVisibleSize},
-    });
+const LuaClass kDirector = luaClass<Director>("engine.Director", "",
+                                              {
+                                                  {"getInstance", classFn(&Director::getInstance)},
+                                                  {"getRunningScene", &Director::getRunningScene},
+                                                  {"getWinSize", &Director::getWinSize},
+                                                  {"getVisibleSize", &Director::getVisibleSize},
+                                              });
 
 const LuaClass kScheduler = luaClass<Scheduler>("engine.Scheduler", "engine.Ref",
                                                 {
@@ -96,11 +99,11 @@ const LuaClass kUserDefault = luaClass<UserDefault>(
              return u->getStringForKey(k, d.value_or(""));
          }},
         {"setStringForKey", &UserDefault::setStringForKey},
-        {"getBoolForKey",
-         [](UserDefault* u, const std::string& k, std::optional<bool> d) { return u->getBoolForKey(k, d.value_or(false)); }},
+        {"getBoolForKey", [](UserDefault* u, const std::string& k,
+                             std::optional<bool> d) { return u->getBoolForKey(k, d.value_or(false)); }},
         {"setBoolForKey", &UserDefault::setBoolForKey},
-        {"getIntegerForKey",
-         [](UserDefault* u, const std::string& k, std::optional<int> d) { return u->getIntegerForKey(k, d.value_or(0)); }},
+        {"getIntegerForKey", [](UserDefault* u, const std::string& k,
+                                std::optional<int> d) { return u->getIntegerForKey(k, d.value_or(0)); }},
         {"setIntegerForKey", &UserDefault::setIntegerForKey},
         {"flush", &UserDefault::flush},
     });
@@ -141,7 +144,8 @@ const LuaClass kNode = luaClass<Node>(
         {"removeFromParent", &Node::removeFromParent},
         {"convertToWorldSpace",
          [](Node* n, float x, float y) { return xy(n->convertToWorldSpace(Vec2(x, y))); }},
-        {"convertToNodeSpace", [](Node* n, float x, float y) { return xy(n->convertToNodeSpace(Vec2(x, y))); }},
+        {"convertToNodeSpace",
+         [](Node* n, float x, float y) { return xy(n->convertToNodeSpace(Vec2(x, y))); }},
         {"getBoundingBox", &Node::getBoundingBox},
         {"runAction", &Node::runAction},
         {"stopAllActions", &Node::stopAllActions},
@@ -162,9 +166,9 @@ const LuaClass kCallFunc = luaClass<CallFunc>("engine.CallFunc", "engine.Action"
 }  // namespace
 
 void registerEngineBindings(lua_State* L) {
-    registerClasses(L, "lua_engine_",
-                    {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kNode, &kScene, &kAction,
-                     &kCallFunc});
+    registerClasses(
+        L, "lua_engine_",
+        {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kNode, &kScene, &kAction, &kCallFunc});
 }
 
 }  // namespace engine

@@ -81,8 +81,8 @@ int searchPathLoader(lua_State* L) {
     const std::string code = fu->getStringFromFile(full);
     const std::string chunk = "@" + file;
     if (luaL_loadbuffer(L, code.data(), code.size(), chunk.c_str()) != 0) {
-        lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1), file.c_str(),
-                        lua_tostring(L, -1));
+        lua_pushfstring(L, "error loading module '%s' from file '%s':\n\t%s", lua_tostring(L, 1),
+                        file.c_str(), lua_tostring(L, -1));
         return lua_error(L);
     }
     return 1;
@@ -167,14 +167,30 @@ LuaStack* LuaStack::fromState(lua_State* L) {
     return stack;
 }
 
-void LuaStack::pushInt(int value) { lua_pushinteger(_state, value); }
-void LuaStack::pushLong(long value) { lua_pushnumber(_state, static_cast<double>(value)); }
-void LuaStack::pushFloat(float value) { lua_pushnumber(_state, value); }
-void LuaStack::pushNumber(double value) { lua_pushnumber(_state, value); }
-void LuaStack::pushBoolean(bool value) { lua_pushboolean(_state, value); }
-void LuaStack::pushString(const char* value) { lua_pushstring(_state, value ? value : ""); }
-void LuaStack::pushString(const std::string& value) { lua_pushlstring(_state, value.data(), value.size()); }
-void LuaStack::pushNil() { lua_pushnil(_state); }
+void LuaStack::pushInt(int value) {
+    lua_pushinteger(_state, value);
+}
+void LuaStack::pushLong(long value) {
+    lua_pushnumber(_state, static_cast<double>(value));
+}
+void LuaStack::pushFloat(float value) {
+    lua_pushnumber(_state, value);
+}
+void LuaStack::pushNumber(double value) {
+    lua_pushnumber(_state, value);
+}
+void LuaStack::pushBoolean(bool value) {
+    lua_pushboolean(_state, value);
+}
+void LuaStack::pushString(const char* value) {
+    lua_pushstring(_state, value ? value : "");
+}
+void LuaStack::pushString(const std::string& value) {
+    lua_pushlstring(_state, value.data(), value.size());
+}
+void LuaStack::pushNil() {
+    lua_pushnil(_state);
+}
 
 void LuaStack::pushIntArray(const std::vector<int>& values) {
     lua_createtable(_state, static_cast<int>(values.size()), 0);
@@ -184,7 +200,9 @@ void LuaStack::pushIntArray(const std::vector<int>& values) {
     }
 }
 
-void LuaStack::pushObject(Ref* obj, const char* type) { pushObject(_state, obj, type); }
+void LuaStack::pushObject(Ref* obj, const char* type) {
+    pushObject(_state, obj, type);
+}
 
 void LuaStack::pushObject(lua_State* L, Ref* obj, const char* type) {
     if (obj == nullptr) {
@@ -194,7 +212,7 @@ void LuaStack::pushObject(lua_State* L, Ref* obj, const char* type) {
     const char* name = LuaTypeMap::typeOf(obj, type);
     if (obj->_luaID == 0) obj->_luaID = ++s_nextLuaID;
     lua_getfield(L, LUA_REGISTRYINDEX, kObjectsKey);  // objects
-    luaL_getmetatable(L, name ? name : "");            // objects mt
+    luaL_getmetatable(L, name ? name : "");           // objects mt
     if (lua_isnil(L, -1)) {
         // A class not bound (yet) still reaches scripts as a reference-counted object.
         lua_pop(L, 1);
@@ -235,7 +253,9 @@ void LuaStack::removeObject(Ref* obj) {
     lua_pop(L, 2);
 }
 
-int LuaStack::retainFunction(int index) { return retainFunction(_state, index); }
+int LuaStack::retainFunction(int index) {
+    return retainFunction(_state, index);
+}
 
 int LuaStack::retainFunction(lua_State* L, int index) {
     if (!lua_isfunction(L, index)) return 0;
@@ -297,7 +317,9 @@ int LuaStack::call(int numArgs, int* status) {
     return result;
 }
 
-int LuaStack::executeFunction(int numArgs) { return call(numArgs, nullptr); }
+int LuaStack::executeFunction(int numArgs) {
+    return call(numArgs, nullptr);
+}
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
     if (!pushFunctionByHandler(handler)) {
@@ -350,12 +372,20 @@ int LuaStack::executeScriptFile(const char* filename) {
     return status;
 }
 
-void LuaStack::clean() { lua_settop(_state, 0); }
+void LuaStack::clean() {
+    lua_settop(_state, 0);
+}
 
-int LuaStack::getTop() const { return lua_gettop(_state); }
+int LuaStack::getTop() const {
+    return lua_gettop(_state);
+}
 
-void LuaStack::collectGarbage() { lua_gc(_state, LUA_GCCOLLECT, 0); }
+void LuaStack::collectGarbage() {
+    lua_gc(_state, LUA_GCCOLLECT, 0);
+}
 
-int LuaStack::getMemoryKB() const { return lua_gc(_state, LUA_GCCOUNT, 0); }
+int LuaStack::getMemoryKB() const {
+    return lua_gc(_state, LUA_GCCOUNT, 0);
+}
 
 }  // namespace engine

@@ -15,7 +15,8 @@ public:
 
     // `isA` tells whether an object is of the class (null for classes that are not reference-counted);
     // `baseType` is the script type of the bound base ("" for none).
-    static void add(const std::type_info& type, const std::string& scriptType, const std::string& baseType, IsA isA);
+    static void add(const std::type_info& type, const std::string& scriptType, const std::string& baseType,
+                    IsA isA);
     // The script type of the class itself, or null when it is not bound.
     static const char* find(const std::type_info& type);
     // The most derived bound script type of the object, or `fallback` when no bound class fits it.

@@ -125,7 +125,8 @@ struct Value<LuaFunction> {
         return out.handler > 0;
     }
     static void push(lua_State* L, const LuaFunction& f) {
-        if (LuaStack* stack = LuaStack::fromState(L); stack && stack->pushFunctionByHandler(f.handler)) return;
+        if (LuaStack* stack = LuaStack::fromState(L); stack && stack->pushFunctionByHandler(f.handler))
+            return;
         lua_pushnil(L);
     }
 };
@@ -267,7 +268,8 @@ template <>
 struct Value<Vec2> {
     static bool get(lua_State* L, int i, Vec2& out) {
         double x = 0, y = 0;
-        if (!lua_istable(L, i) || !Fields::number(L, i, "x", x) || !Fields::number(L, i, "y", y)) return false;
+        if (!lua_istable(L, i) || !Fields::number(L, i, "x", x) || !Fields::number(L, i, "y", y))
+            return false;
         out = Vec2(static_cast<float>(x), static_cast<float>(y));
         return true;
     }
@@ -301,7 +303,8 @@ struct Value<Rect> {
         if (!lua_istable(L, i) || !Fields::number(L, i, "x", x) || !Fields::number(L, i, "y", y) ||
             !Fields::number(L, i, "width", w) || !Fields::number(L, i, "height", h))
             return false;
-        out = Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
+        out =
+            Rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h));
         return true;
     }
     static void push(lua_State* L, const Rect& v) {

@@ -17,8 +17,8 @@ void registerConstantGroup(lua_State* L, const char* group);
 using engine::lua::LuaClass;
 using engine::lua::LuaGlobalFunction;
 
-extern const LuaClass kExtraParamsClass;  // core.cpp
-extern const LuaClass kSystemManagerClass;  // app.cpp
+extern const LuaClass kExtraParamsClass;          // core.cpp
+extern const LuaClass kSystemManagerClass;        // app.cpp
 extern const LuaClass kLocaleStringManagerClass;  // data.cpp
 extern const LuaClass kFormationManagerClass;
 extern const LuaClass kFormationClass;

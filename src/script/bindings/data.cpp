@@ -56,22 +56,22 @@ const LuaClass kFormationClass = luaClass<Formation>("Formation", "engine.Ref",
                                                          {"getConfigIndexes", &Formation::getConfigIndexes},
                                                      });
 
-const LuaClass kCalendarClass = luaClass<Calendar>(
-    "Calendar", "engine.Ref",
-    {
-        {"new", native("Calendar"), classFn(newCalendar)},
-        {"create", classFn(&Calendar::create)},
-        {"toFormatString",
-         [](Calendar* c, std::optional<std::string> format) {
-             return format ? c->toFormatString(*format) : c->toFormatString();
-         }},
-        {"toLocaleString", &Calendar::toLocaleString},
-        {"ConvertSecondToTimerString", classFn(&Calendar::ConvertSecondToTimerString)},
-        {"ConvertSecondToTimer", classFn(convertSecondToTimer)},
-        {"getStartupTime", classFn(&Calendar::getStartupTime)},
-        {"getStartupTimeInMills", classFn(&Calendar::getStartupTimeInMills)},
-        {"initStartupTime", classFn(&Calendar::initStartupTime)},
-    });
+const LuaClass kCalendarClass =
+    luaClass<Calendar>("Calendar", "engine.Ref",
+                       {
+                           {"new", native("Calendar"), classFn(newCalendar)},
+                           {"create", classFn(&Calendar::create)},
+                           {"toFormatString",
+                            [](Calendar* c, std::optional<std::string> format) {
+                                return format ? c->toFormatString(*format) : c->toFormatString();
+                            }},
+                           {"toLocaleString", &Calendar::toLocaleString},
+                           {"ConvertSecondToTimerString", classFn(&Calendar::ConvertSecondToTimerString)},
+                           {"ConvertSecondToTimer", classFn(convertSecondToTimer)},
+                           {"getStartupTime", classFn(&Calendar::getStartupTime)},
+                           {"getStartupTimeInMills", classFn(&Calendar::getStartupTimeInMills)},
+                           {"initStartupTime", classFn(&Calendar::initStartupTime)},
+                       });
 
 const LuaClass kStringHelperClass = luaClass<StringHelper>("StringHelper", "engine.Ref",
                                                            {
