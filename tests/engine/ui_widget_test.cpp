@@ -443,7 +443,10 @@ TEST_F(WidgetTest, ScrollViewMovesItsInnerContainer) {
     EXPECT_FALSE(item->isHighlighted());
     touch(Code::MOVED, 50, 1000);
     EXPECT_EQ(view->getInnerContainerPosition(), Vec2(0, 0)) << "clamped";
-    touch(Code::ENDED, 50, 1000);
+    touch(Code::MOVED, 50, 75);  // back over the item: the view scrolled back, the item is under the finger
+    EXPECT_FALSE(item->isHighlighted());
+    touch(Code::ENDED, 50, 75);
+    EXPECT_EQ(heard.back(), "item:3") << "a drag is no tap";
 
     Widget* copy = view->clone();
     auto* copyView = static_cast<ScrollView*>(copy);

@@ -136,13 +136,13 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
     switch (type) {
         case TouchEventType::BEGAN: _childTouchScrolling = false; break;
         case TouchEventType::MOVED:
-            if (!_childTouchScrolling &&
-                touch->getLocation().distance(touch->getStartLocation()) > SCROLL_THRESHOLD) {
+            if (touch->getLocation().distance(touch->getStartLocation()) > SCROLL_THRESHOLD)
                 _childTouchScrolling = true;
-                // The press turned into a drag: the child lets go of its highlight.
+            if (_childTouchScrolling) {
+                // The press turned into a drag: the child lets go of it and will not count it as a tap.
                 if (sender && sender != this) sender->setHighlighted(false);
+                scrollBy(touch->getDelta());
             }
-            if (_childTouchScrolling) scrollBy(touch->getDelta());
             break;
         case TouchEventType::ENDED:
         case TouchEventType::CANCELED: _childTouchScrolling = false; break;

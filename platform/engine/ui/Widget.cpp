@@ -153,7 +153,8 @@ void Widget::onTouchEnded(Touch* touch, Event* event) {
     RefPtr<Widget> keep(this);
     _touchEndPosition = touch->getLocation();
     propagateTouchEvent(TouchEventType::ENDED, this, touch, event);
-    const bool inside = _highlight;
+    // Released over the widget, and not taken over by a parent (a scroll) on the way.
+    const bool inside = _highlight && hitTest(_touchEndPosition);
     setHighlighted(false);
     if (inside) releaseUpEvent();
     else cancelUpEvent();

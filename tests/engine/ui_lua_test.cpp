@@ -1,0 +1,96 @@
+// The widget classes as scripts see them (engine.Widget and the classes below it).
+#include <gtest/gtest.h>
+
+#include "engine/base/EventDispatcher.h"
+#include "engine/lua/LuaUiBindings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+#include "lua_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class UiLuaTest : public enginetest::LuaTest {
+protected:
+    void SetUp() override {
+        LuaTest::SetUp();
+        lua_getglobal(L, "engine");
+        lua_getfield(L, -1, "Widget");
+        const bool bound = !lua_isnil(L, -1);
+        lua_pop(L, 2);
+        if (!bound) registerUiBindings(L);
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+        frame();
+    }
+    void expose(const char* name, Ref* obj) {
+        LuaStack::pushObject(L, obj, "engine.Ref");
+        lua_setglobal(L, name);
+    }
+    std::string eval(const std::string& body) {
+        const std::string code = "local ok, r = pcall(function() " + body +
+                                 " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
+        EXPECT_EQ(run(code), 0) << body;
+        return global("out");
+    }
+    Scene* scene = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UiLuaTest, WidgetsReachScriptsAsTheirOwnClass) {
+    Button* button = Button::create();
+    button->setName("ok");
+    Text* text = Text::create("hi", "", 12);
+    LoadingBar* bar = LoadingBar::create();
+    ScrollView* view = ScrollView::create();
+    for (auto [name, obj] : {std::pair<const char*, Ref*>{"button", button}, {"text", text}, {"bar", bar}, {"view", view}})
+        expose(name, obj);
+    const struct {
+        const char *body, *result;
+    } cases[] = {
+        {"return tolua.type(button) .. ' ' .. tolua.type(text) .. ' ' .. tolua.type(bar) .. ' ' .. tolua.type(view)",
+         "engine.Button engine.Text engine.LoadingBar engine.ScrollView"},
+        {"button:setTitleText('Go') return button:getTitleText() .. button:getName()", "Gook"},
+        {"text:setString('abc') text:setFontSize(30) return text:getString() .. text:getFontSize()", "abc30"},
+        {"bar:setPercent(140) return bar:getPercent()", "100"},
+        {"view:setTouchEnabled(false) return tostring(view:isTouchEnabled()) .. tostring(button:isTouchEnabled())",
+         "falsetrue"},
+        {"button:setHighlighted(true) return button:isHighlighted()", "true"},
+        {"local c = button:clone() return tolua.type(c) .. c:getTitleText()", "engine.ButtonGo"},
+        {"button:setContentSize(10, 10) button:setAnchorPoint(0, 0) return tostring(button:hitTest(5, 5)) .. "
+         "tostring(button:hitTest(50, 5))",
+         "truefalse"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
+    EXPECT_EQ(button->getTitleText(), "Go");
+}
+
+TEST_F(UiLuaTest, TouchListenerGetsSenderAndPhase) {
+    Button* button = Button::create();
+    button->ignoreContentAdaptWithSize(false);
+    button->setContentSize(Size(100, 100));
+    button->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    button->setName("ok");
+    scene->addChild(button);
+    expose("button", button);
+    ASSERT_EQ(run("heard = '' button:addTouchEventListener(function(sender, phase) "
+                  "heard = heard .. sender:getName() .. phase .. ' ' end)"),
+              0);
+    auto* ed = Director::getInstance()->getEventDispatcher();
+    using Code = EventTouch::EventCode;
+    ed->dispatchTouches(Code::BEGAN, {{1, 10, 10}});
+    ed->dispatchTouches(Code::MOVED, {{1, 20, 20}});
+    ed->dispatchTouches(Code::ENDED, {{1, 20, 20}});
+    ed->dispatchTouches(Code::BEGAN, {{1, 10, 10}});
+    ed->dispatchTouches(Code::ENDED, {{1, 500, 500}});
+    EXPECT_EQ(global("heard"), "ok0 ok1 ok2 ok0 ok3 ");
+
+    // The listener outlives the state without harm.
+    LuaEngine::destroyInstance();
+    ed->dispatchTouches(Code::BEGAN, {{1, 10, 10}});
+    ed->dispatchTouches(Code::ENDED, {{1, 10, 10}});
+}
