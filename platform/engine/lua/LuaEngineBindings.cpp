@@ -11,6 +11,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/lua/LuaBinding.h"
+#include "engine/lua/LuaUiBindings.h"
 #include "engine/nodes/Scene.h"
 
 namespace engine {
@@ -169,6 +170,7 @@ void registerEngineBindings(lua_State* L) {
     registerClasses(
         L, "lua_engine_",
         {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kNode, &kScene, &kAction, &kCallFunc});
+    registerUiBindings(L);
 }
 
 }  // namespace engine
