@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "core/ExtraParams.h"
@@ -138,7 +139,9 @@ TEST_F(FactoryFixture, LoginErrorsFailOrStartOver) {
     engine::LogCapture cap;
     route(failure(MSG_USER_LOGIN, 7, "wrong account"));
     EXPECT_TRUE(cap.contains("login error:wrong account"));
-    EXPECT_EQ(events, (std::vector<Event>{{EVENT_WORLD_SERVER_LOGIN_FAILED, "wrong account", ""}}));
+    // Only the failure event; whoever handles it (the login manager, once it exists) may add its own.
+    EXPECT_EQ(std::count(events.begin(), events.end(), Event{EVENT_WORLD_SERVER_LOGIN_FAILED, "wrong account", ""}), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Event& e) { return e.code == EVENT_LOGOUT; }), 0);
 
     events.clear();
     Player::getInstance()->setLoginStatus(LOGIN_STATUS_WORLD_SERVER);
