@@ -25,9 +25,11 @@ TEST_F(AssetsTest, PngSizeAndFormatComeFromTheFile) {
         int w, h;
         bool alpha;
         Format format;
-    } cases[] = {{1, 1, true, Format::RGBA8888}, {37, 5, false, Format::RGB888}, {256, 128, true, Format::RGBA8888}};
+    } cases[] = {
+        {1, 1, true, Format::RGBA8888}, {37, 5, false, Format::RGB888}, {256, 128, true, Format::RGBA8888}};
     for (const auto& c : cases) {
-        const std::string name = png("img_" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png", c.w, c.h, c.alpha);
+        const std::string name =
+            png("img_" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png", c.w, c.h, c.alpha);
         Texture2D* t = tc->addImage(name);
         ASSERT_NE(t, nullptr) << name;
         EXPECT_EQ(t->getPixelsWide(), c.w);
@@ -97,7 +99,8 @@ TEST_F(AssetsTest, RemoveUnusedTexturesKeepsTexturesInUse) {
 
 TEST_F(AssetsTest, AtlasFormats) {
     png("sheet.png", 64, 64);
-    const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict><key>f.png</key><dict>";
+    const std::string head =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>frames</key><dict><key>f.png</key><dict>";
     auto meta = [](int format) {
         return "</dict></dict><key>metadata</key><dict><key>format</key><integer>" + std::to_string(format) +
                "</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
@@ -111,22 +114,27 @@ TEST_F(AssetsTest, AtlasFormats) {
     } cases[] = {
         {"format 0",
          "<key>x</key><real>1</real><key>y</key><integer>2</integer><key>width</key><integer>10</integer>"
-         "<key>height</key><integer>20</integer><key>offsetX</key><real>1.5</real><key>offsetY</key><real>-2</real>"
-         "<key>originalWidth</key><integer>-12</integer><key>originalHeight</key><integer>24</integer>" + meta(0),
+         "<key>height</key><integer>20</integer><key>offsetX</key><real>1.5</real><key>offsetY</"
+         "key><real>-2</real>"
+         "<key>originalWidth</key><integer>-12</integer><key>originalHeight</key><integer>24</integer>" +
+             meta(0),
          Rect(1, 2, 10, 20), false, Vec2(1.5f, -2), Size(12, 24)},
         {"format 1",
          "<key>frame</key><string>{{3,4},{5,6}}</string><key>offset</key><string>{0,1}</string>"
-         "<key>sourceSize</key><string>{7,8}</string>" + meta(1),
+         "<key>sourceSize</key><string>{7,8}</string>" +
+             meta(1),
          Rect(3, 4, 5, 6), false, Vec2(0, 1), Size(7, 8)},
         {"format 2 rotated",
          "<key>frame</key><string>{{ 3 , 4 },{10,20}}</string><key>offset</key><string>{0,0}</string>"
          "<key>rotated</key><true/><key>sourceColorRect</key><string>{{0,0},{10,20}}</string>"
-         "<key>sourceSize</key><string>{10,20}</string>" + meta(2),
+         "<key>sourceSize</key><string>{10,20}</string>" +
+             meta(2),
          Rect(3, 4, 10, 20), true, Vec2(0, 0), Size(10, 20)},
         {"format 3 rotated",
          "<key>textureRect</key><string>{{8,9},{10,11}}</string><key>textureRotated</key><true/>"
          "<key>spriteOffset</key><string>{-1,1}</string><key>spriteSourceSize</key><string>{12,13}</string>"
-         "<key>aliases</key><array><string>alias.png</string></array>" + meta(3),
+         "<key>aliases</key><array><string>alias.png</string></array>" +
+             meta(3),
          Rect(8, 9, 10, 11), true, Vec2(-1, 1), Size(12, 13)},
     };
     for (const auto& c : cases) {
@@ -147,7 +155,8 @@ TEST_F(AssetsTest, AtlasFormats) {
 
 TEST_F(AssetsTest, MalformedAtlasLoadsNoFrames) {
     png("sheet.png", 64, 64);
-    auto plist = [](const std::string& frames, const std::string& format = "2", const std::string& image = "sheet.png") {
+    auto plist = [](const std::string& frames, const std::string& format = "2",
+                    const std::string& image = "sheet.png") {
         return "<plist><dict><key>frames</key><dict>" + frames +
                "</dict><key>metadata</key><dict><key>format</key><integer>" + format +
                "</integer><key>textureFileName</key><string>" + image + "</string></dict></dict></plist>";
@@ -161,7 +170,8 @@ TEST_F(AssetsTest, MalformedAtlasLoadsNoFrames) {
         {"no frames dict", "<plist><dict><key>metadata</key><dict/></dict></plist>"},
         {"key without value", "<plist><dict><key>frames</key></dict></plist>"},
         {"bad rect", plist(good + "<key>bad</key><dict><key>frame</key><string>{{0,0},{4}}</string></dict>")},
-        {"rect of words", plist(good + "<key>bad</key><dict><key>frame</key><string>{{a,b},{c,d}}</string></dict>")},
+        {"rect of words",
+         plist(good + "<key>bad</key><dict><key>frame</key><string>{{a,b},{c,d}}</string></dict>")},
         {"frame not a dict", plist(good + "<key>bad</key><string>x</string>")},
         {"missing rect", plist(good + "<key>bad</key><dict><key>offset</key><string>{0,0}</string></dict>")},
         {"unknown format", plist(good, "7")},

@@ -1,10 +1,11 @@
+#include "engine/nodes/Sprite.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/assets/SpriteFrame.h"
 #include "engine/nodes/Label.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteBatchNode.h"
 #include "engine/nodes/TextMetrics.h"
 #include "ui_fixture.h"
@@ -50,11 +51,26 @@ TEST_F(SpriteTest, TextureCoordinatesOfPlainAndRotatedFramesWithFlips) {
         bool flipX, flipY;
         Tex2F bl, br, tl, tr;
     } cases[] = {
-        {"plain", false, false, {16 / 256.f, 52 / 128.f}, {26 / 256.f, 52 / 128.f}, {16 / 256.f, 32 / 128.f},
+        {"plain",
+         false,
+         false,
+         {16 / 256.f, 52 / 128.f},
+         {26 / 256.f, 52 / 128.f},
+         {16 / 256.f, 32 / 128.f},
          {26 / 256.f, 32 / 128.f}},
-        {"plain", true, false, {26 / 256.f, 52 / 128.f}, {16 / 256.f, 52 / 128.f}, {26 / 256.f, 32 / 128.f},
+        {"plain",
+         true,
+         false,
+         {26 / 256.f, 52 / 128.f},
+         {16 / 256.f, 52 / 128.f},
+         {26 / 256.f, 32 / 128.f},
          {16 / 256.f, 32 / 128.f}},
-        {"plain", false, true, {16 / 256.f, 32 / 128.f}, {26 / 256.f, 32 / 128.f}, {16 / 256.f, 52 / 128.f},
+        {"plain",
+         false,
+         true,
+         {16 / 256.f, 32 / 128.f},
+         {26 / 256.f, 32 / 128.f},
+         {16 / 256.f, 52 / 128.f},
          {26 / 256.f, 52 / 128.f}},
         // Stored turned: 20 wide and 10 high in the image.
         {"turned", false, false, {0, 0}, {0, 10 / 128.f}, {20 / 256.f, 0}, {20 / 256.f, 10 / 128.f}},
@@ -78,7 +94,8 @@ TEST_F(SpriteTest, TextureCoordinatesOfPlainAndRotatedFramesWithFlips) {
 
 TEST_F(SpriteTest, TrimmedFrameSitsAtItsOffset) {
     auto* tex = TextureCache::getInstance()->getTextureForKey("sheet.png");
-    SpriteFrame* f = SpriteFrame::createWithTexture(tex, Rect(0, 0, 10, 10), false, Vec2(3, -2), Size(30, 20));
+    SpriteFrame* f =
+        SpriteFrame::createWithTexture(tex, Rect(0, 0, 10, 10), false, Vec2(3, -2), Size(30, 20));
     Sprite* s = Sprite::createWithSpriteFrame(f);
     EXPECT_EQ(s->getContentSize(), Size(30, 20));
     EXPECT_EQ(s->getOffsetPosition(), Vec2(13, 3));
@@ -89,14 +106,16 @@ TEST_F(SpriteTest, TrimmedFrameSitsAtItsOffset) {
 }
 
 TEST_F(SpriteTest, OverriddenCoordinatesAndBatchNodes) {
-    RecordingSprite* s = RecordingSprite::create(SpriteFrameCache::getInstance()->getSpriteFrameByName("turned"));
+    RecordingSprite* s =
+        RecordingSprite::create(SpriteFrameCache::getInstance()->getSpriteFrameByName("turned"));
     ASSERT_FALSE(s->asked.empty());
     EXPECT_EQ(s->asked.back(), Rect(0, 0, 10, 20));
     const size_t before = s->asked.size();
     s->setFlippedY(true);
     EXPECT_GT(s->asked.size(), before) << "flips recompute through the override";
 
-    auto* batch = SpriteBatchNode::createWithTexture(TextureCache::getInstance()->getTextureForKey("sheet.png"));
+    auto* batch =
+        SpriteBatchNode::createWithTexture(TextureCache::getInstance()->getTextureForKey("sheet.png"));
     EXPECT_EQ(batch->getCapacity(), 29u);
     batch->addChild(s);
     EXPECT_EQ(s->getBatchNode(), batch);
@@ -122,7 +141,8 @@ TEST_F(SpriteTest, TextMetricsFromFreeType) {
 
     // A name resolves as a .ttf through the search paths, else the default font.
     EXPECT_EQ(TextMetrics::lineWidth("Hello", "NoSuchFont", 20), one);
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", assets.path + "mono.ttf");
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                               assets.path + "mono.ttf");
     EXPECT_EQ(TextMetrics::resolveFontFile("mono"), assets.path + "mono.ttf");
     EXPECT_EQ(TextMetrics::resolveFontFile("mono.ttf"), assets.path + "mono.ttf");
     EXPECT_NE(TextMetrics::lineWidth("iiiii", "mono", 20), TextMetrics::lineWidth("iiiii", "", 20));
@@ -133,7 +153,8 @@ TEST_F(SpriteTest, TextMetricsFromFreeType) {
               (std::vector<std::string>{"aaaa", "aaaa", "aaaa"}));
     EXPECT_EQ(TextMetrics::wrapLines("aaaaaaaa", "", 20, word).size(), 2u);
     EXPECT_EQ(TextMetrics::wrapLines("a\nb\n", "", 20, 0), (std::vector<std::string>{"a", "b", ""}));
-    EXPECT_EQ(TextMetrics::wrapLines("\xe4\xbd\xa0\xe5\xa5\xbd", "", 20, 1.f).size(), 2u) << "whole UTF-8 characters";
+    EXPECT_EQ(TextMetrics::wrapLines("\xe4\xbd\xa0\xe5\xa5\xbd", "", 20, 1.f).size(), 2u)
+        << "whole UTF-8 characters";
 }
 
 TEST_F(SpriteTest, LabelSizeFollowsTextAndDimensions) {

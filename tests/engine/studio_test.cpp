@@ -95,7 +95,8 @@ TEST_F(StudioTest, EditorLayoutBuildsTheWholeTree) {
 
     auto* inner = find<Layout>(root, "pnl_inner");
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ(inner->getBackGroundImageFile(), "publish/ui_demo/image/bg.png") << "files lie below the layout's folder";
+    EXPECT_EQ(inner->getBackGroundImageFile(), "publish/ui_demo/image/bg.png")
+        << "files lie below the layout's folder";
     EXPECT_EQ(inner->getBackGroundImageTextureSize(), Size(96, 48));
     EXPECT_EQ(inner->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
     EXPECT_EQ(inner->getBackGroundColor(), (Color3B{150, 200, 255}));
@@ -154,7 +155,8 @@ TEST_F(StudioTest, LayoutAnimationPlaysByFileAndActionName) {
 
     int done = 0;
     auto* am = ActionManagerEx::getInstance();
-    ActionObject* action = am->playActionByName("ui_demo.ExportJson", "fly_in", CallFunc::create([&] { ++done; }));
+    ActionObject* action =
+        am->playActionByName("ui_demo.ExportJson", "fly_in", CallFunc::create([&] { ++done; }));
     ASSERT_NE(action, nullptr);
     EXPECT_FLOAT_EQ(action->getTotalTime(), 1.0f);
     frame(0);  // the first step shows the first frame
@@ -191,7 +193,8 @@ TEST_F(StudioTest, RegisteredClassesAndReaders) {
     factory->registerType("GadgetReader", &GadgetReader::createInstance);
     factory->registerType("Mystery", &Gadget::createInstance);  // no reader of its own
     factory->registerType("ui_host/ui_host.ExportJson", [] { return Layout::createInstance(); });
-    assets.write("l.ExportJson", layout(R"({"classname":"Panel","options":{"name":"root","width":10,"height":10},
+    assets.write("l.ExportJson",
+                 layout(R"({"classname":"Panel","options":{"name":"root","width":10,"height":10},
         "children":[
           {"classname":"Panel","options":{"name":"w://Gadget#1","x":5}},
           {"classname":"Panel","options":{"name":"mystery","x":6}},
@@ -238,18 +241,21 @@ TEST_F(StudioTest, BadLayoutsNeverCrash) {
          "unknown widget class NoSuchWidget"},
         {"root without class", layout(R"({"options":{}})"), false, "no class name"},
         {"unknown child skipped",
-         layout(R"({"classname":"Panel","children":[{"classname":"NoSuchWidget","children":[)" + good + "]}," +
-                good + "]}"),
+         layout(R"({"classname":"Panel","children":[{"classname":"NoSuchWidget","children":[)" + good +
+                "]}," + good + "]}"),
          true, "unknown widget class NoSuchWidget"},
-        {"bad children entries", layout(R"({"classname":"Panel","options":"nope","children":[5,"x",null,)" + good + "]}"),
-         true, nullptr},
-        {"children not an array", layout(R"({"classname":"Panel","children":{"a":1},"options":{"name":"survivor"}})"),
-         true, nullptr},
+        {"bad children entries",
+         layout(R"({"classname":"Panel","options":"nope","children":[5,"x",null,)" + good + "]}"), true,
+         nullptr},
+        {"children not an array",
+         layout(R"({"classname":"Panel","children":{"a":1},"options":{"name":"survivor"}})"), true, nullptr},
         {"textures not an array", layout(withGood, R"(,"textures":"ok.plist")"), true, nullptr},
         {"bad animation", layout(withGood, R"(,"animation":{"actionlist":[1,{"name":5,
-            "actionnodelist":[{"ActionTag":"x","actionframelist":[null,{"frameid":"3"}]}]}]})"), true, nullptr},
+            "actionnodelist":[{"ActionTag":"x","actionframelist":[null,{"frameid":"3"}]}]}]})"),
+         true, nullptr},
         {"image of a missing frame", layout(R"({"classname":"ImageView","options":{"name":"survivor",
-            "fileNameData":{"path":"nope.png","resourceType":1}}})"), true, "nope.png"},
+            "fileNameData":{"path":"nope.png","resourceType":1}}})"),
+         true, "nope.png"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -271,8 +277,9 @@ TEST_F(StudioTest, UnreadableSheetsAreSkippedAndNotRecorded) {
     png("sheet.png", 16, 16);
     atlas("ui/ok.plist", "../sheet.png", {{"ok.png", 0, 0, 4, 4, false}});
     assets.write("ui/broken.plist", "<plist><dict>");
-    assets.write("ui/l.ExportJson", layout(R"({"classname":"Panel"})",
-                                           R"(,"textures":["ok.plist",5,"",null,"broken.plist","absent.plist"])"));
+    assets.write("ui/l.ExportJson",
+                 layout(R"({"classname":"Panel"})",
+                        R"(,"textures":["ok.plist",5,"",null,"broken.plist","absent.plist"])"));
     LogCapture cap;
     Widget* root = reader->widgetFromJsonFile("ui/l.ExportJson");
     ASSERT_NE(root, nullptr);
@@ -283,7 +290,8 @@ TEST_F(StudioTest, UnreadableSheetsAreSkippedAndNotRecorded) {
 }
 
 TEST_F(StudioTest, KeysOfTheWrongTypeTakeTheirDefaults) {
-    assets.write("l.ExportJson", layout(R"({"classname":"Button","options":{"name":"b","x":"12","visible":"no",
+    assets.write("l.ExportJson",
+                 layout(R"({"classname":"Button","options":{"name":"b","x":"12","visible":"no",
         "tag":1e300,"normalData":"btn.png","ZOrder":null,"opacity":-40,"colorR":999,"fontSize":"big","text":7,
         "scaleX":1e60,"anchorPointX":[0]}})"));
     auto* b = dynamic_cast<Button*>(reader->widgetFromJsonFile("l.ExportJson"));

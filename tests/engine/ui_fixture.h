@@ -67,16 +67,20 @@ protected:
         bool rotated;
     };
     std::string atlas(const std::string& rel, const std::string& image, const std::vector<Frame>& frames) {
-        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>";
+        std::string xml =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
+            "version=\"1.0\"><dict><key>frames</key><dict>";
         for (const auto& f : frames) {
             const std::string size = "{" + std::to_string(f.w) + "," + std::to_string(f.h) + "}";
             xml += "<key>" + f.name + "</key><dict><key>frame</key><string>{{" + std::to_string(f.x) + "," +
                    std::to_string(f.y) + "}," + size + "}</string><key>offset</key><string>{0,0}</string>" +
-                   "<key>rotated</key><" + (f.rotated ? "true" : "false") + "/><key>sourceSize</key><string>" +
-                   size + "</string></dict>";
+                   "<key>rotated</key><" + (f.rotated ? "true" : "false") +
+                   "/><key>sourceSize</key><string>" + size + "</string></dict>";
         }
-        xml += "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
-               "<string>" + image + "</string></dict></dict></plist>";
+        xml +=
+            "</dict><key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key>"
+            "<string>" +
+            image + "</string></dict></dict></plist>";
         assets.write(rel, xml);
         return rel;
     }

@@ -47,17 +47,20 @@ TEST_F(UiLuaTest, WidgetsReachScriptsAsTheirOwnClass) {
     Text* text = Text::create("hi", "", 12);
     LoadingBar* bar = LoadingBar::create();
     ScrollView* view = ScrollView::create();
-    for (auto [name, obj] : {std::pair<const char*, Ref*>{"button", button}, {"text", text}, {"bar", bar}, {"view", view}})
+    for (auto [name, obj] :
+         {std::pair<const char*, Ref*>{"button", button}, {"text", text}, {"bar", bar}, {"view", view}})
         expose(name, obj);
     const struct {
         const char *body, *result;
     } cases[] = {
-        {"return tolua.type(button) .. ' ' .. tolua.type(text) .. ' ' .. tolua.type(bar) .. ' ' .. tolua.type(view)",
+        {"return tolua.type(button) .. ' ' .. tolua.type(text) .. ' ' .. tolua.type(bar) .. ' ' .. "
+         "tolua.type(view)",
          "engine.Button engine.Text engine.LoadingBar engine.ScrollView"},
         {"button:setTitleText('Go') return button:getTitleText() .. button:getName()", "Gook"},
         {"text:setString('abc') text:setFontSize(30) return text:getString() .. text:getFontSize()", "abc30"},
         {"bar:setPercent(140) return bar:getPercent()", "100"},
-        {"view:setTouchEnabled(false) return tostring(view:isTouchEnabled()) .. tostring(button:isTouchEnabled())",
+        {"view:setTouchEnabled(false) return tostring(view:isTouchEnabled()) .. "
+         "tostring(button:isTouchEnabled())",
          "falsetrue"},
         {"button:setHighlighted(true) return button:isHighlighted()", "true"},
         {"local c = button:clone() return tolua.type(c) .. c:getTitleText()", "engine.ButtonGo"},

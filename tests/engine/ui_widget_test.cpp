@@ -54,7 +54,8 @@ protected:
         w->setContentSize(Size(100, 100));
         w->setPosition(x, y);
         w->setTouchEnabled(true);
-        w->addTouchEventListener([this, name](Ref*, Phase p) { heard.push_back(name + ":" + std::to_string(int(p))); });
+        w->addTouchEventListener(
+            [this, name](Ref*, Phase p) { heard.push_back(name + ":" + std::to_string(int(p))); });
         parent->addChild(w, z);
         return w;
     }
@@ -73,7 +74,8 @@ TEST_F(WidgetTest, HitTestIsInWorldSpace) {
     struct Case {
         Vec2 p;
         bool hit;
-    } cases[] = {{{220, 120}, true}, {{420, 320}, true}, {{421, 200}, false}, {{219, 200}, false}, {{30, 30}, false}};
+    } cases[] = {
+        {{220, 120}, true}, {{420, 320}, true}, {{421, 200}, false}, {{219, 200}, false}, {{30, 30}, false}};
     for (const auto& c : cases) EXPECT_EQ(w->hitTest(c.p), c.hit) << c.p.x << "," << c.p.y;
 }
 
@@ -85,9 +87,11 @@ TEST_F(WidgetTest, TouchPhasesReachTheListener) {
         Names expected;
     } cases[] = {
         {"tap", {{Code::BEGAN, {50, 50}}, {Code::ENDED, {50, 50}}}, {"w:0", "w:2"}},
-        {"drag inside", {{Code::BEGAN, {50, 50}}, {Code::MOVED, {60, 60}}, {Code::ENDED, {60, 60}}},
+        {"drag inside",
+         {{Code::BEGAN, {50, 50}}, {Code::MOVED, {60, 60}}, {Code::ENDED, {60, 60}}},
          {"w:0", "w:1", "w:2"}},
-        {"released outside", {{Code::BEGAN, {50, 50}}, {Code::MOVED, {300, 300}}, {Code::ENDED, {300, 300}}},
+        {"released outside",
+         {{Code::BEGAN, {50, 50}}, {Code::MOVED, {300, 300}}, {Code::ENDED, {300, 300}}},
          {"w:0", "w:1", "w:3"}},
         {"cancelled", {{Code::BEGAN, {50, 50}}, {Code::CANCELLED, {50, 50}}}, {"w:0", "w:3"}},
         {"missed", {{Code::BEGAN, {150, 50}}, {Code::ENDED, {50, 50}}}, {}},
@@ -275,7 +279,8 @@ TEST_F(WidgetTest, CloneCopiesPropertiesAndChildWidgets) {
     button->setTitleText("OK");
     button->setPosition(30, 40);
     button->setActionTag(77);
-    button->addTouchEventListener([this](Ref*, Phase p) { heard.push_back("clicked:" + std::to_string(int(p))); });
+    button->addTouchEventListener(
+        [this](Ref*, Phase p) { heard.push_back("clicked:" + std::to_string(int(p))); });
     panel->addChild(button, 3);
     Text* text = Text::create("hello", "", 18);
     text->setName("text");

@@ -19,7 +19,9 @@ AnimationFrame::~AnimationFrame() {
     if (_frame) _frame->release();
 }
 
-Animation* Animation::create() { return autoreleased(new Animation); }
+Animation* Animation::create() {
+    return autoreleased(new Animation);
+}
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned loops) {

@@ -17,7 +17,9 @@ std::string readSource(const std::string& file, const char* kind) {
 
 }  // namespace
 
-GLProgram* GLProgram::create() { return autoreleased(new GLProgram); }
+GLProgram* GLProgram::create() {
+    return autoreleased(new GLProgram);
+}
 
 GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {
     GLProgram* p = create();
@@ -25,7 +27,8 @@ GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const s
     return p;
 }
 
-GLProgram* GLProgram::createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource) {
+GLProgram* GLProgram::createWithByteArrays(const std::string& vertexSource,
+                                           const std::string& fragmentSource) {
     GLProgram* p = create();
     if (!p->initWithByteArrays(vertexSource, fragmentSource) || !p->link()) return nullptr;
     return p;

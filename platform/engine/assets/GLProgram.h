@@ -13,7 +13,8 @@ public:
     static GLProgram* create();
     // Null (with a log line) when either file is missing or empty.
     static GLProgram* createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);
-    static GLProgram* createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource);
+    static GLProgram* createWithByteArrays(const std::string& vertexSource,
+                                           const std::string& fragmentSource);
 
     // Files are found through the search paths. False, with a log line, when a source is missing or empty.
     bool initWithFilenames(const std::string& vertexFile, const std::string& fragmentFile);

@@ -9,8 +9,8 @@ SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) 
     return create(filename, rect, false, Vec2::ZERO, rect.size);
 }
 
-SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated, const Vec2& offset,
-                                 const Size& originalSize) {
+SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated,
+                                 const Vec2& offset, const Size& originalSize) {
     auto* frame = new SpriteFrame;
     frame->_textureFilename = filename;
     frame->_rect = rect;
@@ -26,7 +26,8 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
                                             const Vec2& offset, const Size& originalSize) {
-    SpriteFrame* frame = create(texture ? texture->getPath() : std::string(), rect, rotated, offset, originalSize);
+    SpriteFrame* frame =
+        create(texture ? texture->getPath() : std::string(), rect, rotated, offset, originalSize);
     frame->setTexture(texture);
     return frame;
 }
@@ -42,7 +43,8 @@ SpriteFrame* SpriteFrame::clone() const {
 }
 
 Texture2D* SpriteFrame::getTexture() {
-    if (!_texture && !_textureFilename.empty()) setTexture(TextureCache::getInstance()->addImage(_textureFilename));
+    if (!_texture && !_textureFilename.empty())
+        setTexture(TextureCache::getInstance()->addImage(_textureFilename));
     return _texture;
 }
 

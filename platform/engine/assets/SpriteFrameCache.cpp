@@ -51,7 +51,8 @@ bool parseFormat0(const PlistValue& d, ParsedFrame& f) {
     f.rect = Rect(x, y, w, h);
     f.offset = Vec2(ox, oy);
     // Old exporters wrote the original size signed; absent means untrimmed.
-    f.originalSize = Size(d.find("originalWidth") ? std::fabs(ow) : w, d.find("originalHeight") ? std::fabs(oh) : h);
+    f.originalSize =
+        Size(d.find("originalWidth") ? std::fabs(ow) : w, d.find("originalHeight") ? std::fabs(oh) : h);
     return true;
 }
 
@@ -86,11 +87,18 @@ bool parseFrame(const PlistValue& d, int format, ParsedFrame& f) {
     if (!d.isDict()) return false;
     bool ok = false;
     switch (format) {
-        case 0: ok = parseFormat0(d, f); break;
+        case 0:
+            ok = parseFormat0(d, f);
+            break;
         case 1:
-        case 2: ok = parseFormat12(d, format, f); break;
-        case 3: ok = parseFormat3(d, f); break;
-        default: return false;
+        case 2:
+            ok = parseFormat12(d, format, f);
+            break;
+        case 3:
+            ok = parseFormat3(d, f);
+            break;
+        default:
+            return false;
     }
     if (!ok || f.rect.size.width < 0 || f.rect.size.height < 0) return false;
     if (f.originalSize.width < 0 || f.originalSize.height < 0) f.originalSize = f.rect.size;
@@ -121,7 +129,9 @@ std::string SpriteFrameCache::fileKey(const std::string& plist) const {
     return full.empty() ? plist : full;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) { return loadFile(plist, "", nullptr); }
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return loadFile(plist, "", nullptr);
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     return loadFile(plist, textureFile, nullptr);
@@ -135,7 +145,8 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
     return _loadedFiles.count(fileKey(plist)) != 0;
 }
 
-bool SpriteFrameCache::loadFile(const std::string& plist, const std::string& textureFile, Texture2D* texture) {
+bool SpriteFrameCache::loadFile(const std::string& plist, const std::string& textureFile,
+                                Texture2D* texture) {
     const std::string key = fileKey(plist);
     if (_loadedFiles.count(key)) return true;
     auto* files = FileUtils::getInstance();
@@ -175,7 +186,8 @@ bool SpriteFrameCache::loadFile(const std::string& plist, const std::string& tex
 
     if (!texture) {
         std::string image = textureFile;
-        if (image.empty()) image = imageName.empty() ? withPngExtension(plist) : directoryOf(plist) + imageName;
+        if (image.empty())
+            image = imageName.empty() ? withPngExtension(plist) : directoryOf(plist) + imageName;
         texture = TextureCache::getInstance()->addImage(image);
         if (!texture) {
             log("SpriteFrameCache: texture %s of %s could not be loaded", image.c_str(), plist.c_str());
@@ -185,7 +197,8 @@ bool SpriteFrameCache::loadFile(const std::string& plist, const std::string& tex
 
     auto& owned = _loadedFiles[key];
     for (const auto& [name, f] : parsed) {
-        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, f.rect, f.rotated, f.offset, f.originalSize);
+        SpriteFrame* frame =
+            SpriteFrame::createWithTexture(texture, f.rect, f.rotated, f.offset, f.originalSize);
         replaceFrame(name, frame);
         owned[name] = frame;
         for (const auto& alias : f.aliases) {

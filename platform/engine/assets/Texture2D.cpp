@@ -22,19 +22,29 @@ struct FormatName {
 };
 
 constexpr FormatName kFormats[] = {
-    {"rgba8888", Texture2D::PixelFormat::RGBA8888, 32}, {"rgb888", Texture2D::PixelFormat::RGB888, 24},
-    {"rgba4444", Texture2D::PixelFormat::RGBA4444, 16}, {"rgb5a1", Texture2D::PixelFormat::RGB5A1, 16},
-    {"rgb565", Texture2D::PixelFormat::RGB565, 16},     {"ai88", Texture2D::PixelFormat::AI88, 16},
-    {"a8", Texture2D::PixelFormat::A8, 8},              {"i8", Texture2D::PixelFormat::I8, 8},
+    {"rgba8888", Texture2D::PixelFormat::RGBA8888, 32},
+    {"rgb888", Texture2D::PixelFormat::RGB888, 24},
+    {"rgba4444", Texture2D::PixelFormat::RGBA4444, 16},
+    {"rgb5a1", Texture2D::PixelFormat::RGB5A1, 16},
+    {"rgb565", Texture2D::PixelFormat::RGB565, 16},
+    {"ai88", Texture2D::PixelFormat::AI88, 16},
+    {"a8", Texture2D::PixelFormat::A8, 8},
+    {"i8", Texture2D::PixelFormat::I8, 8},
 };
 
-bool isSixteenBit(Texture2D::PixelFormat f) { return Texture2D::bitsPerPixel(f) == 16; }
+bool isSixteenBit(Texture2D::PixelFormat f) {
+    return Texture2D::bitsPerPixel(f) == 16;
+}
 
 }  // namespace
 
-void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { s_defaultAlphaFormat = format; }
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    s_defaultAlphaFormat = format;
+}
 
-Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return s_defaultAlphaFormat; }
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() {
+    return s_defaultAlphaFormat;
+}
 
 Texture2D::PixelFormat Texture2D::pixelFormatFromName(const std::string& name) {
     for (const auto& f : kFormats)
@@ -58,7 +68,9 @@ Texture2D::PixelFormat Texture2D::resolvePixelFormat(bool hasAlpha) {
     return isSixteenBit(chosen) ? PixelFormat::RGB565 : PixelFormat::RGB888;
 }
 
-Texture2D* Texture2D::create() { return autoreleased(new Texture2D); }
+Texture2D* Texture2D::create() {
+    return autoreleased(new Texture2D);
+}
 
 Texture2D::~Texture2D() = default;
 

@@ -37,7 +37,9 @@ public:
     PixelFormat getPixelFormat() const { return _pixelFormat; }
     unsigned getBitsPerPixel() const { return bitsPerPixel(_pixelFormat); }
     bool hasAlpha() const { return _hasAlpha; }
-    size_t getMemoryBytes() const { return size_t(_pixelsWide) * size_t(_pixelsHigh) * getBitsPerPixel() / 8; }
+    size_t getMemoryBytes() const {
+        return size_t(_pixelsWide) * size_t(_pixelsHigh) * getBitsPerPixel() / 8;
+    }
     // The full path it was loaded from (the cache's key).
     const std::string& getPath() const { return _path; }
 

@@ -44,7 +44,8 @@ void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto it = _textures.find(key);
-    if (it == _textures.end() && !key.empty()) it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    if (it == _textures.end() && !key.empty())
+        it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
     return it == _textures.end() ? nullptr : it->second;
 }
 
@@ -73,7 +74,8 @@ void TextureCache::removeTexture(Texture2D* texture) {
 
 void TextureCache::removeTextureForKey(const std::string& key) {
     auto it = _textures.find(key);
-    if (it == _textures.end() && !key.empty()) it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
+    if (it == _textures.end() && !key.empty())
+        it = _textures.find(FileUtils::getInstance()->fullPathForFilename(key));
     if (it == _textures.end()) return;
     it->second->release();
     _textures.erase(it);
@@ -96,8 +98,8 @@ std::string TextureCache::getCachedTextureInfo() const {
     char line[512];
     for (const auto& [key, t] : _textures) {
         std::snprintf(line, sizeof line, "\"%s\" rc=%u %dx%d @ %u bpp => %zu KB\n", key.c_str(),
-                      t->getReferenceCount() - 1, t->getPixelsWide(), t->getPixelsHigh(), t->getBitsPerPixel(),
-                      t->getMemoryBytes() / 1024);
+                      t->getReferenceCount() - 1, t->getPixelsWide(), t->getPixelsHigh(),
+                      t->getBitsPerPixel(), t->getMemoryBytes() / 1024);
         info += line;
         total += t->getMemoryBytes();
     }

@@ -22,7 +22,8 @@ namespace {
 // script state is already gone.
 class ScriptHandler {
 public:
-    ScriptHandler(LuaStack* stack, int handler) : _stack(stack), _handler(handler), _alive(stack->lifetime()) {}
+    ScriptHandler(LuaStack* stack, int handler)
+        : _stack(stack), _handler(handler), _alive(stack->lifetime()) {}
     ~ScriptHandler() {
         if (!_alive.expired()) _stack->releaseFunction(_handler);
     }
@@ -47,20 +48,21 @@ void addTouchEventListener(Widget* widget, lua_State* L, LuaFunction fn) {
     LuaStack* stack = LuaStack::fromState(L);
     if (stack == nullptr) return;
     auto handler = std::make_shared<ScriptHandler>(stack, fn.handler);
-    widget->addTouchEventListener([handler](Ref* sender, Widget::TouchEventType phase) { handler->touched(sender, phase); });
+    widget->addTouchEventListener(
+        [handler](Ref* sender, Widget::TouchEventType phase) { handler->touched(sender, phase); });
 }
 
-const LuaClass kWidget = luaClass<Widget>(
-    "engine.Widget", "engine.Node",
-    {
-        {"setTouchEnabled", &Widget::setTouchEnabled},
-        {"isTouchEnabled", &Widget::isTouchEnabled},
-        {"setHighlighted", &Widget::setHighlighted},
-        {"isHighlighted", &Widget::isHighlighted},
-        {"addTouchEventListener", addTouchEventListener},
-        {"hitTest", [](Widget* w, float x, float y) { return w->hitTest(Vec2(x, y)); }},
-        {"clone", &Widget::clone},
-    });
+const LuaClass kWidget =
+    luaClass<Widget>("engine.Widget", "engine.Node",
+                     {
+                         {"setTouchEnabled", &Widget::setTouchEnabled},
+                         {"isTouchEnabled", &Widget::isTouchEnabled},
+                         {"setHighlighted", &Widget::setHighlighted},
+                         {"isHighlighted", &Widget::isHighlighted},
+                         {"addTouchEventListener", addTouchEventListener},
+                         {"hitTest", [](Widget* w, float x, float y) { return w->hitTest(Vec2(x, y)); }},
+                         {"clone", &Widget::clone},
+                     });
 
 const LuaClass kLayout = luaClass<Layout>("engine.Layout", "engine.Widget", {});
 const LuaClass kImageView = luaClass<ImageView>("engine.ImageView", "engine.Widget", {});
@@ -91,8 +93,9 @@ const LuaClass kLoadingBar = luaClass<LoadingBar>("engine.LoadingBar", "engine.W
 }  // namespace
 
 void registerUiBindings(lua_State* L) {
-    registerClasses(L, "lua_engine_",
-                    {&kWidget, &kLayout, &kImageView, &kScrollView, &kRichText, &kButton, &kText, &kLoadingBar});
+    registerClasses(
+        L, "lua_engine_",
+        {&kWidget, &kLayout, &kImageView, &kScrollView, &kRichText, &kButton, &kText, &kLoadingBar});
 }
 
 }  // namespace engine

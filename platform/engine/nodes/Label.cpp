@@ -11,7 +11,8 @@ Label* Label::create() {
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
     Label* label = create();
     label->_fontName = font;
     label->_fontSize = fontSize;
@@ -28,7 +29,9 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     return createWithSystemFont(text, fontFile, fontSize, dimensions, hAlignment, vAlignment);
 }
 
-std::string Label::getDescription() const { return "<Label | \"" + _text + "\">"; }
+std::string Label::getDescription() const {
+    return "<Label | \"" + _text + "\">";
+}
 
 void Label::setString(const std::string& text) {
     _text = text;
@@ -51,12 +54,15 @@ void Label::setDimensions(float width, float height) {
     updateContent();
 }
 
-float Label::getLineHeight() const { return TextMetrics::lineHeight(_fontName, _fontSize); }
+float Label::getLineHeight() const {
+    return TextMetrics::lineHeight(_fontName, _fontSize);
+}
 
 void Label::updateContent() {
     _lines = TextMetrics::wrapLines(_text, _fontName, _fontSize, _width);
     float widest = 0;
-    for (const auto& line : _lines) widest = std::max(widest, TextMetrics::lineWidth(line, _fontName, _fontSize));
+    for (const auto& line : _lines)
+        widest = std::max(widest, TextMetrics::lineWidth(line, _fontName, _fontSize));
     _textSize = Size(widest, float(_lines.size()) * getLineHeight());
     setContentSize(Size(_width > 0 ? _width : _textSize.width, _height > 0 ? _height : _textSize.height));
 }

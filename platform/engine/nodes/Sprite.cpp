@@ -62,7 +62,9 @@ Sprite::~Sprite() {
     if (_texture) _texture->release();
 }
 
-std::string Sprite::getDescription() const { return "<Sprite | Tag = " + std::to_string(_tag) + ">"; }
+std::string Sprite::getDescription() const {
+    return "<Sprite | Tag = " + std::to_string(_tag) + ">";
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
@@ -100,7 +102,9 @@ void Sprite::setTexture(const std::string& filename) {
     setTextureRect(Rect(Vec2::ZERO, texture->getContentSize()));
 }
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     _rectRotated = rotated;
@@ -161,7 +165,9 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     setTextureCoords(_rect);
 }
 
-Texture2D* Sprite::getCoordsTexture() const { return _batchNode ? _batchNode->getTexture() : _texture; }
+Texture2D* Sprite::getCoordsTexture() const {
+    return _batchNode ? _batchNode->getTexture() : _texture;
+}
 
 void Sprite::setTextureCoords(const Rect& rect) {
     Texture2D* texture = getCoordsTexture();

@@ -87,7 +87,9 @@ uint32_t nextCodepoint(const std::string& s, size_t& i) {
     return cp;
 }
 
-FT_F26Dot6 toFixed(float size) { return FT_F26Dot6(std::max(size, 0.f) * 64.f + 0.5f); }
+FT_F26Dot6 toFixed(float size) {
+    return FT_F26Dot6(std::max(size, 0.f) * 64.f + 0.5f);
+}
 
 bool selectSize(Font& f, FT_F26Dot6 size) {
     if (size <= 0) return false;
@@ -134,7 +136,9 @@ void walkLine(const std::string& text, const std::string& fontName, float fontSi
     }
 }
 
-bool isBlank(uint32_t cp) { return cp == ' ' || cp == '\t'; }
+bool isBlank(uint32_t cp) {
+    return cp == ' ' || cp == '\t';
+}
 
 std::string trimBlanks(const std::string& s, bool front, bool back) {
     size_t b = 0, e = s.size();
@@ -150,8 +154,9 @@ std::string trimBlanks(const std::string& s, bool front, bool back) {
 std::string TextMetrics::resolveFontFile(const std::string& fontName) {
     if (!fontName.empty()) {
         auto* files = FileUtils::getInstance();
-        const bool hasExtension = fontName.size() > 4 && (fontName.compare(fontName.size() - 4, 4, ".ttf") == 0 ||
-                                                          fontName.compare(fontName.size() - 4, 4, ".otf") == 0);
+        const bool hasExtension =
+            fontName.size() > 4 && (fontName.compare(fontName.size() - 4, 4, ".ttf") == 0 ||
+                                    fontName.compare(fontName.size() - 4, 4, ".otf") == 0);
         std::string path = files->fullPathForFilename(hasExtension ? fontName : fontName + ".ttf");
         if (!path.empty()) return path;
     }
@@ -180,8 +185,8 @@ float TextMetrics::lineHeight(const std::string& fontName, float fontSize) {
     return it->second;
 }
 
-size_t TextMetrics::fitPrefix(const std::string& utf8, const std::string& fontName, float fontSize, float width,
-                              bool preferWordBreak) {
+size_t TextMetrics::fitPrefix(const std::string& utf8, const std::string& fontName, float fontSize,
+                              float width, bool preferWordBreak) {
     size_t fits = 0, lastBreak = 0;
     bool overflow = false;
     walkLine(utf8, fontName, fontSize, [&](size_t, size_t end, uint32_t cp, float pen) {
@@ -204,7 +209,8 @@ std::vector<std::string> TextMetrics::wrapLines(const std::string& utf8, const s
     size_t begin = 0;
     while (true) {
         const size_t feed = utf8.find('\n', begin);
-        std::string paragraph = utf8.substr(begin, feed == std::string::npos ? std::string::npos : feed - begin);
+        std::string paragraph =
+            utf8.substr(begin, feed == std::string::npos ? std::string::npos : feed - begin);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
         if (maxWidth <= 0) {
             lines.push_back(paragraph);
@@ -228,7 +234,8 @@ std::vector<std::string> TextMetrics::wrapLines(const std::string& utf8, const s
     return lines;
 }
 
-Size TextMetrics::measure(const std::string& utf8, const std::string& fontName, float fontSize, float maxWidth) {
+Size TextMetrics::measure(const std::string& utf8, const std::string& fontName, float fontSize,
+                          float maxWidth) {
     const auto lines = wrapLines(utf8, fontName, fontSize, maxWidth);
     float width = 0;
     for (const auto& line : lines) width = std::max(width, lineWidth(line, fontName, fontSize));

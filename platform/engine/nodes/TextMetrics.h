@@ -22,14 +22,15 @@ public:
     static float lineHeight(const std::string& fontName, float fontSize);
     // Splits text at line feeds and, when maxWidth > 0, wraps each line at word boundaries (a word wider
     // than maxWidth is cut between characters).
-    static std::vector<std::string> wrapLines(const std::string& utf8, const std::string& fontName, float fontSize,
-                                              float maxWidth);
+    static std::vector<std::string> wrapLines(const std::string& utf8, const std::string& fontName,
+                                              float fontSize, float maxWidth);
     // The longest prefix of a line that fits in `width` (in bytes, whole characters), preferring a cut
     // after a blank; 0 when not even the first character fits.
     static size_t fitPrefix(const std::string& utf8, const std::string& fontName, float fontSize, float width,
                             bool preferWordBreak = true);
     // The block's size: the widest line by the number of lines times the line height.
-    static Size measure(const std::string& utf8, const std::string& fontName, float fontSize, float maxWidth = 0);
+    static Size measure(const std::string& utf8, const std::string& fontName, float fontSize,
+                        float maxWidth = 0);
 };
 
 }  // namespace engine

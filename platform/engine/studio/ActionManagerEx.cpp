@@ -74,8 +74,10 @@ private:
             }
         }
         if (!prev && !next) return false;
-        if (!prev) out = *(next->*member);
-        else if (!next) out = *(prev->*member);
+        if (!prev)
+            out = *(next->*member);
+        else if (!next)
+            out = *(prev->*member);
         else {
             const float t0 = prev->frameId * _unitTime, t1 = next->frameId * _unitTime;
             const float k = t1 > t0 ? (time - t0) / (t1 - t0) : 1.f;
@@ -134,7 +136,9 @@ float ActionObject::getTotalTime() const {
     return float(last) * _unitTime;
 }
 
-Widget* ActionObject::liveRoot() const { return Widget::isAlive(_root, _rootId) ? _root : nullptr; }
+Widget* ActionObject::liveRoot() const {
+    return Widget::isAlive(_root, _rootId) ? _root : nullptr;
+}
 
 void ActionObject::play(FiniteTimeAction* callback) {
     Widget* root = liveRoot();
@@ -156,7 +160,8 @@ void ActionObject::play(FiniteTimeAction* callback) {
     _playing = true;
     if (loop) return;
     RefPtr<ActionObject> self(this);
-    std::vector<FiniteTimeAction*> steps{DelayTime::create(total), CallFunc::create([self] { self->_playing = false; })};
+    std::vector<FiniteTimeAction*> steps{DelayTime::create(total),
+                                         CallFunc::create([self] { self->_playing = false; })};
     if (callback) steps.push_back(callback);
     Sequence* ending = Sequence::create(steps);
     ending->setTag(ActionManagerEx::ACTION_TAG);
@@ -189,7 +194,8 @@ void ActionManagerEx::initWithDictionary(const std::string& jsonName, const rapi
         if (a.IsObject()) list.emplace_back(ActionObject::create(a, root));
 }
 
-ActionObject* ActionManagerEx::getActionByName(const std::string& jsonName, const std::string& actionName) const {
+ActionObject* ActionManagerEx::getActionByName(const std::string& jsonName,
+                                               const std::string& actionName) const {
     auto it = _actions.find(jsonName);
     if (it != _actions.end()) {
         for (const auto& action : it->second)
@@ -212,6 +218,8 @@ ActionObject* ActionManagerEx::stopActionByName(const std::string& jsonName, con
     return action;
 }
 
-void ActionManagerEx::releaseActions() { _actions.clear(); }
+void ActionManagerEx::releaseActions() {
+    _actions.clear();
+}
 
 }  // namespace engine

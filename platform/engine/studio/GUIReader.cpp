@@ -34,16 +34,16 @@ struct BuiltIn {
 // The editor's class names (and the engine's own) and what they become.
 const std::vector<BuiltIn>& builtIns() {
     static const std::vector<BuiltIn> table = {
-        {"Panel", [] () -> Widget* { return Layout::create(); }},
-        {"Layout", [] () -> Widget* { return Layout::create(); }},
-        {"Button", [] () -> Widget* { return Button::create(); }},
-        {"Label", [] () -> Widget* { return Text::create(); }},
-        {"Text", [] () -> Widget* { return Text::create(); }},
-        {"ImageView", [] () -> Widget* { return ImageView::create(); }},
-        {"LoadingBar", [] () -> Widget* { return LoadingBar::create(); }},
-        {"ScrollView", [] () -> Widget* { return ScrollView::create(); }},
-        {"Widget", [] () -> Widget* { return Widget::create(); }},
-        {"RichText", [] () -> Widget* { return RichText::create(); }},
+        {"Panel", []() -> Widget* { return Layout::create(); }},
+        {"Layout", []() -> Widget* { return Layout::create(); }},
+        {"Button", []() -> Widget* { return Button::create(); }},
+        {"Label", []() -> Widget* { return Text::create(); }},
+        {"Text", []() -> Widget* { return Text::create(); }},
+        {"ImageView", []() -> Widget* { return ImageView::create(); }},
+        {"LoadingBar", []() -> Widget* { return LoadingBar::create(); }},
+        {"ScrollView", []() -> Widget* { return ScrollView::create(); }},
+        {"Widget", []() -> Widget* { return Widget::create(); }},
+        {"RichText", []() -> Widget* { return RichText::create(); }},
     };
     return table;
 }
@@ -124,7 +124,8 @@ Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
     // A reader may load another layout (a fragment) while this one is read.
     const std::string savedPath = std::exchange(_filePath, folderOf(fileName));
     const std::string savedName = std::exchange(_fileName, fileName);
-    _designSizes[fileName] = Size(json::getFloat(doc, "designWidth", 480), json::getFloat(doc, "designHeight", 320));
+    _designSizes[fileName] =
+        Size(json::getFloat(doc, "designWidth", 480), json::getFloat(doc, "designHeight", 320));
     std::vector<std::string> sheets = loadSpriteSheets(doc, fileName);
     Widget* root = widgetFromRecord(*tree);
     if (root) {
@@ -139,7 +140,8 @@ Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
     return root;
 }
 
-std::vector<std::string> GUIReader::loadSpriteSheets(const rapidjson::Value& doc, const std::string& fileName) {
+std::vector<std::string> GUIReader::loadSpriteSheets(const rapidjson::Value& doc,
+                                                     const std::string& fileName) {
     std::vector<std::string> loaded;
     const rapidjson::Value* textures = json::getArray(doc, "textures");
     if (!textures) return loaded;
@@ -149,8 +151,10 @@ std::vector<std::string> GUIReader::loadSpriteSheets(const rapidjson::Value& doc
             continue;
         }
         const std::string sheet = _filePath + entry.GetString();
-        if (SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet)) loaded.push_back(sheet);
-        else log("GUIReader: sprite sheet %s of %s could not be loaded", sheet.c_str(), fileName.c_str());
+        if (SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet))
+            loaded.push_back(sheet);
+        else
+            log("GUIReader: sprite sheet %s of %s could not be loaded", sheet.c_str(), fileName.c_str());
     }
     return loaded;
 }

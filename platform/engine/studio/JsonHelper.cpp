@@ -11,7 +11,9 @@ const rapidjson::Value* member(const rapidjson::Value& object, const char* key) 
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
 
-bool hasKey(const rapidjson::Value& object, const char* key) { return member(object, key) != nullptr; }
+bool hasKey(const rapidjson::Value& object, const char* key) {
+    return member(object, key) != nullptr;
+}
 
 const rapidjson::Value* getObject(const rapidjson::Value& object, const char* key) {
     const rapidjson::Value* v = member(object, key);

@@ -8,11 +8,15 @@ ObjectFactory* ObjectFactory::getInstance() {
 }
 
 void ObjectFactory::registerType(const std::string& className, Instance create) {
-    if (create) _types[className] = std::move(create);
-    else _types.erase(className);
+    if (create)
+        _types[className] = std::move(create);
+    else
+        _types.erase(className);
 }
 
-void ObjectFactory::removeType(const std::string& className) { _types.erase(className); }
+void ObjectFactory::removeType(const std::string& className) {
+    _types.erase(className);
+}
 
 Ref* ObjectFactory::createObject(const std::string& className) const {
     auto it = _types.find(className);

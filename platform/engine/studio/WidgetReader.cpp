@@ -43,13 +43,27 @@ std::string layoutRelative(const std::string& path) {
 
 }  // namespace
 
-WidgetReader* WidgetReader::getInstance() { return singleton<WidgetReader>(); }
-LayoutReader* LayoutReader::getInstance() { return singleton<LayoutReader>(); }
-ScrollViewReader* ScrollViewReader::getInstance() { return singleton<ScrollViewReader>(); }
-ButtonReader* ButtonReader::getInstance() { return singleton<ButtonReader>(); }
-TextReader* TextReader::getInstance() { return singleton<TextReader>(); }
-ImageViewReader* ImageViewReader::getInstance() { return singleton<ImageViewReader>(); }
-LoadingBarReader* LoadingBarReader::getInstance() { return singleton<LoadingBarReader>(); }
+WidgetReader* WidgetReader::getInstance() {
+    return singleton<WidgetReader>();
+}
+LayoutReader* LayoutReader::getInstance() {
+    return singleton<LayoutReader>();
+}
+ScrollViewReader* ScrollViewReader::getInstance() {
+    return singleton<ScrollViewReader>();
+}
+ButtonReader* ButtonReader::getInstance() {
+    return singleton<ButtonReader>();
+}
+TextReader* TextReader::getInstance() {
+    return singleton<TextReader>();
+}
+ImageViewReader* ImageViewReader::getInstance() {
+    return singleton<ImageViewReader>();
+}
+LoadingBarReader* LoadingBarReader::getInstance() {
+    return singleton<LoadingBarReader>();
+}
 
 std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const char* key,
                                           Widget::TextureResType& type) {
@@ -93,7 +107,8 @@ void WidgetReader::setColorPropsForWidget(Widget* widget, const rapidjson::Value
 
 void WidgetReader::setAnchorPointForWidget(Widget* widget, const rapidjson::Value& options) {
     const float def = dynamic_cast<Layout*>(widget) ? 0.f : 0.5f;
-    widget->setAnchorPoint(Vec2(getFloat(options, "anchorPointX", def), getFloat(options, "anchorPointY", def)));
+    widget->setAnchorPoint(
+        Vec2(getFloat(options, "anchorPointX", def), getFloat(options, "anchorPointY", def)));
 }
 
 void LayoutReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
@@ -109,7 +124,8 @@ void LayoutReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
     panel->setBackGroundColor(colorOf(options, "bgColorR", "bgColorG", "bgColorB"));
     panel->setBackGroundColor(colorOf(options, "bgStartColorR", "bgStartColorG", "bgStartColorB"),
                               colorOf(options, "bgEndColorR", "bgEndColorG", "bgEndColorB"));
-    panel->setBackGroundColorVector(Vec2(getFloat(options, "vectorX", 0.f), getFloat(options, "vectorY", -0.5f)));
+    panel->setBackGroundColorVector(
+        Vec2(getFloat(options, "vectorX", 0.f), getFloat(options, "vectorY", -0.5f)));
     panel->setBackGroundColorOpacity(channel(options, "bgColorOpacity"));
     const int layoutType = std::clamp(getInt(options, "layoutType", 0), 0, 3);
     panel->setLayoutType(static_cast<Layout::Type>(layoutType));
@@ -162,8 +178,10 @@ void TextReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Val
     const float areaWidth = getFloat(options, "areaWidth", 0.f);
     const float areaHeight = getFloat(options, "areaHeight", 0.f);
     if (areaWidth > 0 || areaHeight > 0) text->setTextAreaSize(Size(areaWidth, areaHeight));
-    text->setTextHorizontalAlignment(static_cast<TextHAlignment>(std::clamp(getInt(options, "hAlignment", 0), 0, 2)));
-    text->setTextVerticalAlignment(static_cast<TextVAlignment>(std::clamp(getInt(options, "vAlignment", 0), 0, 2)));
+    text->setTextHorizontalAlignment(
+        static_cast<TextHAlignment>(std::clamp(getInt(options, "hAlignment", 0), 0, 2)));
+    text->setTextVerticalAlignment(
+        static_cast<TextVAlignment>(std::clamp(getInt(options, "vAlignment", 0), 0, 2)));
     text->setString(getString(options, "text"));
 }
 

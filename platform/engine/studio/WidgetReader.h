@@ -16,7 +16,8 @@ public:
     virtual ~WidgetReaderProtocol() = default;
     virtual void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) = 0;
     // The record's "customProperty" text, for widgets read by a reader that is not their own.
-    virtual void setCustomProps(const std::string& className, Widget* widget, const std::string& customProperty) {
+    virtual void setCustomProps(const std::string& className, Widget* widget,
+                                const std::string& customProperty) {
         widget->setCustomProperty(customProperty);
     }
 };

@@ -11,7 +11,9 @@ namespace {
 constexpr int kImageZ = -2, kTitleZ = -1;
 }  // namespace
 
-Button::Button() { _ignoreSize = true; }
+Button::Button() {
+    _ignoreSize = true;
+}
 
 Button::~Button() = default;
 
@@ -34,16 +36,20 @@ Button* Button::create(const std::string& normalImage, const std::string& select
     return autoreleased(button);
 }
 
-bool Button::init() { return init("", "", "", TextureResType::LOCAL); }
+bool Button::init() {
+    return init("", "", "", TextureResType::LOCAL);
+}
 
-bool Button::init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
-                  TextureResType type) {
+bool Button::init(const std::string& normalImage, const std::string& selectedImage,
+                  const std::string& disableImage, TextureResType type) {
     if (!Widget::init()) return false;
     setTouchEnabled(true);
     return loadTextures(normalImage, selectedImage, disableImage, type);
 }
 
-std::string Button::getDescription() const { return "<Button | name = " + _name + ">"; }
+std::string Button::getDescription() const {
+    return "<Button | name = " + _name + ">";
+}
 
 void Button::initRenderer() {
     _buttonNormalRenderer = Sprite::create();
@@ -101,7 +107,9 @@ void Button::showOnly(Sprite* renderer) {
     _buttonDisableRenderer->setVisible(renderer == _buttonDisableRenderer);
 }
 
-void Button::onPressStateChangedToNormal() { showOnly(_buttonNormalRenderer); }
+void Button::onPressStateChangedToNormal() {
+    showOnly(_buttonNormalRenderer);
+}
 
 void Button::onPressStateChangedToPressed() {
     showOnly(_pressedTextureLoaded ? _buttonClickedRenderer : _buttonNormalRenderer);
@@ -128,8 +136,10 @@ void Button::onSizeChanged() {
         s->setPosition(centre);
         const Size& own = s->getContentSize();
         // A button drawn larger or smaller than its image stretches the image.
-        if (_ignoreSize || own.width <= 0 || own.height <= 0) s->setScale(1.f);
-        else s->setScale(_contentSize.width / own.width, _contentSize.height / own.height);
+        if (_ignoreSize || own.width <= 0 || own.height <= 0)
+            s->setScale(1.f);
+        else
+            s->setScale(_contentSize.width / own.width, _contentSize.height / own.height);
     }
     _titleRenderer->setPosition(centre);
 }
@@ -139,37 +149,51 @@ void Button::setTitleText(const std::string& text) {
     updateContentSizeWithRendererSize(getVirtualRendererSize());
 }
 
-const std::string& Button::getTitleText() const { return _titleRenderer->getString(); }
+const std::string& Button::getTitleText() const {
+    return _titleRenderer->getString();
+}
 
 void Button::setTitleFontSize(float size) {
     _titleRenderer->setSystemFontSize(size);
     updateContentSizeWithRendererSize(getVirtualRendererSize());
 }
 
-float Button::getTitleFontSize() const { return _titleRenderer->getSystemFontSize(); }
+float Button::getTitleFontSize() const {
+    return _titleRenderer->getSystemFontSize();
+}
 
 void Button::setTitleFontName(const std::string& fontName) {
     _titleRenderer->setSystemFontName(fontName);
     updateContentSizeWithRendererSize(getVirtualRendererSize());
 }
 
-const std::string& Button::getTitleFontName() const { return _titleRenderer->getSystemFontName(); }
+const std::string& Button::getTitleFontName() const {
+    return _titleRenderer->getSystemFontName();
+}
 
-void Button::setTitleColor(const Color3B& color) { _titleRenderer->setColor(color); }
+void Button::setTitleColor(const Color3B& color) {
+    _titleRenderer->setColor(color);
+}
 
-const Color3B& Button::getTitleColor() const { return _titleRenderer->getColor(); }
+const Color3B& Button::getTitleColor() const {
+    return _titleRenderer->getColor();
+}
 
 void Button::setFlippedX(bool flipped) {
     Widget::setFlippedX(flipped);
-    for (Sprite* s : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer}) s->setFlippedX(flipped);
+    for (Sprite* s : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer})
+        s->setFlippedX(flipped);
 }
 
 void Button::setFlippedY(bool flipped) {
     Widget::setFlippedY(flipped);
-    for (Sprite* s : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer}) s->setFlippedY(flipped);
+    for (Sprite* s : {_buttonNormalRenderer, _buttonClickedRenderer, _buttonDisableRenderer})
+        s->setFlippedY(flipped);
 }
 
-Widget* Button::createCloneInstance() { return Button::create(); }
+Widget* Button::createCloneInstance() {
+    return Button::create();
+}
 
 void Button::copySpecialProperties(Widget* model) {
     auto* button = dynamic_cast<Button*>(model);

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-ImageView::ImageView() { _ignoreSize = true; }
+ImageView::ImageView() {
+    _ignoreSize = true;
+}
 
 ImageView::~ImageView() = default;
 
@@ -25,14 +27,18 @@ ImageView* ImageView::create(const std::string& imageFileName, TextureResType ty
     return view;
 }
 
-std::string ImageView::getDescription() const { return "<ImageView | name = " + _name + ">"; }
+std::string ImageView::getDescription() const {
+    return "<ImageView | name = " + _name + ">";
+}
 
 void ImageView::initRenderer() {
     _imageRenderer = Sprite::create();
     addProtectedChild(_imageRenderer, -1);
 }
 
-Node* ImageView::getVirtualRenderer() { return _imageRenderer; }
+Node* ImageView::getVirtualRenderer() {
+    return _imageRenderer;
+}
 
 bool ImageView::loadTexture(const std::string& fileName, TextureResType type) {
     _textureFile = fileName;
@@ -53,8 +59,10 @@ void ImageView::setTextureRect(const Rect& rect) {
 void ImageView::onSizeChanged() {
     _imageRenderer->setPosition(_contentSize.width / 2, _contentSize.height / 2);
     const Size& own = _imageTextureSize;
-    if (_ignoreSize || own.width <= 0 || own.height <= 0) _imageRenderer->setScale(1.f);
-    else _imageRenderer->setScale(_contentSize.width / own.width, _contentSize.height / own.height);
+    if (_ignoreSize || own.width <= 0 || own.height <= 0)
+        _imageRenderer->setScale(1.f);
+    else
+        _imageRenderer->setScale(_contentSize.width / own.width, _contentSize.height / own.height);
 }
 
 void ImageView::setFlippedX(bool flipped) {
@@ -67,7 +75,9 @@ void ImageView::setFlippedY(bool flipped) {
     _imageRenderer->setFlippedY(flipped);
 }
 
-Widget* ImageView::createCloneInstance() { return ImageView::create(); }
+Widget* ImageView::createCloneInstance() {
+    return ImageView::create();
+}
 
 void ImageView::copySpecialProperties(Widget* model) {
     auto* view = dynamic_cast<ImageView*>(model);

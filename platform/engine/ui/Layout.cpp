@@ -26,7 +26,9 @@ bool Layout::init() {
     return true;
 }
 
-std::string Layout::getDescription() const { return "<Layout | name = " + _name + ">"; }
+std::string Layout::getDescription() const {
+    return "<Layout | name = " + _name + ">";
+}
 
 void Layout::setBackGroundImage(const std::string& fileName, TextureResType type) {
     if (fileName.empty()) {
@@ -34,7 +36,7 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType type
         return;
     }
     Sprite* sprite = type == TextureResType::LOCAL ? Sprite::create(fileName)
-                                                    : Sprite::createWithSpriteFrameName(fileName);
+                                                   : Sprite::createWithSpriteFrameName(fileName);
     if (!sprite) {
         log("Layout: background image %s could not be loaded", fileName.c_str());
         removeBackGroundImage();
@@ -72,7 +74,9 @@ void Layout::onSizeChanged() {
     requestDoLayout();
 }
 
-Widget* Layout::createCloneInstance() { return Layout::create(); }
+Widget* Layout::createCloneInstance() {
+    return Layout::create();
+}
 
 void Layout::copySpecialProperties(Widget* model) {
     auto* layout = dynamic_cast<Layout*>(model);

@@ -8,7 +8,9 @@
 
 namespace engine {
 
-LoadingBar::LoadingBar() { _ignoreSize = true; }
+LoadingBar::LoadingBar() {
+    _ignoreSize = true;
+}
 
 LoadingBar::~LoadingBar() = default;
 
@@ -33,7 +35,9 @@ LoadingBar* LoadingBar::create(const std::string& textureName, TextureResType ty
     return bar;
 }
 
-std::string LoadingBar::getDescription() const { return "<LoadingBar | name = " + _name + ">"; }
+std::string LoadingBar::getDescription() const {
+    return "<LoadingBar | name = " + _name + ">";
+}
 
 void LoadingBar::initRenderer() {
     _barRenderer = Sprite::create();
@@ -41,7 +45,9 @@ void LoadingBar::initRenderer() {
     addProtectedChild(_barRenderer, -1);
 }
 
-Node* LoadingBar::getVirtualRenderer() { return _barRenderer; }
+Node* LoadingBar::getVirtualRenderer() {
+    return _barRenderer;
+}
 
 bool LoadingBar::loadTexture(const std::string& texture, TextureResType type) {
     _textureFile = texture;
@@ -74,8 +80,10 @@ void LoadingBar::updateBar() {
     const float shown = _fullRect.size.width * fraction;
     if (_direction == Direction::RIGHT) {
         // In a rotated region the image's x runs along the stored rectangle's y.
-        if (_fullRectRotated) rect.origin.y += _fullRect.size.width - shown;
-        else rect.origin.x += _fullRect.size.width - shown;
+        if (_fullRectRotated)
+            rect.origin.y += _fullRect.size.width - shown;
+        else
+            rect.origin.x += _fullRect.size.width - shown;
     }
     rect.size.width = shown;
     _barRenderer->setTextureRect(rect, _fullRectRotated, rect.size);
@@ -92,7 +100,9 @@ void LoadingBar::onSizeChanged() {
     _barRenderer->setPosition(x, 0.f);
 }
 
-Widget* LoadingBar::createCloneInstance() { return LoadingBar::create(); }
+Widget* LoadingBar::createCloneInstance() {
+    return LoadingBar::create();
+}
 
 void LoadingBar::copySpecialProperties(Widget* model) {
     auto* bar = dynamic_cast<LoadingBar*>(model);

@@ -16,8 +16,9 @@ RichElementText::RichElementText(int tag, const Color3B& color, uint8_t opacity,
       _fontName(std::move(fontName)),
       _fontSize(fontSize) {}
 
-RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity, const std::string& text,
-                                         const std::string& fontName, float fontSize) {
+RichElementText* RichElementText::create(int tag, const Color3B& color, uint8_t opacity,
+                                         const std::string& text, const std::string& fontName,
+                                         float fontSize) {
     return autoreleased(new RichElementText(tag, color, opacity, text, fontName, fontSize));
 }
 
@@ -38,7 +39,8 @@ RichElementCustomNode::~RichElementCustomNode() {
     if (_customNode) _customNode->release();
 }
 
-RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity, Node* node) {
+RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, uint8_t opacity,
+                                                     Node* node) {
     return autoreleased(new RichElementCustomNode(tag, color, opacity, node));
 }
 
@@ -119,7 +121,8 @@ void addText(LineBuilder& lb, const RichElementText& e) {
     size_t begin = 0;
     while (true) {
         const size_t feed = text.find('\n', begin);
-        addTextSegment(lb, e, text.substr(begin, feed == std::string::npos ? std::string::npos : feed - begin));
+        addTextSegment(lb, e,
+                       text.substr(begin, feed == std::string::npos ? std::string::npos : feed - begin));
         if (feed == std::string::npos) return;
         lb.newLine();
         begin = feed + 1;
@@ -151,9 +154,13 @@ RichText* RichText::create() {
     return autoreleased(text);
 }
 
-bool RichText::init() { return Widget::init(); }
+bool RichText::init() {
+    return Widget::init();
+}
 
-std::string RichText::getDescription() const { return "<RichText | name = " + _name + ">"; }
+std::string RichText::getDescription() const {
+    return "<RichText | name = " + _name + ">";
+}
 
 void RichText::insertElement(RichElement* element, int index) {
     if (!element) return;
@@ -163,7 +170,9 @@ void RichText::insertElement(RichElement* element, int index) {
     _formatTextDirty = true;
 }
 
-void RichText::pushBackElement(RichElement* element) { insertElement(element, int(_richElements.size())); }
+void RichText::pushBackElement(RichElement* element) {
+    insertElement(element, int(_richElements.size()));
+}
 
 void RichText::removeElement(int index) {
     if (index < 0 || size_t(index) >= _richElements.size()) return;
@@ -227,7 +236,9 @@ void RichText::formatText() {
     LineBuilder lb(wrap ? _customSize.width : 0.f);
     for (RichElement* e : _richElements) {
         switch (e->getType()) {
-            case RichElement::Type::TEXT: addText(lb, *static_cast<RichElementText*>(e)); break;
+            case RichElement::Type::TEXT:
+                addText(lb, *static_cast<RichElementText*>(e));
+                break;
             case RichElement::Type::IMAGE: {
                 const auto* image = static_cast<RichElementImage*>(e);
                 Sprite* sprite = Sprite::create(image->getFilePath());
@@ -247,7 +258,9 @@ void RichText::formatText() {
                 addNode(lb, *e, node, "");
                 break;
             }
-            case RichElement::Type::NEWLINE: lb.newLine(); break;
+            case RichElement::Type::NEWLINE:
+                lb.newLine();
+                break;
         }
     }
 
@@ -290,7 +303,9 @@ void RichText::formatText() {
     _formatting = false;
 }
 
-Widget* RichText::createCloneInstance() { return RichText::create(); }
+Widget* RichText::createCloneInstance() {
+    return RichText::create();
+}
 
 void RichText::copySpecialProperties(Widget* model) {
     auto* rich = dynamic_cast<RichText*>(model);

@@ -45,7 +45,8 @@ protected:
 class RichElementImage : public RichElement {
 public:
     // filePath is found through the search paths.
-    static RichElementImage* create(int tag, const Color3B& color, uint8_t opacity, const std::string& filePath);
+    static RichElementImage* create(int tag, const Color3B& color, uint8_t opacity,
+                                    const std::string& filePath);
     const std::string& getFilePath() const { return _filePath; }
 
 protected:
@@ -80,7 +81,7 @@ protected:
 class RichText : public Widget {
 public:
     struct Piece {
-        int line;         // from 0, top line first
+        int line;  // from 0, top line first
         int elementTag;
         RichElement::Type type;
         std::string text;  // the part of a text run on this line

@@ -29,11 +29,15 @@ bool ScrollView::init() {
     return true;
 }
 
-std::string ScrollView::getDescription() const { return "<ScrollView | name = " + _name + ">"; }
+std::string ScrollView::getDescription() const {
+    return "<ScrollView | name = " + _name + ">";
+}
 
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (!_innerContainer || child == _innerContainer) Layout::addChild(child, localZOrder, name);
-    else _innerContainer->addChild(child, localZOrder, name);
+    if (!_innerContainer || child == _innerContainer)
+        Layout::addChild(child, localZOrder, name);
+    else
+        _innerContainer->addChild(child, localZOrder, name);
 }
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
@@ -43,9 +47,13 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
         Layout::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { _innerContainer->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    _innerContainer->removeAllChildrenWithCleanup(cleanup);
+}
 
-const std::vector<Node*>& ScrollView::getInnerChildren() const { return _innerContainer->getChildren(); }
+const std::vector<Node*>& ScrollView::getInnerChildren() const {
+    return _innerContainer->getChildren();
+}
 
 void ScrollView::setInnerContainerSize(const Size& size) {
     const Size inner(std::max(size.width, _contentSize.width), std::max(size.height, _contentSize.height));
@@ -57,7 +65,9 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     setInnerContainerPosition(p);
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return _innerContainer->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return _innerContainer->getContentSize();
+}
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
     const Size& inner = _innerContainer->getContentSize();
@@ -66,7 +76,9 @@ void ScrollView::setInnerContainerPosition(const Vec2& position) {
     _innerContainer->setPosition(std::clamp(position.x, minX, 0.f), std::clamp(position.y, minY, 0.f));
 }
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return _innerContainer->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const {
+    return _innerContainer->getPosition();
+}
 
 void ScrollView::onSizeChanged() {
     Layout::onSizeChanged();
@@ -78,15 +90,21 @@ void ScrollView::onSizeChanged() {
 }
 
 void ScrollView::jumpToTop() {
-    setInnerContainerPosition(Vec2(getInnerContainerPosition().x, _contentSize.height - getInnerContainerSize().height));
+    setInnerContainerPosition(
+        Vec2(getInnerContainerPosition().x, _contentSize.height - getInnerContainerSize().height));
 }
 
-void ScrollView::jumpToBottom() { setInnerContainerPosition(Vec2(getInnerContainerPosition().x, 0.f)); }
+void ScrollView::jumpToBottom() {
+    setInnerContainerPosition(Vec2(getInnerContainerPosition().x, 0.f));
+}
 
-void ScrollView::jumpToLeft() { setInnerContainerPosition(Vec2(0.f, getInnerContainerPosition().y)); }
+void ScrollView::jumpToLeft() {
+    setInnerContainerPosition(Vec2(0.f, getInnerContainerPosition().y));
+}
 
 void ScrollView::jumpToRight() {
-    setInnerContainerPosition(Vec2(_contentSize.width - getInnerContainerSize().width, getInnerContainerPosition().y));
+    setInnerContainerPosition(
+        Vec2(_contentSize.width - getInnerContainerSize().width, getInnerContainerPosition().y));
 }
 
 void ScrollView::jumpToPercentVertical(float percent) {
@@ -97,7 +115,8 @@ void ScrollView::jumpToPercentVertical(float percent) {
 
 void ScrollView::jumpToPercentHorizontal(float percent) {
     const float range = getInnerContainerSize().width - _contentSize.width;
-    setInnerContainerPosition(Vec2(-range * std::clamp(percent, 0.f, 100.f) / 100.f, getInnerContainerPosition().y));
+    setInnerContainerPosition(
+        Vec2(-range * std::clamp(percent, 0.f, 100.f) / 100.f, getInnerContainerPosition().y));
 }
 
 void ScrollView::scrollBy(const Vec2& delta) {
@@ -121,20 +140,28 @@ void ScrollView::emit(EventType type) {
     if (_eventCallback) _eventCallback(this, type);
 }
 
-bool ScrollView::onTouchBegan(Touch* touch, Event* event) { return Layout::onTouchBegan(touch, event); }
+bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
+    return Layout::onTouchBegan(touch, event);
+}
 
 void ScrollView::onTouchMoved(Touch* touch, Event* event) {
     Layout::onTouchMoved(touch, event);
     scrollBy(touch->getDelta());
 }
 
-void ScrollView::onTouchEnded(Touch* touch, Event* event) { Layout::onTouchEnded(touch, event); }
+void ScrollView::onTouchEnded(Touch* touch, Event* event) {
+    Layout::onTouchEnded(touch, event);
+}
 
-void ScrollView::onTouchCancelled(Touch* touch, Event* event) { Layout::onTouchCancelled(touch, event); }
+void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
+    Layout::onTouchCancelled(touch, event);
+}
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch, Event* event) {
     switch (type) {
-        case TouchEventType::BEGAN: _childTouchScrolling = false; break;
+        case TouchEventType::BEGAN:
+            _childTouchScrolling = false;
+            break;
         case TouchEventType::MOVED:
             if (touch->getLocation().distance(touch->getStartLocation()) > SCROLL_THRESHOLD)
                 _childTouchScrolling = true;
@@ -145,12 +172,16 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
             }
             break;
         case TouchEventType::ENDED:
-        case TouchEventType::CANCELED: _childTouchScrolling = false; break;
+        case TouchEventType::CANCELED:
+            _childTouchScrolling = false;
+            break;
     }
     Layout::interceptTouchEvent(type, sender, touch, event);
 }
 
-Widget* ScrollView::createCloneInstance() { return ScrollView::create(); }
+Widget* ScrollView::createCloneInstance() {
+    return ScrollView::create();
+}
 
 void ScrollView::copySpecialProperties(Widget* model) {
     auto* view = dynamic_cast<ScrollView*>(model);

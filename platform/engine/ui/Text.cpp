@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Text::Text() { _ignoreSize = true; }
+Text::Text() {
+    _ignoreSize = true;
+}
 
 Text::~Text() = default;
 
@@ -34,7 +36,9 @@ bool Text::init() {
     return true;
 }
 
-std::string Text::getDescription() const { return "<Text | \"" + getString() + "\">"; }
+std::string Text::getDescription() const {
+    return "<Text | \"" + getString() + "\">";
+}
 
 void Text::initRenderer() {
     _labelRenderer = Label::create();
@@ -46,9 +50,13 @@ void Text::setString(const std::string& text) {
     labelChanged();
 }
 
-const std::string& Text::getString() const { return _labelRenderer->getString(); }
+const std::string& Text::getString() const {
+    return _labelRenderer->getString();
+}
 
-size_t Text::getStringLength() const { return Helper::getUTF8Length(getString()); }
+size_t Text::getStringLength() const {
+    return Helper::getUTF8Length(getString());
+}
 
 void Text::setFontSize(float size) {
     _fontSize = size;
@@ -62,9 +70,13 @@ void Text::setFontName(const std::string& name) {
     labelChanged();
 }
 
-void Text::setTextColor(const Color4B& color) { _labelRenderer->setTextColor(color); }
+void Text::setTextColor(const Color4B& color) {
+    _labelRenderer->setTextColor(color);
+}
 
-const Color4B& Text::getTextColor() const { return _labelRenderer->getTextColor(); }
+const Color4B& Text::getTextColor() const {
+    return _labelRenderer->getTextColor();
+}
 
 void Text::setTextAreaSize(const Size& size) {
     _textAreaSize = size;
@@ -76,25 +88,41 @@ void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
     _labelRenderer->setHorizontalAlignment(alignment);
 }
 
-TextHAlignment Text::getTextHorizontalAlignment() const { return _labelRenderer->getHorizontalAlignment(); }
+TextHAlignment Text::getTextHorizontalAlignment() const {
+    return _labelRenderer->getHorizontalAlignment();
+}
 
-void Text::setTextVerticalAlignment(TextVAlignment alignment) { _labelRenderer->setVerticalAlignment(alignment); }
+void Text::setTextVerticalAlignment(TextVAlignment alignment) {
+    _labelRenderer->setVerticalAlignment(alignment);
+}
 
-TextVAlignment Text::getTextVerticalAlignment() const { return _labelRenderer->getVerticalAlignment(); }
+TextVAlignment Text::getTextVerticalAlignment() const {
+    return _labelRenderer->getVerticalAlignment();
+}
 
-Size Text::getAutoRenderSize() const { return _labelRenderer->getContentSize(); }
+Size Text::getAutoRenderSize() const {
+    return _labelRenderer->getContentSize();
+}
 
-Size Text::getVirtualRendererSize() const { return _labelRenderer->getContentSize(); }
+Size Text::getVirtualRendererSize() const {
+    return _labelRenderer->getContentSize();
+}
 
-Node* Text::getVirtualRenderer() { return _labelRenderer; }
+Node* Text::getVirtualRenderer() {
+    return _labelRenderer;
+}
 
-void Text::labelChanged() { updateContentSizeWithRendererSize(_labelRenderer->getContentSize()); }
+void Text::labelChanged() {
+    updateContentSizeWithRendererSize(_labelRenderer->getContentSize());
+}
 
 void Text::onSizeChanged() {
     _labelRenderer->setPosition(_contentSize.width / 2, _contentSize.height / 2);
 }
 
-Widget* Text::createCloneInstance() { return Text::create(); }
+Widget* Text::createCloneInstance() {
+    return Text::create();
+}
 
 void Text::copySpecialProperties(Widget* model) {
     auto* text = dynamic_cast<Text*>(model);

@@ -36,7 +36,8 @@ Widget* Helper::seekActionWidgetByActionTag(Widget* root, int actionTag) {
 
 SpriteFrame* Helper::spriteFrameFor(const std::string& file, Widget::TextureResType type) {
     if (file.empty()) return nullptr;
-    if (type == Widget::TextureResType::PLIST) return SpriteFrameCache::getInstance()->getSpriteFrameByName(file);
+    if (type == Widget::TextureResType::PLIST)
+        return SpriteFrameCache::getInstance()->getSpriteFrameByName(file);
     Texture2D* texture = TextureCache::getInstance()->addImage(file);
     if (!texture) return nullptr;
     return SpriteFrame::createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));

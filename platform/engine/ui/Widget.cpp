@@ -17,7 +17,9 @@ std::unordered_set<const Widget*>& liveWidgets() {
 }
 }  // namespace
 
-Widget::Widget() { liveWidgets().insert(this); }
+Widget::Widget() {
+    liveWidgets().insert(this);
+}
 
 bool Widget::isAlive(const Widget* widget, unsigned id) {
     return widget && liveWidgets().count(widget) && widget->_ID == id;
@@ -48,7 +50,9 @@ bool Widget::init() {
     return true;
 }
 
-std::string Widget::getDescription() const { return "<Widget | name = " + _name + ">"; }
+std::string Widget::getDescription() const {
+    return "<Widget | name = " + _name + ">";
+}
 
 void Widget::setEnabled(bool enabled) {
     _enabled = enabled;
@@ -71,15 +75,19 @@ void Widget::setBrightStyle(BrightStyle style) {
 void Widget::setHighlighted(bool highlighted) {
     if (highlighted == _highlight) return;
     _highlight = highlighted;
-    if (_bright) setBrightStyle(highlighted ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
-    else onPressStateChangedToDisabled();
+    if (_bright)
+        setBrightStyle(highlighted ? BrightStyle::HIGHLIGHT : BrightStyle::NORMAL);
+    else
+        onPressStateChangedToDisabled();
 }
 
 void Widget::setTouchEnabled(bool enabled) {
     if (enabled == _touchEnabled) return;
     _touchEnabled = enabled;
-    if (enabled) registerTouchListener();
-    else dropTouchListener();
+    if (enabled)
+        registerTouchListener();
+    else
+        dropTouchListener();
 }
 
 void Widget::dropTouchListener() {
@@ -126,7 +134,9 @@ bool Widget::isAncestorsEnabled() const {
     return true;
 }
 
-Widget* Widget::getWidgetParent() const { return dynamic_cast<Widget*>(_parent); }
+Widget* Widget::getWidgetParent() const {
+    return dynamic_cast<Widget*>(_parent);
+}
 
 bool Widget::onTouchBegan(Touch* touch, Event* event) {
     _hitted = false;
@@ -156,8 +166,10 @@ void Widget::onTouchEnded(Touch* touch, Event* event) {
     // Released over the widget, and not taken over by a parent (a scroll) on the way.
     const bool inside = _highlight && hitTest(_touchEndPosition);
     setHighlighted(false);
-    if (inside) releaseUpEvent();
-    else cancelUpEvent();
+    if (inside)
+        releaseUpEvent();
+    else
+        cancelUpEvent();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event* event) {
@@ -180,16 +192,22 @@ void Widget::emitTouchEvent(TouchEventType type) {
     if (_touchEventCallback) _touchEventCallback(this, type);
 }
 
-void Widget::pushDownEvent() { emitTouchEvent(TouchEventType::BEGAN); }
+void Widget::pushDownEvent() {
+    emitTouchEvent(TouchEventType::BEGAN);
+}
 
-void Widget::moveEvent() { emitTouchEvent(TouchEventType::MOVED); }
+void Widget::moveEvent() {
+    emitTouchEvent(TouchEventType::MOVED);
+}
 
 void Widget::releaseUpEvent() {
     emitTouchEvent(TouchEventType::ENDED);
     if (_clickEventCallback) _clickEventCallback(this);
 }
 
-void Widget::cancelUpEvent() { emitTouchEvent(TouchEventType::CANCELED); }
+void Widget::cancelUpEvent() {
+    emitTouchEvent(TouchEventType::CANCELED);
+}
 
 void Widget::ignoreContentAdaptWithSize(bool ignore) {
     _ignoreSize = ignore;
@@ -208,11 +226,17 @@ void Widget::updateContentSizeWithRendererSize(const Size& rendererSize) {
     onSizeChanged();
 }
 
-void Widget::setFlippedX(bool flipped) { _flippedX = flipped; }
+void Widget::setFlippedX(bool flipped) {
+    _flippedX = flipped;
+}
 
-void Widget::setFlippedY(bool flipped) { _flippedY = flipped; }
+void Widget::setFlippedY(bool flipped) {
+    _flippedY = flipped;
+}
 
-Widget* Widget::createCloneInstance() { return Widget::create(); }
+Widget* Widget::createCloneInstance() {
+    return Widget::create();
+}
 
 Widget* Widget::clone() {
     Widget* copy = createCloneInstance();
