@@ -15,6 +15,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/lua/LuaEngine.h"
 #include "login/Player.h"
+#include "scene/SceneManager.h"
 #include "script/ScriptHelper.h"
 
 namespace scripttest {
@@ -56,6 +57,8 @@ protected:
         engine::Director::getInstance()->reset();
     }
     void fresh() {
+        // Panels a script registered hold handlers into the state that goes away here.
+        SceneManager::getInstance()->destroy();
         engine::LuaEngine::destroyInstance();
         ScriptHelper::reset();
         SystemManager::destroyInstance();
