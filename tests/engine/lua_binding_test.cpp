@@ -177,6 +177,13 @@ TEST_F(LuaBindingTest, ObjectsAreTypedAsTheirMostDerivedBoundClass) {
     unbound->release();
 }
 
+TEST_F(LuaBindingTest, FieldsSetOnAnObjectLastAsLongAsTheObject) {
+    ASSERT_EQ(run("g.note = 'kept' g = nil collectgarbage()"), 0);
+    engine::LuaStack::pushObject(L, gadget, "Gadget");
+    lua_setglobal(L, "again");
+    EXPECT_EQ(eval("return again.note"), "kept");
+}
+
 TEST_F(LuaBindingTest, ScriptObjectOfADestroyedObjectReportsInvalidCobj) {
     ASSERT_EQ(run("g.note = 'kept'"), 0);
     gadget->release();

@@ -18,7 +18,9 @@ namespace {
 // Registry keys of the tables every state made here keeps.
 constexpr const char* kStackKey = "engine.stack";
 constexpr const char* kHandlersKey = "engine.handlers";  // handler reference -> function
-constexpr const char* kObjectsKey = "engine.objects";    // Ref::_luaID -> script object (weak)
+// Ref::_luaID -> script object, kept while the native object lives (so fields a script sets on it
+// survive), dropped when it goes away.
+constexpr const char* kObjectsKey = "engine.objects";
 
 // Script ids are unique across states, so an object that outlives one state is never mistaken for
 // another object of the next.
@@ -140,7 +142,7 @@ LuaStack::LuaStack() : _state(luaL_newstate()) {
     lua_pushlightuserdata(_state, this);
     lua_setfield(_state, LUA_REGISTRYINDEX, kStackKey);
     newRegistryTable(_state, kHandlersKey, nullptr);
-    newRegistryTable(_state, kObjectsKey, "v");
+    newRegistryTable(_state, kObjectsKey, nullptr);
     openLibraries();
 }
 
