@@ -30,6 +30,12 @@ endif()
 
 if(CITADEL_SANITIZE)
   add_compile_options(-fsanitize=${CITADEL_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  if(CITADEL_SANITIZE MATCHES "undefined")
+    # Debian's rapidjson 1.1 offsets a null pointer when its parse stack first grows
+    # (internal/stack.h), which UBSan reports in every layout load; the check cannot be
+    # confined to that header, so it is left out.
+    add_compile_options(-fno-sanitize=pointer-overflow)
+  endif()
   add_link_options(-fsanitize=${CITADEL_SANITIZE})
 endif()
 
