@@ -12,6 +12,8 @@
 #include "data/StringHelper.h"
 #include "login/LoginSceneController.h"
 #include "login/Player.h"
+#include "net/InitPacketFactories.h"
+#include "net/TcpClientManager.h"
 #include "scene/CustomWidgetReader.h"
 #include "scene/SceneController.h"
 #include "scene/SceneControllers.h"
@@ -38,10 +40,6 @@ const SceneControllerEntry kSceneControllers[] = {
     {"city", makeController<CityController>},         {"battle", makeController<BattleController>},
     {"create_role", makeController<CreateRoleController>},
 };
-
-// The packet factories and the connection manager belong to the network layer.
-void initPacketFactories() {}
-void destroyConnections() {}
 
 }  // namespace
 
@@ -142,7 +140,7 @@ void SceneManager::dispatchEvent(EventType code, ExtraParams params) {
 
 bool SceneManager::init() {
     InitDBManager();
-    initPacketFactories();
+    InitPacketFactories();
     for (const SceneControllerEntry& entry : kSceneControllers) {
         SceneController* controller = entry.make();
         controller->setName(entry.name);
@@ -165,7 +163,7 @@ bool SceneManager::init() {
 
 void SceneManager::destroy() {
     DestroyDBManager();
-    destroyConnections();
+    TcpClientManager::getInstance()->destroy();
     _currentSceneController = nullptr;
     // Swap the maps out first: a controller's destructor may reach the manager again.
     auto scenes = std::move(_sceneControllers);
