@@ -26,12 +26,7 @@ int SqSocket::sendTimeoutMillis() { return g_sendTimeoutMs; }
 bool SqSocket::Create(int family, int type, int protocol) {
     Close();
     _fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
-    if (_fd < 0) return false;
-    // A write that makes no progress for this long returns EAGAIN and fails the send.
-    int ms = g_sendTimeoutMs;
-    timeval tv{ms / 1000, (ms % 1000) * 1000};
-    ::setsockopt(_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    return true;
+    return _fd >= 0;
 }
 
 bool SqSocket::Connect(const char* host, unsigned short port) {
@@ -49,11 +44,23 @@ bool SqSocket::Connect(const char* host, unsigned short port) {
     } else {
         return false;
     }
-    int rc;
-    do {
-        rc = ::connect(_fd, reinterpret_cast<sockaddr*>(&ss), len);
-    } while (rc < 0 && errno == EINTR);
-    return rc == 0;
+    int rc = ::connect(_fd, reinterpret_cast<sockaddr*>(&ss), len);
+    if (rc < 0 && errno == EINTR) {
+        // An interrupted connect goes on in the background: wait for its outcome instead of restarting it.
+        pollfd p{_fd, POLLOUT, 0};
+        while ((rc = ::poll(&p, 1, -1)) < 0 && errno == EINTR) {
+        }
+        int err = 0;
+        socklen_t errLen = sizeof err;
+        rc = rc == 1 && ::getsockopt(_fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0 ? 0 : -1;
+    }
+    if (rc != 0) return false;
+    // Set only now: on Linux the send timeout would also cut a connect short, and a connect has no limit
+    // of its own. From here a write that makes no progress for this long fails with EAGAIN.
+    int ms = g_sendTimeoutMs;
+    timeval tv{ms / 1000, (ms % 1000) * 1000};
+    ::setsockopt(_fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    return true;
 }
 
 int SqSocket::Select() {

@@ -269,6 +269,7 @@ void TcpClient::notify(Notice notice) {
             if (_listener) _listener->onConnectFailed(this);
             break;
         case Notice::Connected:
+            _announced = _shared->generation.load();
             if (_listener) _listener->onConnected(this);
             break;
         case Notice::Disconnected:
@@ -285,7 +286,9 @@ void TcpClient::scheduleDelivery() {
 void TcpClient::unscheduleDelivery() { engine::Scheduler::getInstance()->unschedule(kDeliveryKey, this); }
 
 void TcpClient::deliver(float) {
-    if (!_listener) return;
+    // Bodies of a connection wait until its connected notification has run: the delivery step runs
+    // before the frame's posted functions, and a peer may write at once.
+    if (!_listener || _announced != _shared->generation.load()) return;
     engine::RefPtr<TcpClient> self(this);
     for (;;) {
         PacketBuffer* body;

@@ -58,6 +58,7 @@ private:
     std::string _host;
     int _port = 0;
     std::shared_ptr<Shared> _shared;
+    uint64_t _announced = 0;  // generation whose connected notification has run
 
     friend struct TcpClientWorker;
 };

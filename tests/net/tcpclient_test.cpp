@@ -111,6 +111,15 @@ TEST_F(ClientFixture, FramesBothWaysInTestMode) {
     EXPECT_EQ(listener.events, (std::vector<std::string>{"connected", "message"}));
 }
 
+TEST_F(ClientFixture, APeerThatWritesAtOnceIsHeardAfterTheConnectedNotification) {
+    client->start();
+    peer = server.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(writeAll(peer, frame(bytesOf("welcome"))));
+    ASSERT_TRUE(waitBodies(1));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"connected", "message"}));
+}
+
 TEST_F(ClientFixture, BodiesAreDeliveredInflatedWholeAndInOrder) {
     connect();
     Bytes large(100000);
