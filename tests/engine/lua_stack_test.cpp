@@ -65,6 +65,15 @@ TEST_F(LuaTest, MissingGlobalFunctionIsLoggedAndArgumentsDropped) {
     EXPECT_EQ(stack->getTop(), 0);
 }
 
+TEST_F(LuaTest, GlobalsGuardedByARaisingMetatableAreLookedUpSafely) {
+    ASSERT_EQ(run("setmetatable(_G, {__index = function(_, k) error('undeclared global ' .. k, 2) end})"), 0);
+    engine::LogCapture log;
+    EXPECT_EQ(stack->executeGlobalFunction("onGuideShow", 0), 0);
+    EXPECT_TRUE(log.contains("undeclared global onGuideShow"));
+    EXPECT_TRUE(log.contains("[LUA ERROR] name 'onGuideShow' does not represent a Lua function"));
+    EXPECT_EQ(stack->getTop(), 0);
+}
+
 TEST_F(LuaTest, HandlerReferencesCallTheirFunction) {
     ASSERT_EQ(run("function make(tag) return function(a, b) seen = tag .. ':' .. a .. ':' .. b; return a + b "
                   "end end"),

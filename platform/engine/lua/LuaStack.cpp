@@ -120,6 +120,17 @@ void newRegistryTable(lua_State* L, const char* key, const char* mode) {
     lua_setfield(L, LUA_REGISTRYINDEX, key);
 }
 
+int getGlobal(lua_State* L) {
+    lua_getglobal(L, lua_tostring(L, 1));
+    return 1;
+}
+
+// An error outside any protected call ends the process; say why first.
+int panic(lua_State* L) {
+    log("[LUA PANIC] %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)");
+    return 0;
+}
+
 int firstResultAsInt(lua_State* L, int index) {
     switch (lua_type(L, index)) {
         case LUA_TNUMBER: {
@@ -139,6 +150,7 @@ int firstResultAsInt(lua_State* L, int index) {
 }  // namespace
 
 LuaStack::LuaStack() : _state(luaL_newstate()) {
+    lua_atpanic(_state, panic);
     lua_pushlightuserdata(_state, this);
     lua_setfield(_state, LUA_REGISTRYINDEX, kStackKey);
     newRegistryTable(_state, kHandlersKey, nullptr);
@@ -289,8 +301,14 @@ bool LuaStack::pushFunctionByHandler(int handler) {
 }
 
 bool LuaStack::pushGlobalFunction(const char* name) {
-    lua_getglobal(_state, name);
-    if (lua_isfunction(_state, -1)) return true;
+    // Looked up in a protected call: scripts may guard their globals with a metatable that raises.
+    lua_pushcfunction(_state, getGlobal);
+    lua_pushstring(_state, name);
+    if (lua_pcall(_state, 1, 1, 0) != 0) {
+        log("[LUA ERROR] %s", lua_tostring(_state, -1));
+    } else if (lua_isfunction(_state, -1)) {
+        return true;
+    }
     log("[LUA ERROR] name '%s' does not represent a Lua function", name);
     lua_pop(_state, 1);
     return false;
