@@ -102,9 +102,13 @@ void SceneManager::pushScene(const std::string& name) {
 void SceneManager::popScene() {
     auto* director = engine::Director::getInstance();
     director->popScene();
-    // The scene shown next is the one below the top; the director switches at the end of the frame.
-    if (engine::Scene* next = director->getNextScene())
-        _currentSceneController = static_cast<SceneController*>(next->getUserData());
+    // The scene shown next is the one below the top; the director switches at the end of the frame. Its
+    // user data is trusted only while it names a controller we still own (destroy frees them).
+    engine::Scene* next = director->getNextScene();
+    if (!next) return;
+    for (const auto& [name, controller] : _sceneControllers) {
+        if (controller == next->getUserData()) _currentSceneController = controller;
+    }
 }
 
 void SceneManager::registerEvent(EventType code, EventHandler handler) {

@@ -159,6 +159,12 @@ TEST_F(SceneTest, PushKeepsTheCoveredSceneLoadedAndPopReturnsToIt) {
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(),
               manager()->findSceneController("city")->getScene());
     EXPECT_EQ(recorder.codes, std::vector<int>{61});
+    // After a destroy the scenes still name the freed controllers; popping must not revive one.
+    manager()->pushScene("battle");
+    frame();
+    manager()->destroy();
+    manager()->popScene();
+    EXPECT_EQ(manager()->getCurrentSceneController(), nullptr);
 }
 
 TEST_F(SceneTest, BackKeyAsksToLeaveTheGame) {
