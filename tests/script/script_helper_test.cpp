@@ -159,3 +159,14 @@ TEST_F(ScriptTest, GcReturnsTheChangeInKilobytes) {
     EXPECT_LE(again, 1);
     EXPECT_GE(again, -1);
 }
+
+TEST_F(ScriptTest, HandlerCalledFromInsideABindingLeavesTheScriptsStackAlone) {
+    start();
+    EXPECT_EQ(eval("local sm = SceneManager:getInstance()"
+                   " sm:registerEvent(EVENT_MAP_ZOOM, function(bag) got = bag:getIntValue('zoom') return 1, "
+                   "2, 3 end)"
+                   " local b = ExtraParams:create() b:setIntValue('zoom', 3)"
+                   " local before = 'kept' sm:dispatchEvent(EVENT_MAP_ZOOM, b) return before .. got"),
+              "kept3");
+    EXPECT_EQ(stack->getTop(), 0);
+}
