@@ -37,7 +37,10 @@
 //   registerClasses(L, "lua_engine_", {&kNodeClass});  // tables must live as long as the state
 //
 // A qualified name ("engine.Node") puts the class table in that module; a plain one in the globals.
-// pick<void(float, float)>(&Node::setPosition) names one of several overloaded members.
+// pick<void(float, float)>(&Node::setPosition) names one of several overloaded members (a lambda
+// does when the overloads include a template). A lua_State* parameter takes no script argument; a
+// LuaAny parameter takes any value as it stands; returning LuaResults{n} says the method pushed n
+// results itself.
 namespace engine::lua {
 
 struct NativeName {
