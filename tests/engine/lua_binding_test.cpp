@@ -44,6 +44,12 @@ const LuaClass kGadget = luaClass<Gadget>(
         {"kind", [](Gadget*, LuaAny v) { return std::string(lua_typename(v.L, v.type())); }},
         {"fail", [](Gadget*) -> int { throw std::runtime_error("out of gadgets"); }},
         {"twin", [](Gadget* g) { return g; }},
+        {"pushTwo",
+         [](Gadget*, lua_State* L) {
+             lua_pushnumber(L, 1);
+             lua_pushstring(L, "two");
+             return LuaResults{2};
+         }},
     });
 const LuaClass kSubGadget =
     luaClass<SubGadget>("SubGadget", "Gadget", {{"sub", [](SubGadget*) { return true; }}});
@@ -112,6 +118,9 @@ TEST_F(LuaBindingTest, MethodsCheckCountsAndConvertArguments) {
          nullptr},
         {"g:setMap({[1] = 1}) g:setMap({a = 2}) return g:getMap()[1]", "1", nullptr},
         {"return rawequal(g, g:twin())", "true", nullptr},
+        {"local a, b = g:pushTwo() return a .. b", "1two", nullptr},
+        {"return select('#', g:pushTwo(1))", "0",
+         "pushTwo has wrong number of arguments: 1, was expecting 0 "},
     };
     for (const Case& c : cases) {
         engine::LogCapture log;
