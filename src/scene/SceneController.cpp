@@ -2,7 +2,9 @@
 
 #include "engine/nodes/Scene.h"
 
+// Handlers of the scene's events may destroy the scene manager, and with it this controller.
 void SceneController::load() {
+    engine::RefPtr<SceneController> self(this);
     // The engine keeps the scene alive while it is running; we only remember it.
     _scene = engine::Scene::create();
     _scene->setUserData(this);
@@ -10,6 +12,7 @@ void SceneController::load() {
 }
 
 void SceneController::unload() {
+    engine::RefPtr<SceneController> self(this);
     if (_scene) _scene->setUserData(nullptr);
     onUnload();
     _scene = nullptr;

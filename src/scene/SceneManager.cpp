@@ -83,9 +83,13 @@ void SceneManager::showScene(const std::string& name) {
         return;
     }
     if (controller == _currentSceneController) return;
+    // Handlers of the hide and show events may destroy the manager: then the change stops there.
+    engine::RefPtr<SceneController> keep(controller);
     if (_currentSceneController) _currentSceneController->unload();
+    if (findSceneController(name) != controller) return;
     _currentSceneController = controller;
     controller->load();
+    if (_currentSceneController != controller) return;
     director->replaceScene(controller->getScene());
     engine::TextureCache::getInstance()->removeUnusedTextures();
     ScriptHelper::gc();
@@ -94,8 +98,10 @@ void SceneManager::showScene(const std::string& name) {
 void SceneManager::pushScene(const std::string& name) {
     SceneController* controller = findSceneController(name);
     if (!controller || controller == _currentSceneController) return;
+    engine::RefPtr<SceneController> keep(controller);
     _currentSceneController = controller;
     controller->load();
+    if (_currentSceneController != controller) return;
     engine::Director::getInstance()->pushScene(controller->getScene());
 }
 

@@ -36,6 +36,7 @@ void TabWidgetController::load(ExtraParams& params) {
 }
 
 void TabWidgetController::show(ExtraParams& params) {
+    engine::RefPtr<WidgetController> self(this);
     WidgetController::show(params);
     if (!getUIWidget()) return;
     _tabBar = getTabBarWidget();
@@ -51,6 +52,7 @@ void TabWidgetController::setTabOpen(int index, bool open) {
 }
 
 void TabWidgetController::showTab(int index) {
+    engine::RefPtr<WidgetController> self(this);
     if (index == _currentTabIndex) return;
     if (_currentTabIndex >= 0) setTabOpen(_currentTabIndex, false);
     _currentTabIndex = index;
@@ -63,6 +65,7 @@ void CheckTabWidgetController::load(ExtraParams& params) {
 }
 
 void CheckTabWidgetController::show(ExtraParams& params) {
+    engine::RefPtr<WidgetController> self(this);
     WidgetController::show(params);
     if (!getUIWidget()) return;
     _tabBar = getTabBarWidget();
@@ -80,6 +83,7 @@ void CheckTabWidgetController::setTabOpen(int index, bool open) {
 }
 
 void CheckTabWidgetController::showTab(int index) {
+    engine::RefPtr<WidgetController> self(this);
     if (index == _currentTabIndex) {
         _currentTabIndex = -1;
         setTabOpen(index, false);

@@ -65,6 +65,8 @@ void WidgetController::show(ExtraParams& params) {
 }
 
 void WidgetController::show(ExtraParams& params, engine::Node* parent) {
+    // Scripts called from here may destroy the scene manager, and with it this controller.
+    engine::RefPtr<WidgetController> self(this);
     if (!_uiWidget) load(params);
     if (!_uiWidget) {
         engine::log("widget load error %s", _layoutFile.c_str());
@@ -83,6 +85,7 @@ void WidgetController::show(ExtraParams& params, engine::Node* parent) {
 }
 
 void WidgetController::hide(ExtraParams&) {
+    engine::RefPtr<WidgetController> self(this);
     if (_uiWidget) {
         _uiWidget->setVisible(false);
         onHide();

@@ -198,3 +198,29 @@ TEST_F(ScriptWidgetTest, DestroyedPanelsNoLongerHearTheirEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scripts may destroy the scene manager from any handler, also while a panel or a scene is mid-way.
+TEST_F(ScriptWidgetTest, DestroyFromInsideHandlersTouchesNothingFreed) {
+    const char* cases[] = {"load", "showHide", "tab"};
+    for (const char* when : cases) {
+        SCOPED_TRACE(when);
+        engine::Director::getInstance()->reset();
+        startWith(std::string(R"(
+            local function destroyOn(name) return function(...)
+                handler(name)(...)
+                if name == ")") + when + R"(" then SceneManager:getInstance():destroy() end
+            end end
+            TabScriptWidget:registerWidget("ui_tabs", "ui_tabs.ExportJson", EVENT_SHOW_CITY_WIDGET,
+                EVENT_HIDE_CITY_WIDGET, destroyOn("load"), nil, destroyOn("showHide"), destroyOn("tab"))
+        )");
+        SceneManager::getInstance()->showScene("city");
+        frame();
+        EXPECT_EQ(SceneManager::getInstance()->findSceneController("city"), nullptr);
+        EXPECT_EQ(SceneManager::getInstance()->getCurrentSceneController(), nullptr);
+        dispatch(EVENT_SHOW_CITY_WIDGET);
+    }
+}
+
+}  // namespace
