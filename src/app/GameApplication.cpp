@@ -15,6 +15,8 @@
 #include "login/LoginPlatformObserver.h"
 #include "login/Player.h"
 #include "publisher/Platform.h"
+#include "scene/SceneManager.h"
+#include "script/ScriptHelper.h"
 
 namespace {
 
@@ -69,6 +71,8 @@ bool GameApplication::onLaunch() {
     adaptScreen();
     showStatistics();
     setFrameInterval();
+    ScriptHelper::startScriptEngine("logo/logo_widget.lua");
+    SceneManager::getInstance()->init();
     return true;
 }
 

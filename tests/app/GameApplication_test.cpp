@@ -17,6 +17,9 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "login/LoginManager.h"
+#include "scene/SceneController.h"
+#include "scene/SceneManager.h"
+#include "script/ScriptHelper.h"
 #include "login/Player.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +110,26 @@ TEST_F(GameApplicationTest, LaunchRunsItsStepsInOrder) {
     EXPECT_EQ(engine::Configuration::getInstance()->getValue("texture.pixel_format_for_png"), "rgba4444");
     EXPECT_EQ(director->getAnimationInterval(), 0.016666666666666666);
     EXPECT_EQ(view->getResolutionPolicy(), ResolutionPolicy::FIXED_HEIGHT);
+}
+
+// The first script runs before the scene manager starts, so the first scene it names is the one
+// the scene manager opens; the script bridge appends the two script folders to the search paths.
+TEST_F(GameApplicationTest, FirstScriptRunsBeforeTheSceneManager) {
+    fs::create_directories(_assets + "script/logo");
+    std::ofstream(_assets + "script/logo/logo_widget.lua")
+        << "SceneManager:getInstance():setFirstScene(\"login\")\n";
+    useView(1280, 720);
+    ScriptHelper::reset();
+    GameApplication app;
+    app.onLaunch();
+
+    SceneController* current = SceneManager::getInstance()->getCurrentSceneController();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->getName(), "login");
+    auto paths = engine::FileUtils::getInstance()->getSearchPaths();
+    ASSERT_GE(paths.size(), 5u);
+    EXPECT_EQ(paths[3], _data + "download/script/");
+    EXPECT_EQ(paths[4], _assets + "script/");
 }
 
 TEST_F(GameApplicationTest, LaunchCreatesTheViewWhenThereIsNone) {
