@@ -40,8 +40,8 @@ void LoginController::onLoad() {
     _keyboardListener->onKeyPressed = [this](engine::EventKeyboard::KeyCode code, engine::Event* event) {
         onKeyPressed(code, event);
     };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_keyboardListener,
-                                                                                           kBackKeyPriority);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        _keyboardListener, kBackKeyPriority);
 }
 
 void LoginController::onUnload() {

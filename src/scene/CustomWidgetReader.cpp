@@ -5,7 +5,9 @@
 #include "scene/SceneManager.h"
 #include "scene/WidgetController.h"
 
-engine::Ref* CustomWidgetFactory::createInstance() { return engine::Layout::create(); }
+engine::Ref* CustomWidgetFactory::createInstance() {
+    return engine::Layout::create();
+}
 
 CustomWidgetReader* CustomWidgetReader::getInstance() {
     static CustomWidgetReader* s_instance = new CustomWidgetReader();

@@ -22,7 +22,9 @@ void SceneController::registerEvent(EventType code, EventHandler handler) {
     SceneManager::getInstance()->registerEvent(code, std::move(handler), lifetime());
 }
 
-void SceneController::dispatchEvent(EventType code) { SceneManager::getInstance()->dispatchEvent(code); }
+void SceneController::dispatchEvent(EventType code) {
+    SceneManager::getInstance()->dispatchEvent(code);
+}
 
 void SceneController::dispatchEvent(EventType code, ExtraParams params) {
     SceneManager::getInstance()->dispatchEvent(code, std::move(params));

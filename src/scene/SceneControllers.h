@@ -15,7 +15,8 @@ public:
     void onLoad() override { dispatchAll({EVENT_SHOW_CITY_WIDGET, EVENT_SHOW_TOOLBAR_WIDGET}); }
     void onUnload() override {
         dispatchAll({EVENT_HIDE_CITY_WIDGET, EVENT_HIDE_TOOLBAR_WIDGET, EVENT_HIDE_TOWER_INFO_WIDGET,
-                     EVENT_HIDE_TOWER_CHALLENGE_WIDGET, EVENT_HIDE_RISK_WIDGET, EVENT_HIDE_RISK_STAGE_WIDGET});
+                     EVENT_HIDE_TOWER_CHALLENGE_WIDGET, EVENT_HIDE_RISK_WIDGET,
+                     EVENT_HIDE_RISK_STAGE_WIDGET});
     }
 };
 

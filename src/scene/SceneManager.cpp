@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "data/InitDBManager.h"
+#include "data/StringHelper.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Scene.h"
 #include "engine/studio/ObjectFactory.h"
-#include "data/InitDBManager.h"
-#include "data/StringHelper.h"
 #include "login/LoginSceneController.h"
 #include "login/Player.h"
 #include "net/InitPacketFactories.h"
@@ -20,10 +20,8 @@
 #include "scene/WidgetController.h"
 #include "script/ScriptHelper.h"
 
-
 namespace {
 
-// Lines of a text file: CR and LF separate, runs of them count once.
 struct SceneControllerEntry {
     const char* name;
     SceneController* (*make)();
@@ -36,8 +34,10 @@ SceneController* makeController() {
 
 // Created in this order by init.
 const SceneControllerEntry kSceneControllers[] = {
-    {"logo", makeController<LogoController>},         {"login", makeController<LoginController>},
-    {"city", makeController<CityController>},         {"battle", makeController<BattleController>},
+    {"logo", makeController<LogoController>},
+    {"login", makeController<LoginController>},
+    {"city", makeController<CityController>},
+    {"battle", makeController<BattleController>},
     {"create_role", makeController<CreateRoleController>},
 };
 
@@ -52,12 +52,14 @@ SceneManager::~SceneManager() = default;
 
 void SceneManager::loadPreloads() {
     std::string text = engine::FileUtils::getInstance()->getStringFromFile("config/preload.txt");
+    // CR and LF separate lines; runs of them count once.
     std::vector<std::string> lines;
     StringHelper::split(text, "\r\n", lines);
     for (const std::string& line : lines) {
         if (line.empty()) continue;
-        std::string key = StringHelper::endsWith(line, ".pvr.ccz") ? StringHelper::replace(line, ".pvr.ccz", ".plist")
-                                                      : StringHelper::replace(line, ".png", ".plist");
+        std::string key = StringHelper::endsWith(line, ".pvr.ccz")
+                              ? StringHelper::replace(line, ".pvr.ccz", ".plist")
+                              : StringHelper::replace(line, ".png", ".plist");
         _preloads[key] = line;
     }
 }
@@ -129,7 +131,9 @@ void SceneManager::registerScriptEvent(EventType code, int handler) {
     registerEvent(code, [handler](ExtraParams params) { ScriptHelper::executeFunc(handler, params); });
 }
 
-void SceneManager::dispatchEvent(EventType code) { dispatchEvent(code, ExtraParams()); }
+void SceneManager::dispatchEvent(EventType code) {
+    dispatchEvent(code, ExtraParams());
+}
 
 void SceneManager::dispatchEvent(EventType code, ExtraParams params) {
     auto it = _events.lower_bound(code);

@@ -78,8 +78,9 @@ class CheckTabScriptWidget : public ScriptPanel<CheckTabWidgetController> {
 public:
     static CheckTabScriptWidget* registerCheckTabWidget(const char* folder, const char* file,
                                                         EventType showEvent, EventType hideEvent,
-                                                        int loadHandler, int unloadHandler, int showHideHandler,
-                                                        int tabHandler, int checkHandler);
+                                                        int loadHandler, int unloadHandler,
+                                                        int showHideHandler, int tabHandler,
+                                                        int checkHandler);
     const char* getScriptTypeName() const override { return "CheckTabScriptWidget"; }
 
     void onShowTab(int index) override { callWithIndex(_tabHandler, WIDGET_STATUS_SHOW, index); }

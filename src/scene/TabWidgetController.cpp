@@ -47,8 +47,10 @@ void TabWidgetController::show(ExtraParams& params) {
 
 void TabWidgetController::setTabOpen(int index, bool open) {
     tabs::setTabOpen(_tabBar, _tabContent, index, open, true);
-    if (open) onShowTab(index);
-    else onHideTab(index);
+    if (open)
+        onShowTab(index);
+    else
+        onHideTab(index);
 }
 
 void TabWidgetController::showTab(int index) {
@@ -78,8 +80,10 @@ void CheckTabWidgetController::setTabOpen(int index, bool open) {
     tabs::setTabOpen(_tabBar, _tabContent, index, open, false);
     // Notified against the index as it stands now: -1 means no tab was (or will be) open.
     const bool none = _currentTabIndex == -1;
-    if (open) none ? onCheckTab(index) : onShowTab(index);
-    else none ? onUncheckTab(index) : onHideTab(index);
+    if (open)
+        none ? onCheckTab(index) : onShowTab(index);
+    else
+        none ? onUncheckTab(index) : onHideTab(index);
 }
 
 void CheckTabWidgetController::showTab(int index) {

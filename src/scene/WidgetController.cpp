@@ -18,7 +18,9 @@
 
 namespace {
 
-engine::Scheduler* scheduler() { return engine::Director::getInstance()->getScheduler(); }
+engine::Scheduler* scheduler() {
+    return engine::Director::getInstance()->getScheduler();
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ void WidgetController::load(ExtraParams& params) {
     // The panel can outlive us; the token keeps its listener from reaching a freed controller.
     std::weak_ptr<const void> alive = _alive;
     root->setNodeEventListener([this, alive](engine::Widget* widget, engine::Widget::NodeEvent event) {
-        if (event == engine::Widget::NodeEvent::EXIT && !alive.expired() && widget == _uiWidget) onWidgetExit();
+        if (event == engine::Widget::NodeEvent::EXIT && !alive.expired() && widget == _uiWidget)
+            onWidgetExit();
     });
     if (const WidgetConfig* config = WidgetConfigManager::getInstance()->findById(_name))
         root->setLocalZOrder(config->getZOrder());
@@ -125,7 +128,8 @@ void WidgetController::forgetWidget() {
 void WidgetController::releaseResources() {
     const auto& preloads = SceneManager::getInstance()->getPreloads();
     for (const std::string& sheet : textureFiles) {
-        if (!preloads.count(sheet)) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
+        if (!preloads.count(sheet))
+            engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(sheet);
     }
     engine::TextureCache::getInstance()->removeUnusedTextures();
 }
@@ -134,7 +138,9 @@ void WidgetController::registerEvent(EventType code, EventHandler handler) {
     SceneManager::getInstance()->registerEvent(code, std::move(handler), lifetime());
 }
 
-void WidgetController::dispatchEvent(EventType code) { SceneManager::getInstance()->dispatchEvent(code); }
+void WidgetController::dispatchEvent(EventType code) {
+    SceneManager::getInstance()->dispatchEvent(code);
+}
 
 void WidgetController::dispatchEvent(EventType code, ExtraParams params) {
     SceneManager::getInstance()->dispatchEvent(code, std::move(params));
@@ -157,16 +163,17 @@ void WidgetController::registerTouchHandler(const std::string& widgetName,
                                             std::function<void(engine::Ref*, int)> handler) {
     engine::Widget* widget = findWidget(widgetName);
     if (!widget) return;
-    widget->addTouchEventListener([handler = std::move(handler)](engine::Ref* sender,
-                                                                 engine::Widget::TouchEventType type) {
-        handler(sender, static_cast<int>(type));
-    });
+    widget->addTouchEventListener(
+        [handler = std::move(handler)](engine::Ref* sender, engine::Widget::TouchEventType type) {
+            handler(sender, static_cast<int>(type));
+        });
 }
 
 // Frame animations come with the custom UI components; until they are built there is nothing to preload.
 void WidgetController::preloadEffect(const char*) {}
 
-engine::ActionObject* WidgetController::playUIAnimation(const char* action, engine::FiniteTimeAction* callback) {
+engine::ActionObject* WidgetController::playUIAnimation(const char* action,
+                                                        engine::FiniteTimeAction* callback) {
     if (!action) return nullptr;
     // Layout actions are registered under the layout file's name without its folders.
     const size_t slash = _layoutFile.rfind('/');

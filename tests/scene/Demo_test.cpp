@@ -48,7 +48,8 @@ TEST_F(DemoTest, LogoThenLoginWithItsPanels) {
     ASSERT_NE(logo->getUIWidget(), nullptr);
     EXPECT_EQ(logo->getUIWidget()->getParent(), director->getRunningScene());
 
-    for (int i = 0; i < 10 && SceneManager::getInstance()->getCurrentSceneController()->getName() != "login"; ++i)
+    for (int i = 0; i < 10 && SceneManager::getInstance()->getCurrentSceneController()->getName() != "login";
+         ++i)
         director->mainLoop(0.25f);
     frame();
     ASSERT_EQ(SceneManager::getInstance()->getCurrentSceneController()->getName(), "login");
@@ -66,7 +67,8 @@ TEST_F(DemoTest, LogoThenLoginWithItsPanels) {
         EXPECT_EQ(p->getUIWidget()->getLocalZOrder(), z);
     }
     auto* login = dynamic_cast<TabWidgetController*>(panel("ui_login/ui_login.ExportJson"));
-    auto* options = dynamic_cast<CheckTabWidgetController*>(panel("ui_login_options/ui_login_options.ExportJson"));
+    auto* options =
+        dynamic_cast<CheckTabWidgetController*>(panel("ui_login_options/ui_login_options.ExportJson"));
     ASSERT_TRUE(login && options);
     EXPECT_EQ(login->getCurrentTabIndex(), 0);
     EXPECT_EQ(options->getCurrentTabIndex(), 0);

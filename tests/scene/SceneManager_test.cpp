@@ -10,7 +10,9 @@
 
 namespace {
 
-SceneManager* manager() { return SceneManager::getInstance(); }
+SceneManager* manager() {
+    return SceneManager::getInstance();
+}
 
 // Codes no scene or panel uses, so these tests own them.
 constexpr auto kCodeA = static_cast<EventType>(90001);
@@ -42,11 +44,13 @@ TEST_F(SceneTest, HandlersMayDispatchAndRegisterDuringDispatch) {
         kCodeB,
         [&, token](ExtraParams) {
             seen.push_back("outer");
-            manager()->registerEvent(kCodeB, [&](ExtraParams) { seen.push_back("late"); }, token);
+            manager()->registerEvent(
+                kCodeB, [&](ExtraParams) { seen.push_back("late"); }, token);
             manager()->dispatchEvent(kCodeA);
         },
         token);
-    manager()->registerEvent(kCodeA, [&](ExtraParams) { seen.push_back("nested"); }, token);
+    manager()->registerEvent(
+        kCodeA, [&](ExtraParams) { seen.push_back("nested"); }, token);
     manager()->dispatchEvent(kCodeB);
     EXPECT_EQ(seen, (std::vector<std::string>{"outer", "nested", "late"}));
 }
@@ -61,7 +65,8 @@ TEST_F(SceneTest, EventWithoutHandlerLogsOneLine) {
 TEST_F(SceneTest, HandlerOfAFreedOwnerGoesQuiet) {
     int calls = 0;
     auto token = std::make_shared<int>(0);
-    manager()->registerEvent(static_cast<EventType>(90003), [&](ExtraParams) { ++calls; }, token);
+    manager()->registerEvent(
+        static_cast<EventType>(90003), [&](ExtraParams) { ++calls; }, token);
     token.reset();
     engine::LogCapture cap;
     manager()->dispatchEvent(static_cast<EventType>(90003));
@@ -70,8 +75,9 @@ TEST_F(SceneTest, HandlerOfAFreedOwnerGoesQuiet) {
 }
 
 TEST_F(SceneTest, PreloadLinesBecomeSheetKeys) {
-    writeAsset("config/preload.txt",
-               "ui/common.png\r\nui/map.pvr.ccz\n\n\r\nui/icon.jpg\rpublish/a/a0.png\npublish/b/a0.png.png\r\n");
+    writeAsset(
+        "config/preload.txt",
+        "ui/common.png\r\nui/map.pvr.ccz\n\n\r\nui/icon.jpg\rpublish/a/a0.png\npublish/b/a0.png.png\r\n");
     manager()->loadPreloads();
     const auto& preloads = manager()->getPreloads();
     const std::pair<const char*, const char*> expected[] = {
@@ -87,7 +93,7 @@ TEST_F(SceneTest, PreloadLinesBecomeSheetKeys) {
     }
 }
 
-const std::initializer_list<int> kSceneEvents = {35, 36, 40, 41, 45, 46, 49, 50, 58, 59,
+const std::initializer_list<int> kSceneEvents = {35, 36, 40, 41, 45,  46,  49,  50,  58, 59,
                                                  61, 62, 63, 64, 136, 141, 182, 184, 263};
 
 struct SceneChange {
@@ -168,8 +174,7 @@ TEST_F(SceneTest, PushKeepsTheCoveredSceneLoadedAndPopReturnsToIt) {
 }
 
 TEST_F(SceneTest, BackKeyAsksToLeaveTheGame) {
-    writeAsset("data/String.xml",
-               "<strings><string key=\"exit_game_message\" value=\"Leave?\"/></strings>");
+    writeAsset("data/String.xml", "<strings><string key=\"exit_game_message\" value=\"Leave?\"/></strings>");
     start("login");
     EventRecorder recorder({423});
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();

@@ -70,9 +70,9 @@ protected:
     }
     // Copies a fixture folder below tests/fixtures/scene into the asset folder.
     void copyFixture(const std::string& folder) {
-        std::filesystem::copy(std::filesystem::path(CITADEL_FIXTURES) / "scene" / folder, _dir,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            std::filesystem::path(CITADEL_FIXTURES) / "scene" / folder, _dir,
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         engine::FileUtils::getInstance()->purgeCachedEntries();
     }
     static void frame() { engine::Director::getInstance()->mainLoop(1.f / 60); }

@@ -97,7 +97,8 @@ TEST_F(ScriptWidgetTest, PlainPanelCallsItsScriptInOrder) {
                                 "guideHide ui_plain/ui_plain.ExportJson", "showHide 1", "unload"}));
     clearJournal();
     dispatch(EVENT_SHOW_CITY_WIDGET, "again");
-    EXPECT_EQ(journal(), (Lines{"load k=again", "guideShow ui_plain/ui_plain.ExportJson []", "showHide 0 k=again"}));
+    EXPECT_EQ(journal(),
+              (Lines{"load k=again", "guideShow ui_plain/ui_plain.ExportJson []", "showHide 0 k=again"}));
     clearJournal();
     // Leaving the city hides its panel through the city's hide event.
     SceneManager::getInstance()->showScene("battle");
@@ -110,7 +111,8 @@ TEST_F(ScriptWidgetTest, PanelWithoutHandlersStillTellsTheGuide) {
     )");
     dispatch(90201);
     dispatch(90202);
-    EXPECT_EQ(journal(), (Lines{"guideShow ui_plain/ui_plain.ExportJson []", "guideHide ui_plain/ui_plain.ExportJson"}));
+    EXPECT_EQ(journal(),
+              (Lines{"guideShow ui_plain/ui_plain.ExportJson []", "guideHide ui_plain/ui_plain.ExportJson"}));
 }
 
 TEST_F(ScriptWidgetTest, TabPanelsNotifyTheirTabHandlers) {
@@ -124,7 +126,8 @@ TEST_F(ScriptWidgetTest, TabPanelsNotifyTheirTabHandlers) {
     )");
     dispatch(90211);
     lua("tabs:showTab(3)");
-    EXPECT_EQ(journal(), (Lines{"load", "guideShow ui_tabs/ui_tabs.ExportJson []", "tab 0 0", "tab 0 1", "tab 3 0"}));
+    EXPECT_EQ(journal(),
+              (Lines{"load", "guideShow ui_tabs/ui_tabs.ExportJson []", "tab 0 0", "tab 0 1", "tab 3 0"}));
     clearJournal();
     dispatch(90213);
     lua("checks:showTab(2) checks:showTab(2)");
@@ -210,7 +213,8 @@ TEST_F(ScriptWidgetTest, DestroyFromInsideHandlersTouchesNothingFreed) {
         startWith(std::string(R"(
             local function destroyOn(name) return function(...)
                 handler(name)(...)
-                if name == ")") + when + R"(" then SceneManager:getInstance():destroy() end
+                if name == ")") +
+                  when + R"(" then SceneManager:getInstance():destroy() end
             end end
             TabScriptWidget:registerWidget("ui_tabs", "ui_tabs.ExportJson", EVENT_SHOW_CITY_WIDGET,
                 EVENT_HIDE_CITY_WIDGET, destroyOn("load"), nil, destroyOn("showHide"), destroyOn("tab"))

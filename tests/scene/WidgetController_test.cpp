@@ -77,7 +77,10 @@ TEST_F(WidgetTest, PanelLifecycle) {
     const Case cases[] = {
         {"show twice", {"show", "show"}, {"load", "show", "show"}, true},
         {"hide never shown", {"hide"}, {}, false},
-        {"show hide show", {"show", "hide", "show"}, {"load", "show", "hide", "unload", "load", "show"}, true},
+        {"show hide show",
+         {"show", "hide", "show"},
+         {"load", "show", "hide", "unload", "load", "show"},
+         true},
         {"scene change", {"show", "battle"}, {"load", "show", "unload"}, false},
         {"unload", {"show", "unload"}, {"load", "show", "unload"}, false},
     };
@@ -89,10 +92,14 @@ TEST_F(WidgetTest, PanelLifecycle) {
         frame();
         ExtraParams bag;
         for (const std::string& op : c.ops) {
-            if (op == "show") p->show(bag);
-            else if (op == "hide") p->hide(bag);
-            else if (op == "unload") p->unload();
-            else manager()->showScene(op), frame();
+            if (op == "show")
+                p->show(bag);
+            else if (op == "hide")
+                p->hide(bag);
+            else if (op == "unload")
+                p->unload();
+            else
+                manager()->showScene(op), frame();
         }
         EXPECT_EQ(journal, c.hooks);
         EXPECT_EQ(p->getUIWidget() != nullptr, c.loadedAfter);
@@ -165,9 +172,8 @@ TEST_F(WidgetTest, BadLayoutsFailToLoadOrLoadWithoutTheirBadPart) {
         const char* survivor;  // a widget that must still be there
     };
     const Case cases[] = {
-        {"ui_missing", false, nullptr},       {"ui_notjson", false, nullptr},
-        {"ui_notree", false, nullptr},        {"ui_unknown", true, "known"},
-        {"ui_wrongtype", true, "wrong"},      {"ui_badtextures", true, "text"},
+        {"ui_missing", false, nullptr}, {"ui_notjson", false, nullptr},  {"ui_notree", false, nullptr},
+        {"ui_unknown", true, "known"},  {"ui_wrongtype", true, "wrong"}, {"ui_badtextures", true, "text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -176,7 +182,8 @@ TEST_F(WidgetTest, BadLayoutsFailToLoadOrLoadWithoutTheirBadPart) {
         engine::LogCapture cap;
         ExtraParams bag;
         p->show(bag);
-        const std::string error = std::string("widget load error publish/") + c.folder + "/" + c.folder + ".ExportJson";
+        const std::string error =
+            std::string("widget load error publish/") + c.folder + "/" + c.folder + ".ExportJson";
         EXPECT_EQ(cap.count(error), c.loads ? 0u : 1u);
         EXPECT_EQ(journal, c.loads ? (Steps{"load", "show"}) : Steps());
         EXPECT_EQ(p->getUIWidget() != nullptr, c.loads);
@@ -233,7 +240,8 @@ public:
 
 protected:
     void tab(const char* what, int i) {
-        this->note(std::string(what) + "(" + std::to_string(i) + ")@" + std::to_string(this->getCurrentTabIndex()));
+        this->note(std::string(what) + "(" + std::to_string(i) + ")@" +
+                   std::to_string(this->getCurrentTabIndex()));
     }
 };
 

@@ -16,18 +16,27 @@ namespace {
 using Fn = std::optional<LuaFunction>;
 
 // A function the script left out is no handler.
-int handlerOf(const Fn& fn) { return fn ? fn->handler : -1; }
+int handlerOf(const Fn& fn) {
+    return fn ? fn->handler : -1;
+}
 
-void registerEvent(SceneManager* m, EventType code, LuaFunction fn) { m->registerScriptEvent(code, fn.handler); }
-void dispatchEvent(SceneManager* m, EventType code) { m->dispatchEvent(code); }
+void registerEvent(SceneManager* m, EventType code, LuaFunction fn) {
+    m->registerScriptEvent(code, fn.handler);
+}
+void dispatchEvent(SceneManager* m, EventType code) {
+    m->dispatchEvent(code);
+}
 // The script keeps its bag: handlers get copies.
-void dispatchEventWithBag(SceneManager* m, EventType code, ExtraParams* bag) { m->dispatchEvent(code, *bag); }
+void dispatchEventWithBag(SceneManager* m, EventType code, ExtraParams* bag) {
+    m->dispatchEvent(code, *bag);
+}
 
 engine::ActionObject* playUIAnimation(WidgetController* c, const char* action) {
     return c->playUIAnimation(action);
 }
 // The callback must be an action; any other object is ignored.
-engine::ActionObject* playUIAnimationWithCallback(WidgetController* c, const char* action, engine::Ref* callback) {
+engine::ActionObject* playUIAnimationWithCallback(WidgetController* c, const char* action,
+                                                  engine::Ref* callback) {
     return c->playUIAnimation(action, dynamic_cast<engine::FiniteTimeAction*>(callback));
 }
 
@@ -37,17 +46,18 @@ ScriptWidget* registerWidget(const char* folder, const char* file, EventType sho
                                         handlerOf(showHide));
 }
 
-TabScriptWidget* registerTabWidget(const char* folder, const char* file, EventType show, EventType hide, Fn load,
-                                   Fn unload, Fn showHide, Fn tab) {
+TabScriptWidget* registerTabWidget(const char* folder, const char* file, EventType show, EventType hide,
+                                   Fn load, Fn unload, Fn showHide, Fn tab) {
     return TabScriptWidget::registerTabWidget(folder, file, show, hide, handlerOf(load), handlerOf(unload),
                                               handlerOf(showHide), handlerOf(tab));
 }
 
-CheckTabScriptWidget* registerCheckTabWidget(const char* folder, const char* file, EventType show, EventType hide,
-                                             Fn load, Fn unload, Fn showHide, Fn tab, Fn check) {
+CheckTabScriptWidget* registerCheckTabWidget(const char* folder, const char* file, EventType show,
+                                             EventType hide, Fn load, Fn unload, Fn showHide, Fn tab,
+                                             Fn check) {
     return CheckTabScriptWidget::registerCheckTabWidget(folder, file, show, hide, handlerOf(load),
-                                                        handlerOf(unload), handlerOf(showHide), handlerOf(tab),
-                                                        handlerOf(check));
+                                                        handlerOf(unload), handlerOf(showHide),
+                                                        handlerOf(tab), handlerOf(check));
 }
 
 template <class W>
@@ -62,22 +72,22 @@ void registerPanelEventWhileLoaded(ScriptWidget* w, EventType code, LuaFunction 
 
 }  // namespace
 
-extern const LuaClass kSceneManagerClass = luaClass<SceneManager>(
-    "SceneManager", "engine.Ref",
-    {
-        {"getInstance", classFn(&SceneManager::getInstance)},
-        {"init", &SceneManager::init},
-        {"destroy", &SceneManager::destroy},
-        {"showScene", &SceneManager::showScene},
-        {"pushScene", &SceneManager::pushScene},
-        {"popScene", &SceneManager::popScene},
-        {"findWidgetController", &SceneManager::findWidgetController},
-        {"getFirstScene", &SceneManager::getFirstScene},
-        {"setFirstScene", &SceneManager::setFirstScene},
-        {"getPreloads", &SceneManager::getPreloads},
-        {"registerEvent", native("registerScriptEvent"), registerEvent},
-        {"dispatchEvent", dispatchEvent, dispatchEventWithBag},
-    });
+extern const LuaClass kSceneManagerClass =
+    luaClass<SceneManager>("SceneManager", "engine.Ref",
+                           {
+                               {"getInstance", classFn(&SceneManager::getInstance)},
+                               {"init", &SceneManager::init},
+                               {"destroy", &SceneManager::destroy},
+                               {"showScene", &SceneManager::showScene},
+                               {"pushScene", &SceneManager::pushScene},
+                               {"popScene", &SceneManager::popScene},
+                               {"findWidgetController", &SceneManager::findWidgetController},
+                               {"getFirstScene", &SceneManager::getFirstScene},
+                               {"setFirstScene", &SceneManager::setFirstScene},
+                               {"getPreloads", &SceneManager::getPreloads},
+                               {"registerEvent", native("registerScriptEvent"), registerEvent},
+                               {"dispatchEvent", dispatchEvent, dispatchEventWithBag},
+                           });
 
 extern const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
     "WidgetController", "engine.Ref",
@@ -90,26 +100,26 @@ extern const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
         {"releaseResources", &WidgetController::releaseResources},
     });
 
-extern const LuaClass kTabWidgetControllerClass = luaClass<TabWidgetController>(
-    "TabWidgetController", "WidgetController",
-    {
-        {"getCurrentTabIndex", &TabWidgetController::getCurrentTabIndex},
-        {"showTab", &TabWidgetController::showTab},
-    });
+extern const LuaClass kTabWidgetControllerClass =
+    luaClass<TabWidgetController>("TabWidgetController", "WidgetController",
+                                  {
+                                      {"getCurrentTabIndex", &TabWidgetController::getCurrentTabIndex},
+                                      {"showTab", &TabWidgetController::showTab},
+                                  });
 
-extern const LuaClass kCheckTabWidgetControllerClass = luaClass<CheckTabWidgetController>(
-    "CheckTabWidgetController", "WidgetController",
-    {
-        {"showTab", &CheckTabWidgetController::showTab},
-    });
+extern const LuaClass kCheckTabWidgetControllerClass =
+    luaClass<CheckTabWidgetController>("CheckTabWidgetController", "WidgetController",
+                                       {
+                                           {"showTab", &CheckTabWidgetController::showTab},
+                                       });
 
-extern const LuaClass kScriptWidgetClass = luaClass<ScriptWidget>(
-    "ScriptWidget", "WidgetController",
-    {
-        {"registerEvent", native("registerScriptEvent"), registerPanelEventWhileLoaded,
-         registerPanelEvent<ScriptWidget>},
-        {"registerWidget", classFn(registerWidget)},
-    });
+extern const LuaClass kScriptWidgetClass =
+    luaClass<ScriptWidget>("ScriptWidget", "WidgetController",
+                           {
+                               {"registerEvent", native("registerScriptEvent"), registerPanelEventWhileLoaded,
+                                registerPanelEvent<ScriptWidget>},
+                               {"registerWidget", classFn(registerWidget)},
+                           });
 
 extern const LuaClass kTabScriptWidgetClass = luaClass<TabScriptWidget>(
     "TabScriptWidget", "TabWidgetController",
