@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case FrameReader::Step::More:
                 if (!reader.readingHeader() &&
-                    (reader.bytesNeeded() < 1 || uint32_t(reader.bytesNeeded()) >= FrameReader::kMaxFrameLength)) {
+                    (reader.bytesNeeded() < 1 ||
+                     uint32_t(reader.bytesNeeded()) >= FrameReader::kMaxFrameLength)) {
                     std::abort();
                 }
                 break;

@@ -12,9 +12,13 @@
 
 namespace {
 
-void logMessage(const Amf3Object* message) { engine::log("recv %s\n", message->dump().c_str()); }
+void logMessage(const Amf3Object* message) {
+    engine::log("recv %s\n", message->dump().c_str());
+}
 
-void dispatch(EventType code) { SceneManager::getInstance()->dispatchEvent(code); }
+void dispatch(EventType code) {
+    SceneManager::getInstance()->dispatchEvent(code);
+}
 
 void dispatchContent(EventType code, const std::string& content) {
     ExtraParams params;
@@ -22,11 +26,15 @@ void dispatchContent(EventType code, const std::string& content) {
     SceneManager::getInstance()->dispatchEvent(code, params);
 }
 
-std::string errText(const Amf3Object* message) { return message->getStringValue("err", ""); }
+std::string errText(const Amf3Object* message) {
+    return message->getStringValue("err", "");
+}
 
 }  // namespace
 
-void EchoPacketFactory::onMessage(TcpClientType, const Amf3Object* message) { logMessage(message); }
+void EchoPacketFactory::onMessage(TcpClientType, const Amf3Object* message) {
+    logMessage(message);
+}
 
 void ComposePacketFactory::onMessage(TcpClientType type, const Amf3Object* message) {
     for (Amf3Object* element : message->getObjectArray("maps")) {
@@ -81,7 +89,8 @@ void TokenPacketFactory::onError(TcpClientType, const Amf3Object* message, int e
 
 void UserBindPacketFactory::onMessage(TcpClientType, const Amf3Object* message) {
     logMessage(message);
-    dispatchContent(EVENT_SHOW_TIPS_WIDGET, LocaleStringManager::getInstance()->getLocaleString("user_bind_sucess", ""));
+    dispatchContent(EVENT_SHOW_TIPS_WIDGET,
+                    LocaleStringManager::getInstance()->getLocaleString("user_bind_sucess", ""));
     dispatch(EVENT_HIDE_LOADING_WIDGET);
     dispatch(EVENT_BIND_SUCCESS);
     LoginManager::getInstance()->logoutAndToLoginScene();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-FrameReader::FrameReader() { _buffer.reserve(512); }
+FrameReader::FrameReader() {
+    _buffer.reserve(512);
+}
 
 void FrameReader::reset() {
     _buffer.clear();
@@ -22,8 +24,8 @@ FrameReader::Step FrameReader::append(const uint8_t* data, size_t n) {
     if (static_cast<int32_t>(_buffer.size()) < _bytesNeeded) return Step::More;
 
     if (_readingHeader) {
-        uint32_t length = uint32_t(_buffer[0]) << 24 | uint32_t(_buffer[1]) << 16 | uint32_t(_buffer[2]) << 8 |
-                          uint32_t(_buffer[3]);
+        uint32_t length = uint32_t(_buffer[0]) << 24 | uint32_t(_buffer[1]) << 16 |
+                          uint32_t(_buffer[2]) << 8 | uint32_t(_buffer[3]);
         if (length <= 1 || length > kMaxFrameLength) {
             reset();
             return Step::Invalid;

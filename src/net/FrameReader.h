@@ -28,7 +28,7 @@ public:
 
     bool readingHeader() const { return _readingHeader; }
     int32_t bytesNeeded() const { return _bytesNeeded; }
-    int bodyFlag() const { return _bodyFlag; }  // -1 while no header is pending
+    int bodyFlag() const { return _bodyFlag; }    // -1 while no header is pending
     int frameFlag() const { return _frameFlag; }  // flag byte of the frame just completed
     const std::vector<uint8_t>& body() const { return _body; }
 

@@ -20,8 +20,12 @@ constexpr int kSelectWaitMicros = 300;
 
 }  // namespace
 
-void SqSocket::setSendTimeoutMillis(int ms) { g_sendTimeoutMs = ms > 0 ? ms : 1; }
-int SqSocket::sendTimeoutMillis() { return g_sendTimeoutMs; }
+void SqSocket::setSendTimeoutMillis(int ms) {
+    g_sendTimeoutMs = ms > 0 ? ms : 1;
+}
+int SqSocket::sendTimeoutMillis() {
+    return g_sendTimeoutMs;
+}
 
 bool SqSocket::Create(int family, int type, int protocol) {
     Close();
@@ -37,7 +41,8 @@ bool SqSocket::Connect(const char* host, unsigned short port) {
         a4->sin_family = AF_INET;
         a4->sin_port = htons(port);
         len = sizeof(sockaddr_in);
-    } else if (auto* a6 = reinterpret_cast<sockaddr_in6*>(&ss); ::inet_pton(AF_INET6, host, &a6->sin6_addr) == 1) {
+    } else if (auto* a6 = reinterpret_cast<sockaddr_in6*>(&ss);
+               ::inet_pton(AF_INET6, host, &a6->sin6_addr) == 1) {
         a6->sin6_family = AF_INET6;
         a6->sin6_port = htons(port);
         len = sizeof(sockaddr_in6);

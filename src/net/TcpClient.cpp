@@ -147,17 +147,19 @@ struct TcpClientWorker {
         const std::vector<uint8_t>* body = &raw;
         if (s->reader.frameFlag() == 1) {
             // A body that does not inflate, or inflates past the frame limit, is dropped.
-            if (!GZipUtils::inflateGzip(raw.data(), raw.size(), FrameReader::kMaxFrameLength, inflated)) return;
+            if (!GZipUtils::inflateGzip(raw.data(), raw.size(), FrameReader::kMaxFrameLength, inflated))
+                return;
             body = &inflated;
         }
-        PacketBuffer* packet = PacketBuffer::create(body->data(),
-                                                    static_cast<int32_t>(body->size()));
+        PacketBuffer* packet = PacketBuffer::create(body->data(), static_cast<int32_t>(body->size()));
         std::lock_guard<std::mutex> lock(s->recvQueueMutex);
         s->recvQueue.push_back(packet);
     }
 };
 
-TcpClient::TcpClient() : _shared(std::make_shared<Shared>()) { _shared->owner = this; }
+TcpClient::TcpClient() : _shared(std::make_shared<Shared>()) {
+    _shared->owner = this;
+}
 
 TcpClient::~TcpClient() {
     stop();
@@ -209,9 +211,13 @@ void TcpClient::reset() {
     _shared->reader.reset();
 }
 
-bool TcpClient::isConnected() const { return _shared->status.load() == TCP_STATUS_CONNECTED; }
+bool TcpClient::isConnected() const {
+    return _shared->status.load() == TCP_STATUS_CONNECTED;
+}
 
-TcpClientStatus TcpClient::getStatus() const { return static_cast<TcpClientStatus>(_shared->status.load()); }
+TcpClientStatus TcpClient::getStatus() const {
+    return static_cast<TcpClientStatus>(_shared->status.load());
+}
 
 void TcpClient::send(PacketBuffer* body) {
     if (!body) return;
@@ -280,10 +286,13 @@ void TcpClient::notify(Notice notice) {
 }
 
 void TcpClient::scheduleDelivery() {
-    engine::Scheduler::getInstance()->schedule([this](float dt) { deliver(dt); }, this, 0.f, false, kDeliveryKey);
+    engine::Scheduler::getInstance()->schedule([this](float dt) { deliver(dt); }, this, 0.f, false,
+                                               kDeliveryKey);
 }
 
-void TcpClient::unscheduleDelivery() { engine::Scheduler::getInstance()->unschedule(kDeliveryKey, this); }
+void TcpClient::unscheduleDelivery() {
+    engine::Scheduler::getInstance()->unschedule(kDeliveryKey, this);
+}
 
 void TcpClient::deliver(float) {
     // Bodies of a connection wait until its connected notification has run: the delivery step runs

@@ -147,13 +147,21 @@ PacketFactory* TcpClientManager::getFactory(int cmd) const {
     return it == _factories.end() ? nullptr : it->second;
 }
 
-bool TcpClientManager::isRepeatablePacket(int cmd) const { return isFixedRepeatable(cmd) || _repeatable.count(cmd); }
+bool TcpClientManager::isRepeatablePacket(int cmd) const {
+    return isFixedRepeatable(cmd) || _repeatable.count(cmd);
+}
 
-void TcpClientManager::setRepeatablePacket(int cmd) { _repeatable.insert(cmd); }
+void TcpClientManager::setRepeatablePacket(int cmd) {
+    _repeatable.insert(cmd);
+}
 
-void TcpClientManager::removeRepeatablePacket(int cmd) { _repeatable.erase(cmd); }
+void TcpClientManager::removeRepeatablePacket(int cmd) {
+    _repeatable.erase(cmd);
+}
 
-void TcpClientManager::resetFlags() { s_pendingCommands.clear(); }
+void TcpClientManager::resetFlags() {
+    s_pendingCommands.clear();
+}
 
 int TcpClientManager::getPendingCount(int cmd) const {
     auto it = s_pendingCommands.find(cmd);

@@ -23,9 +23,10 @@ struct AddrInfoList {
 // Numeric text of one resolved address, for SqSocket::Connect.
 std::string numericHost(const addrinfo* ai) {
     char text[INET6_ADDRSTRLEN] = {};
-    const void* addr = ai->ai_family == AF_INET6
-                           ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr)
-                           : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
+    const void* addr =
+        ai->ai_family == AF_INET6
+            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr)
+            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
     return ::inet_ntop(ai->ai_family, addr, text, sizeof text) ? text : "";
 }
 
@@ -120,7 +121,9 @@ int32_t TcpSocket::recv(char* buf, int32_t size, int32_t /*flags*/) {
     return static_cast<int32_t>(_socket.Recv(buf, size, 0));
 }
 
-int TcpSocket::select() { return _socket.Select(); }
+int TcpSocket::select() {
+    return _socket.Select();
+}
 
 void TcpSocket::moveTo(TcpSocket& to) {
     to._socket.adopt(_socket.release());

@@ -30,7 +30,9 @@ inline Bytes bytes(std::initializer_list<int> list) {
     return out;
 }
 
-inline Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+inline Bytes bytesOf(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 // 4-byte big-endian length (flag + body), flag, body.
 inline Bytes frame(const Bytes& body, uint8_t flag = 0) {
@@ -142,7 +144,8 @@ inline bool readExactly(int fd, size_t n, Bytes& out, int timeoutMs = kWaitMs) {
     out.clear();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < n) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
         uint8_t buf[4096];
@@ -163,7 +166,8 @@ inline Bytes readExactly(int fd, size_t n) {
 inline bool waitClosed(int fd, int timeoutMs = kWaitMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
         uint8_t buf[4096];

@@ -42,7 +42,8 @@ TEST_F(NetBindingsTest, TcpHelperForwardsToTheManager) {
     EXPECT_EQ(eval("return TcpHelper:isConnected(CLIENT_GAME_SERVER)"), "false");
     EXPECT_EQ(eval("return TcpHelper:isRepeatablePacket(MSG_REFRESHTOKEN_TO_SERVER)"), "true");
     EXPECT_EQ(eval("TcpHelper:setRepeatablePacket(4242) return TcpHelper:isRepeatablePacket(4242)"), "true");
-    EXPECT_EQ(eval("TcpHelper:removeRepeatablePacket(4242) return TcpHelper:isRepeatablePacket(4242)"), "false");
+    EXPECT_EQ(eval("TcpHelper:removeRepeatablePacket(4242) return TcpHelper:isRepeatablePacket(4242)"),
+              "false");
     EXPECT_EQ(run("TcpHelper:stop(CLIENT_GAME_SERVER)"), 0);
     EXPECT_EQ(manager->getClient(CLIENT_GAME_SERVER)->getStatus(), TCP_STATUS_CLOSED);
 
@@ -54,7 +55,8 @@ TEST_F(NetBindingsTest, TcpHelperForwardsToTheManager) {
 
 TEST_F(NetBindingsTest, ScriptFactoriesGetTheMessageAndTheirErrors) {
     ASSERT_EQ(run("calls = {}\n"
-                  "ScriptPacketFactory:registerFactory(4400, function(m) calls[#calls + 1] = 'msg:' .. type(m) end,\n"
+                  "ScriptPacketFactory:registerFactory(4400, function(m) calls[#calls + 1] = 'msg:' .. "
+                  "type(m) end,\n"
                   "    function(m) calls[#calls + 1] = 'err:' .. type(m) end)\n"
                   "ScriptPacketFactory:registerFactory(4401, function(m) calls[#calls + 1] = 'plain' end)"),
               0);
@@ -80,7 +82,9 @@ TEST_F(NetBindingsTest, ScriptFactoriesGetTheMessageAndTheirErrors) {
 }
 
 TEST_F(NetBindingsTest, AScriptFactoryReplacesABuiltInOne) {
-    ASSERT_EQ(run("seen = 0 ScriptPacketFactory:registerFactory(MSG_USER_LOGIN, function(m) seen = seen + 1 end)"), 0);
+    ASSERT_EQ(
+        run("seen = 0 ScriptPacketFactory:registerFactory(MSG_USER_LOGIN, function(m) seen = seen + 1 end)"),
+        0);
     Amf3Object* reply = message(MSG_USER_LOGIN);
     reply->setValue("gip", std::string("10.1.1.1"));
     manager->onMessage(CLIENT_WORLD_SERVER, reply);

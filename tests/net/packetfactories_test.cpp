@@ -53,9 +53,9 @@ struct FactoryFixture : ::testing::Test {
         manager->destroy();
         manager->resetFlags();
         Player::purge();
-        for (EventType e : {EVENT_WORLD_SERVER_LOGIN_SUCCESS, EVENT_WORLD_SERVER_LOGIN_FAILED, EVENT_BIND_SUCCESS,
-                            EVENT_BIND_FAIL, EVENT_LOGOUT, EVENT_USER_SHOW, EVENT_HIDE_LOADING_WIDGET,
-                            EVENT_SHOW_TIPS_WIDGET}) {
+        for (EventType e : {EVENT_WORLD_SERVER_LOGIN_SUCCESS, EVENT_WORLD_SERVER_LOGIN_FAILED,
+                            EVENT_BIND_SUCCESS, EVENT_BIND_FAIL, EVENT_LOGOUT, EVENT_USER_SHOW,
+                            EVENT_HIDE_LOADING_WIDGET, EVENT_SHOW_TIPS_WIDGET}) {
             SceneManager::getInstance()->registerEvent(
                 e,
                 [this, e](ExtraParams p) {
@@ -80,8 +80,9 @@ TEST_F(FactoryFixture, StartUpRegistersTheSevenBuiltInFactories) {
     EXPECT_NE(dynamic_cast<ComposePacketFactory*>(manager->getFactory(MSG_USER_SHOW)), nullptr);
     EXPECT_NE(dynamic_cast<HeartBeatPacketFactory*>(manager->getFactory(MSG_HEART_BEAT)), nullptr);
     EXPECT_NE(dynamic_cast<TokenPacketFactory*>(manager->getFactory(MSG_USER_LOGIN)), nullptr);
-    EXPECT_NE(dynamic_cast<FormationUpgradePacketFactory*>(manager->getFactory(MSG_FORMATION_UPGRADE_SUCCESS)),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<FormationUpgradePacketFactory*>(manager->getFactory(MSG_FORMATION_UPGRADE_SUCCESS)),
+        nullptr);
     EXPECT_NE(dynamic_cast<FormationListPacketFactory*>(manager->getFactory(MSG_FORMATION_LIST)), nullptr);
     EXPECT_EQ(manager->getFactory(MSG_REFRESHTOKEN_TO_SERVER), nullptr);
 }
@@ -90,7 +91,8 @@ TEST_F(FactoryFixture, DefaultErrorHandlingShowsTheTextAndHidesTheLoadingPanel) 
     engine::LogCapture cap;
     route(failure(MSG_ECHO, 3, "try later"));
     EXPECT_TRUE(cap.contains("packet for cmd=-1 return error with amf3 "));
-    EXPECT_EQ(events, (std::vector<Event>{{EVENT_SHOW_TIPS_WIDGET, "try later", ""}, {EVENT_HIDE_LOADING_WIDGET, "", ""}}));
+    EXPECT_EQ(events, (std::vector<Event>{{EVENT_SHOW_TIPS_WIDGET, "try later", ""},
+                                          {EVENT_HIDE_LOADING_WIDGET, "", ""}}));
     cap.clear();
     route(message(MSG_ECHO));
     EXPECT_TRUE(cap.contains("recv amf3"));
@@ -101,7 +103,8 @@ TEST_F(FactoryFixture, ABundleRoutesEachElementThenShowsTheUser) {
     manager->registerFactory(501, new CountingFactory(order));
     manager->registerFactory(502, new CountingFactory(order));
     Amf3Object* bundle = message(MSG_USER_SHOW);
-    bundle->setVectorValue("maps", std::vector<Amf3Object*>{message(501), message(502), message(777), message(501)});
+    bundle->setVectorValue("maps",
+                           std::vector<Amf3Object*>{message(501), message(502), message(777), message(501)});
     engine::LogCapture cap;
     route(bundle);
     EXPECT_EQ(*order, (std::vector<int>{501, 502, 501}));
@@ -140,8 +143,12 @@ TEST_F(FactoryFixture, LoginErrorsFailOrStartOver) {
     route(failure(MSG_USER_LOGIN, 7, "wrong account"));
     EXPECT_TRUE(cap.contains("login error:wrong account"));
     // Only the failure event; whoever handles it (the login manager, once it exists) may add its own.
-    EXPECT_EQ(std::count(events.begin(), events.end(), Event{EVENT_WORLD_SERVER_LOGIN_FAILED, "wrong account", ""}), 1);
-    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Event& e) { return e.code == EVENT_LOGOUT; }), 0);
+    EXPECT_EQ(
+        std::count(events.begin(), events.end(), Event{EVENT_WORLD_SERVER_LOGIN_FAILED, "wrong account", ""}),
+        1);
+    EXPECT_EQ(
+        std::count_if(events.begin(), events.end(), [](const Event& e) { return e.code == EVENT_LOGOUT; }),
+        0);
 
     events.clear();
     Player::getInstance()->setLoginStatus(LOGIN_STATUS_WORLD_SERVER);

@@ -1,3 +1,5 @@
+#include "net/TcpClient.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,9 +11,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "net/FrameReader.h"
-#include "net/SqSocket.h"
 #include "net/PacketBuffer.h"
-#include "net/TcpClient.h"
+#include "net/SqSocket.h"
 
 using namespace nettest;
 
@@ -102,7 +103,8 @@ TEST_F(ClientFixture, FramesBothWaysInTestMode) {
     connect();
     // No header in test mode: the first bytes are a frame.
     sendBody(bytesOf("0123456789"));
-    EXPECT_EQ(readExactly(peer, 15), bytes({0, 0, 0, 0x0B, 0, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
+    EXPECT_EQ(readExactly(peer, 15),
+              bytes({0, 0, 0, 0x0B, 0, '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}));
 
     ASSERT_TRUE(writeAll(peer, bytes({0, 0, 0, 4, 0, 'a', 'b', 'c'})));
     ASSERT_TRUE(waitBodies(1));
@@ -125,8 +127,8 @@ TEST_F(ClientFixture, BodiesAreDeliveredInflatedWholeAndInOrder) {
     Bytes large(100000);
     for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i % 253);
     Bytes stream = frame(bytesOf("first"));
-    for (const Bytes& f : {frame(gzip(bytesOf("packed")), 1), frame(bytesOf("flag two"), 2), frame(gzip(large), 1),
-                           frame(large)}) {
+    for (const Bytes& f : {frame(gzip(bytesOf("packed")), 1), frame(bytesOf("flag two"), 2),
+                           frame(gzip(large), 1), frame(large)}) {
         stream.insert(stream.end(), f.begin(), f.end());
     }
     ASSERT_TRUE(writeAll(peer, stream));
@@ -157,7 +159,8 @@ class HostileLength : public ClientFixture, public ::testing::WithParamInterface
 TEST_P(HostileLength, ClosesTheConnectionAsADisconnect) {
     connect();
     uint32_t len = GetParam();
-    ASSERT_TRUE(writeAll(peer, bytes({int(len >> 24), int((len >> 16) & 255), int((len >> 8) & 255), int(len & 255), 0})));
+    ASSERT_TRUE(writeAll(
+        peer, bytes({int(len >> 24), int((len >> 16) & 255), int((len >> 8) & 255), int(len & 255), 0})));
     ASSERT_TRUE(runFramesUntil([&] { return listener.count("disconnected") == 1; }));
     EXPECT_FALSE(client->isConnected());
     EXPECT_EQ(client->getStatus(), TCP_STATUS_CLOSED);

@@ -1,3 +1,5 @@
+#include "net/TcpClientManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +15,6 @@
 #include "net/InitPacketFactories.h"
 #include "net/PacketBuffer.h"
 #include "net/PacketFactory.h"
-#include "net/TcpClientManager.h"
 #include "scene/SceneManager.h"
 
 using namespace nettest;
@@ -115,7 +116,8 @@ struct ManagerFixture : ::testing::Test {
             if (!runFramesUntil([fd] { return !quiet(fd, 0); })) return {};
             Bytes header = readExactly(fd, 5);
             if (header.size() != 5) return {};
-            uint32_t len = uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
+            uint32_t len =
+                uint32_t(header[0]) << 24 | uint32_t(header[1]) << 16 | uint32_t(header[2]) << 8 | header[3];
             Bytes body = readExactly(fd, len - 1);
             PacketBuffer* b = PacketBuffer::create(body.data(), static_cast<int32_t>(body.size()));
             Amf3Object* m = Amf3Utils::decodeObject(b);
@@ -169,8 +171,8 @@ TEST_F(ManagerFixture, MessagesGoOnTheWireAsFramedAmf3) {
     Amf3Object* m = message(10003);
     m->setValue("sid", std::string("ab"));
     manager->sendToWorldServer(m);
-    EXPECT_EQ(nextFrame(world), frame(bytes({0x0A, 0x0B, 0x01, 0x07, 'c', 'm', 'd', 0x04, 0xCE, 0x13, 0x07, 's',
-                                                   'i', 'd', 0x06, 0x05, 'a', 'b', 0x01})));
+    EXPECT_EQ(nextFrame(world), frame(bytes({0x0A, 0x0B, 0x01, 0x07, 'c', 'm', 'd', 0x04, 0xCE, 0x13, 0x07,
+                                             's', 'i', 'd', 0x06, 0x05, 'a', 'b', 0x01})));
 }
 
 TEST_F(ManagerFixture, ARepeatedCommandIsAnsweredBusyUntilItsReply) {
@@ -249,9 +251,10 @@ TEST_F(ManagerFixture, RepliesAreRoutedByCmdToTheFactory) {
     // Each connection keeps its order; the two connections interleave as they arrive.
     std::vector<Call> onWorld, onGame;
     for (const Call& c : *calls) (c.type == CLIENT_WORLD_SERVER ? onWorld : onGame).push_back(c);
-    EXPECT_EQ(onWorld, (std::vector<Call>{{"error", CLIENT_WORLD_SERVER, 800, 5, "bad"},
-                                          {"message", CLIENT_WORLD_SERVER, 801, 0, ""},
-                                          {"error", CLIENT_WORLD_SERVER, 801, TcpClientManager::kErrorHandlerFailed, ""}}));
+    EXPECT_EQ(onWorld, (std::vector<Call>{
+                           {"error", CLIENT_WORLD_SERVER, 800, 5, "bad"},
+                           {"message", CLIENT_WORLD_SERVER, 801, 0, ""},
+                           {"error", CLIENT_WORLD_SERVER, 801, TcpClientManager::kErrorHandlerFailed, ""}}));
     EXPECT_EQ(onGame, (std::vector<Call>{{"message", CLIENT_GAME_SERVER, 800, 0, ""}}));
     EXPECT_TRUE(cap.contains("error decode amf3"));
     EXPECT_TRUE(cap.contains("recv packet 800 from 0"));

@@ -1,10 +1,11 @@
+#include "net/TcpSocket.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 #include "NetTestSupport.h"
 #include "engine/base/Log.h"
-#include "net/TcpSocket.h"
 
 using namespace nettest;
 

@@ -12,7 +12,9 @@ extern const LuaClass kScriptPacketFactoryClass;
 
 namespace {
 
-TcpClientManager* manager() { return TcpClientManager::getInstance(); }
+TcpClientManager* manager() {
+    return TcpClientManager::getInstance();
+}
 
 }  // namespace
 
@@ -35,8 +37,9 @@ const LuaClass kTcpHelperClass = luaClass<TcpHelper>(
 const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
     "ScriptPacketFactory", "PacketFactory",
     {
-        {"registerFactory",
-         classFn([](int cmd, LuaFunction handler) { ScriptPacketFactory::registerFactory(cmd, handler.handler, 0); }),
+        {"registerFactory", classFn([](int cmd, LuaFunction handler) {
+             ScriptPacketFactory::registerFactory(cmd, handler.handler, 0);
+         }),
          classFn([](int cmd, LuaFunction handler, LuaFunction errorHandler) {
              ScriptPacketFactory::registerFactory(cmd, handler.handler, errorHandler.handler);
          })},
