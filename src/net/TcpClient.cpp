@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -189,7 +190,13 @@ void TcpClient::start() {
         _shared->status = TCP_STATUS_CONNECTING;
     }
     bool testMode = SystemManager::getInstance()->getTestMode();
-    std::thread(TcpClientWorker::run, _shared, gen, _host, _port, testMode).detach();
+    try {
+        std::thread(TcpClientWorker::run, _shared, gen, _host, _port, testMode).detach();
+    } catch (const std::system_error&) {
+        // No thread to connect with: the start fails like a connect that failed.
+        _shared->status = TCP_STATUS_CLOSED;
+        TcpClientWorker::post(_shared, gen, Notice::ConnectFailed);
+    }
     scheduleDelivery();
 }
 
