@@ -1,9 +1,21 @@
 #include "scene/CustomWidgetReader.h"
 
 #include "engine/studio/JsonHelper.h"
+#include "engine/studio/ObjectFactory.h"
 #include "engine/ui/Layout.h"
 #include "scene/SceneManager.h"
 #include "scene/WidgetController.h"
+
+namespace {
+
+// Layouts may name the reader from the start; panel controllers register their own names later.
+const bool s_registered = [] {
+    engine::ObjectFactory::getInstance()->registerType("CustomWidgetReader",
+                                                       CustomWidgetReader::createInstance);
+    return true;
+}();
+
+}  // namespace
 
 engine::Ref* CustomWidgetFactory::createInstance() {
     return engine::Layout::create();

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 #include "engine/nodes/Scene.h"
+#include "engine/studio/ObjectFactory.h"
 #include "engine/ui/Widget.h"
 #include "scene/SceneController.h"
 #include "scene/TabWidgetController.h"
@@ -211,6 +212,10 @@ TEST_F(WidgetTest, SoundEffectsRespectTheMuteSetting) {
 TEST_F(WidgetTest, RegisteredPanelFillsItsPlaceholderAsAFragment) {
     Panel* host = panel("ui_host", "host");
     Panel* top = panel("ui_top", "top");
+    auto* factory = engine::ObjectFactory::getInstance();
+    for (const char* name :
+         {"CustomWidgetReader", "ui_top/ui_top.ExportJson", "ui_top/ui_top.ExportJsonReader"})
+        EXPECT_TRUE(factory->isRegistered(name)) << name;
     ExtraParams bag;
     host->show(bag);
     EXPECT_EQ(journal, (Steps{"top:load", "top:show", "host:load", "host:show"}));
