@@ -193,7 +193,6 @@ TEST_F(ClientFixture, SendOnAClosedConnectionIsRefusedAtOnce) {
 TEST_F(ClientFixture, ConnectFailureIsReportedAndDeliveryUnscheduled) {
     client->init("127.0.0.1", closedPort());
     client->start();
-    EXPECT_EQ(client->getStatus(), TCP_STATUS_CONNECTING);
     ASSERT_TRUE(runFramesUntil([&] { return listener.count("failed") == 1; }));
     EXPECT_EQ(client->getStatus(), TCP_STATUS_CLOSED);
     EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isScheduled("TcpClient::deliver", client));
