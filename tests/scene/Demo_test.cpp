@@ -80,6 +80,22 @@ TEST_F(DemoTest, LogoThenLoginWithItsPanels) {
     EXPECT_EQ(options->getCurrentTabIndex(), -1);
     touch(800, 140);
     EXPECT_EQ(options->getCurrentTabIndex(), 1);
+
+    // The back key asks through the message box; Cancel keeps the game, OK leaves it.
+    WidgetController* box = panel("ui_priority_messagebox/ui_priority_messagebox.ExportJson");
+    ASSERT_NE(box, nullptr);
+    auto* dispatcher = director->getEventDispatcher();
+    dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+    ASSERT_NE(box->getUIWidget(), nullptr);
+    EXPECT_EQ(box->getUIWidget()->getLocalZOrder(), 120);
+    touch(580, 200);
+    EXPECT_EQ(box->getUIWidget(), nullptr);
+    EXPECT_FALSE(director->isEnded());
+    dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+    touch(380, 200);
+    EXPECT_TRUE(director->isEnded());
+    EXPECT_EQ(SceneManager::getInstance()->findSceneController("login"), nullptr);
+    frame();
 }
 
 }  // namespace
