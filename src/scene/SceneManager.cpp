@@ -218,6 +218,10 @@ void SceneManager::addWidgetController(const std::string& name, const std::strin
     }
 }
 
+// The built-in panels and the layout classes of the custom UI components belong here, in this order: the
+// prompt panel ("ui_prompt", "ui_prompt.ExportJson"), then "CustomScrollView", "CustomScrollViewReader",
+// "Background", "BackgroundReader", "RichText", "RichTextReader", "Coverflow", "CoverflowReader". None of
+// them is part of this build yet.
 void SceneManager::registerBuiltInWidgets() {}
 
 void SceneManager::registerCustomWidget(const char* name, const WidgetController*) {
