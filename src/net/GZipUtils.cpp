@@ -4,6 +4,9 @@
 
 #include <climits>
 
+#include "net/FrameReader.h"
+#include "net/PacketBuffer.h"
+
 namespace {
 
 constexpr size_t kChunk = 65535;
@@ -39,4 +42,13 @@ bool GZipUtils::inflateGzip(const uint8_t* data, size_t len, size_t limit, std::
     inflateEnd(&zs);
     if (!ok) out.clear();
     return ok;
+}
+
+PacketBuffer* GZipUtils::decompress(const PacketBuffer* body) {
+    if (!body || body->getLength() < 0) return nullptr;
+    std::vector<uint8_t> out;
+    const auto* data = reinterpret_cast<const uint8_t*>(body->getData());
+    if (!inflateGzip(data, static_cast<size_t>(body->getLength()), FrameReader::kMaxFrameLength, out))
+        return nullptr;
+    return PacketBuffer::create(out.data(), static_cast<int32_t>(out.size()));
 }

@@ -4,6 +4,7 @@
 #include "NetTestSupport.h"
 #include "net/FrameReader.h"
 #include "net/GZipUtils.h"
+#include "net/PacketBuffer.h"
 
 using namespace nettest;
 
@@ -116,6 +117,13 @@ TEST(GZipTest, InflatesGzipBodiesOfAnySize) {
     ASSERT_TRUE(GZipUtils::inflateGzip(packed.data(), packed.size(), FrameReader::kMaxFrameLength, out));
     EXPECT_EQ(out, large);
 
+    PacketBuffer* in = PacketBuffer::create(packed.data(), static_cast<int32_t>(packed.size()));
+    PacketBuffer* whole = GZipUtils::decompress(in);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(Bytes(whole->getData(), whole->getData() + whole->getLength()), large);
+    whole->release();
+    in->release();
+
     // A stream cut short yields what inflated so far.
     Bytes cut(packed.begin(), packed.begin() + static_cast<long>(packed.size() / 2));
     ASSERT_TRUE(GZipUtils::inflateGzip(cut.data(), cut.size(), FrameReader::kMaxFrameLength, out));
@@ -145,6 +153,9 @@ TEST(GZipTest, RefusesBrokenStreamsAndBombs) {
     ASSERT_LT(bomb.size(), 64u * 1024);
     EXPECT_FALSE(GZipUtils::inflateGzip(bomb.data(), bomb.size(), FrameReader::kMaxFrameLength, out));
     EXPECT_TRUE(out.empty());
+    PacketBuffer* in = PacketBuffer::create(bomb.data(), static_cast<int32_t>(bomb.size()));
+    EXPECT_EQ(GZipUtils::decompress(in), nullptr);
+    in->release();
 }
 
 }  // namespace
