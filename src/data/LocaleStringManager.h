@@ -22,6 +22,11 @@ private:
     std::string mValue;
 };
 
+// The arguments of a localized format: integers of at most 32 bits. No checked conversion
+// could meet a floating or wider argument, so such calls do not compile rather than being cut.
+template <typename T>
+concept LocaleFormatInteger = std::integral<T> && sizeof(T) <= sizeof(int32_t);
+
 // The string table of "data/String.xml": every user-visible native text comes from it.
 class LocaleStringManager : public DBManager<LocaleString, std::string>,
                             public TableSingleton<LocaleStringManager> {
@@ -35,7 +40,7 @@ public:
     // conversions (d i u o x X, with flags and a width) that match the arguments in kind and
     // number are accepted; anything else gives the empty text and one log line. The result
     // holds at most kMaxFormattedLength characters.
-    template <std::convertible_to<int32_t>... Args>
+    template <LocaleFormatInteger... Args>
     std::string getFormatLocaleString(const char* key, Args... args) const {
         const std::array<int32_t, sizeof...(Args)> values{static_cast<int32_t>(args)...};
         return formatLocaleString(key, values);

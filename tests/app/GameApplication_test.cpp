@@ -17,10 +17,10 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "login/LoginManager.h"
+#include "login/Player.h"
 #include "scene/SceneController.h"
 #include "scene/SceneManager.h"
 #include "script/ScriptHelper.h"
-#include "login/Player.h"
 
 namespace fs = std::filesystem;
 using engine::ResolutionPolicy;

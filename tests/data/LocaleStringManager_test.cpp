@@ -40,7 +40,16 @@ TEST_F(LocaleStrings, MissingKeyGivesTheFallback) {
     EXPECT_EQ(strings.getFormatLocaleString("absent", 1, 2), "");
 }
 
+template <typename... Args>
+constexpr bool formatTakes = requires(const LocaleStringManager& strings, Args... args) {
+    strings.getFormatLocaleString("k", args...);
+};
+
 TEST_F(LocaleStrings, FormatsTheKeysTextWithTheArguments) {
+    // Only integer arguments of the system's 32-bit kinds can meet a checked conversion.
+    static_assert(formatTakes<> && formatTakes<int32_t, int16_t, char, uint32_t>);
+    static_assert(!formatTakes<double> && !formatTakes<float> && !formatTakes<int32_t, int64_t>);
+    static_assert(!formatTakes<const char*>);
     EXPECT_EQ(strings.getFormatLocaleString("calendar_hour_format", 26, 3, 4), "26:03:04 left");
     EXPECT_EQ(strings.getFormatLocaleString("percent", 7), "100% of 7");
     EXPECT_EQ(strings.getFormatLocaleString("two_lines"), "first\nsecond");
