@@ -14,6 +14,9 @@ extern const LuaClass kCheckTabWidgetControllerClass;
 extern const LuaClass kScriptWidgetClass;
 extern const LuaClass kTabScriptWidgetClass;
 extern const LuaClass kCheckTabScriptWidgetClass;
+extern const LuaClass kAmf3ObjectClass;  // message.cpp
+extern const LuaClass kAmf3UtilsClass;
+extern const LuaClass kLoginManagerClass;  // login.cpp
 
 // Which class sits in which group. The group names the bindings ("lua_framework_…", "lua_game_…").
 namespace {
@@ -42,6 +45,7 @@ int register_all_framework_manual(lua_State* L) {
                         &kTabScriptWidgetClass,
                         &kCheckTabScriptWidgetClass,
                     });
+    registerClasses(L, kFramework, {&kAmf3ObjectClass, &kAmf3UtilsClass, &kLoginManagerClass});
     return 1;
 }
 

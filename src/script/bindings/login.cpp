@@ -1,3 +1,6 @@
+#include <string>
+
+#include "login/LoginManager.h"
 #include "login/Player.h"
 #include "script/bindings/Bindings.h"
 
@@ -47,3 +50,37 @@ const LuaClass kPlayerClass = luaClass<Player>("Player", "BaseModel<long>",
                                                    {"getLaunchfrom", &Player::getLaunchfrom},
                                                    {"getInstance", classFn(&Player::getInstance)},
                                                });
+
+namespace {
+
+// A prompt's answer comes back from the script as the bag the message box dispatched.
+void onReAuthorize(LoginManager* m, ExtraParams* answer) {
+    m->onReAuthorize(*answer);
+}
+
+}  // namespace
+
+// "new" hands out the one manager: a second one would register every handler, and send every login
+// request, twice.
+extern const LuaClass kLoginManagerClass = luaClass<LoginManager>(
+    "LoginManager", "engine.Ref",
+    {
+        {"new", native("LoginManager"), classFn(&LoginManager::getInstance)},
+        {"getInstance", classFn(&LoginManager::getInstance)},
+        {"login", pick<void(const std::string&)>(&LoginManager::login),
+         pick<void(LoginType, const std::string&, const std::string&)>(&LoginManager::login)},
+        {"reconnect", &LoginManager::reconnect},
+        {"disconnect", &LoginManager::disconnect},
+        {"bind", &LoginManager::bind},
+        {"startLogin", &LoginManager::startLogin},
+        {"startBind", &LoginManager::startBind},
+        {"startLogout", &LoginManager::startLogout},
+        {"isSupportPlatform", &LoginManager::isSupportPlatform},
+        {"onReAuthorize", onReAuthorize},
+        {"flushSyncInfo", &LoginManager::flushSyncInfo},
+        {"flushPlayerInfo", &LoginManager::flushPlayerInfo},
+        {"flushGoverment", &LoginManager::flushGoverment},
+        {"customerService", &LoginManager::customerService},
+        {"setRoleInfo", &LoginManager::setRoleInfo},
+        {"resetGuest", &LoginManager::resetGuest},
+    });
