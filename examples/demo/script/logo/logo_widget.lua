@@ -32,3 +32,4 @@ if ScriptWidget ~= nil then
 else
     say("no scene bindings: panels skipped")
 end
+require("login.login_flow")
