@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/SystemManager.h"
+#include "data/Calendar.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
@@ -88,6 +89,7 @@ TEST_F(GameApplicationTest, LaunchRunsItsStepsInOrder) {
     useView(1280, 720);
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
 
+    Calendar::s_startupTime = {};
     engine::LogCapture log;
     GameApplication app;
     EXPECT_TRUE(app.onLaunch());
@@ -96,7 +98,9 @@ TEST_F(GameApplicationTest, LaunchRunsItsStepsInOrder) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "GameApplication::onLaunch");
     const std::string downloadLine = "downloadPath path is " + _data + "download";
-    EXPECT_LT(indexOf(lines, downloadLine), lines.size()) << "missing: " << downloadLine;
+    // The crash report's init is silent, so the search paths come right after the launch line.
+    EXPECT_EQ(indexOf(lines, downloadLine), 1u) << "missing or late: " << downloadLine;
+    EXPECT_NE(Calendar::s_startupTime.seconds, 0) << "the start-up time is recorded";
 
     auto paths = engine::FileUtils::getInstance()->getSearchPaths();
     ASSERT_GE(paths.size(), 3u);
