@@ -69,6 +69,10 @@ struct TcpClientWorker {
     static void post(const std::shared_ptr<Shared>& s, uint64_t gen, Notice notice) {
         engine::Scheduler::getInstance()->performFunctionInMainThread([s, gen, notice] {
             // A notification of a superseded start, or of a destroyed client, is dropped.
+            if (!s->owner || !s->current(gen)) return;
+            // What the peer wrote before the end is heard before the end, even when both reach the same
+            // frame (the delivery step waits for the connected notification, which runs in this queue).
+            if (notice == Notice::Disconnected) s->owner->deliver(0.f);
             if (s->owner && s->current(gen)) s->owner->notify(notice);
         });
     }

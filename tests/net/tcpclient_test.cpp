@@ -122,6 +122,24 @@ TEST_F(ClientFixture, APeerThatWritesAtOnceIsHeardAfterTheConnectedNotification)
     EXPECT_EQ(listener.events, (std::vector<std::string>{"connected", "message"}));
 }
 
+TEST_F(ClientFixture, LastWordsOfAPeerThatClosesAtOnceArriveBeforeTheDisconnect) {
+    client->start();
+    peer = server.accept();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(writeAll(peer, frame(bytesOf("bye"))));
+    server.closeClient(peer);
+    // No frame runs until the worker has seen the end: the connected and disconnected notifications
+    // and the body all wait for the same frame.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (client->getStatus() != TCP_STATUS_CLOSED && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(client->getStatus(), TCP_STATUS_CLOSED);
+    ASSERT_TRUE(runFramesUntil([&] { return listener.count("disconnected") == 1; }));
+    runFrames(2);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"connected", "message", "disconnected"}));
+    EXPECT_EQ(listener.bodies, std::vector<Bytes>{bytesOf("bye")});
+}
+
 TEST_F(ClientFixture, BodiesAreDeliveredInflatedWholeAndInOrder) {
     connect();
     Bytes large(100000);
