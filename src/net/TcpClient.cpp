@@ -306,11 +306,12 @@ void TcpClient::unscheduleDelivery() {
 }
 
 void TcpClient::deliver(float) {
-    // Bodies of a connection wait until its connected notification has run: the delivery step runs
-    // before the frame's posted functions, and a peer may write at once.
-    if (!_listener || _announced != _shared->generation.load()) return;
     engine::RefPtr<TcpClient> self(this);
     for (;;) {
+        // Bodies of a connection wait until its connected notification has run: the delivery step runs
+        // before the frame's posted functions, and a peer may write at once. Checked per body, since a
+        // handler may stop and start the connection again.
+        if (!_listener || _announced != _shared->generation.load()) return;
         PacketBuffer* body;
         {
             std::lock_guard<std::mutex> lock(_shared->recvQueueMutex);
@@ -319,6 +320,6 @@ void TcpClient::deliver(float) {
             _shared->recvQueue.pop_front();
         }
         body->autorelease();
-        if (_listener) _listener->onMessage(this, body);
+        _listener->onMessage(this, body);
     }
 }
