@@ -22,6 +22,10 @@ void logBadRecord(const char* path, const tinyxml2::XMLElement* element);
 template <typename T, typename K>
 class DBManager : public engine::Ref {
 public:
+    DBManager() = default;
+    // A copy would share the records without holding them: tables are never copied.
+    DBManager(const DBManager&) = delete;
+    DBManager& operator=(const DBManager&) = delete;
     ~DBManager() override {
         releaseIndex();
         releaseList();
