@@ -48,11 +48,11 @@ void appendCapped(std::string& out, const char* text, size_t length) {
 }
 
 // One integer conversion whose text ("%", flags, width, conversion) has been checked.
-bool formatOne(const std::string& spec, char conversion, int32_t value, std::string& out) {
+bool formatOne(const std::string& directive, char conversion, int32_t value, std::string& out) {
     // '#' is undefined for the decimal conversions.
-    if (spec.find('#') != std::string::npos && isOneOf(conversion, "diu")) return false;
+    if (directive.find('#') != std::string::npos && isOneOf(conversion, "diu")) return false;
     char buffer[kMax + 16];
-    int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) return false;
     appendCapped(out, buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1));
     return true;
