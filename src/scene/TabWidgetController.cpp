@@ -32,6 +32,7 @@ void setTabOpen(engine::Widget* bar, engine::Widget* content, int index, bool op
 
 void TabWidgetController::load(ExtraParams& params) {
     _currentTabIndex = -1;
+    forgetContainers();
     WidgetController::load(params);
 }
 
@@ -45,8 +46,14 @@ void TabWidgetController::show(ExtraParams& params) {
     showTab(params.getIntValue("tabIndex"));
 }
 
+void TabWidgetController::forgetContainers() {
+    _tabCount = 0;
+    _tabBar = _tabContent = nullptr;
+}
+
 void TabWidgetController::setTabOpen(int index, bool open) {
-    tabs::setTabOpen(_tabBar, _tabContent, index, open, true);
+    // The containers went with an unloaded panel; a script may still switch tabs afterwards.
+    if (getUIWidget()) tabs::setTabOpen(_tabBar, _tabContent, index, open, true);
     if (open)
         onShowTab(index);
     else
@@ -63,6 +70,7 @@ void TabWidgetController::showTab(int index) {
 
 void CheckTabWidgetController::load(ExtraParams& params) {
     _currentTabIndex = -1;
+    forgetContainers();
     WidgetController::load(params);
 }
 
@@ -76,8 +84,13 @@ void CheckTabWidgetController::show(ExtraParams& params) {
     showTab(params.getIntValue("tabIndex"));
 }
 
+void CheckTabWidgetController::forgetContainers() {
+    _tabCount = 0;
+    _tabBar = _tabContent = nullptr;
+}
+
 void CheckTabWidgetController::setTabOpen(int index, bool open) {
-    tabs::setTabOpen(_tabBar, _tabContent, index, open, false);
+    if (getUIWidget()) tabs::setTabOpen(_tabBar, _tabContent, index, open, false);
     // Notified against the index as it stands now: -1 means no tab was (or will be) open.
     const bool none = _currentTabIndex == -1;
     if (open)

@@ -27,6 +27,8 @@ public:
 
 private:
     void setTabOpen(int index, bool open);
+    // The containers belong to the loaded panel: forgotten when another is loaded.
+    void forgetContainers();
 
     int _tabCount = 0;
     int _currentTabIndex = -1;
@@ -54,6 +56,8 @@ public:
 
 private:
     void setTabOpen(int index, bool open);
+    // The containers belong to the loaded panel: forgotten when another is loaded.
+    void forgetContainers();
 
     int _tabCount = 0;
     int _currentTabIndex = -1;

@@ -29,11 +29,7 @@ WidgetController::WidgetController() = default;
 WidgetController::~WidgetController() {
     // Quiet first: removing the panel below must not call back into a half-destroyed controller.
     _alive.reset();
-    if (_uiWidget) {
-        _uiWidget->removeFromParent();
-        forgetWidget();
-    }
-    scheduler()->unscheduleAllForTarget(this);
+    WidgetController::unload();
 }
 
 void WidgetController::load(ExtraParams& params) {

@@ -164,6 +164,13 @@ TEST_F(WidgetTest, UnloadReleasesSheetsThatAreNotPreloaded) {
         EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(own));
         EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded(preloaded));
     }
+    // Destroying a controller unloads its panel, sheets included.
+    ExtraParams bag;
+    panel("ui_plain")->show(bag);
+    ASSERT_TRUE(frames->isSpriteFramesWithFileLoaded(own));
+    manager()->destroy();
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(own));
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded(preloaded));
 }
 
 TEST_F(WidgetTest, BadLayoutsFailToLoadOrLoadWithoutTheirBadPart) {
@@ -343,6 +350,29 @@ TEST_F(WidgetTest, ShowWithTabIndexAndReshowAfterHideStartsOver) {
     journal.clear();
     p->show(bag);
     EXPECT_EQ(journal, (Steps{"load", "show", "checkTab(2)@-1"}));
+}
+
+// Scripts keep their panel objects and may switch tabs after a hide or a scene change freed the panel.
+TEST_F(WidgetTest, SwitchingTabsOfAnUnloadedPanelTouchesNothingFreed) {
+    auto* tabs = panel<TabPanel>("ui_tabs", "tabs");
+    auto* checks = panel<CheckTabs>("ui_tabs", "checks");
+    ExtraParams bag;
+    tabs->show(bag);
+    checks->show(bag);
+    tabs->hide(bag);
+    manager()->showScene("battle");
+    frame();
+    ASSERT_EQ(checks->getUIWidget(), nullptr);
+    journal.clear();
+    tabs->showTab(1);
+    checks->showTab(1);
+    EXPECT_EQ(journal, (Steps{"tabs:hideTab(0)@0", "tabs:showTab(1)@1", "checks:hideTab(0)@0",
+                              "checks:showTab(1)@0"}));
+    // The next show works on the new panel.
+    journal.clear();
+    tabs->show(bag);
+    EXPECT_EQ(journal, (Steps{"tabs:load", "tabs:show", "tabs:showTab(0)@0"}));
+    EXPECT_EQ(tabStates(tabs), (std::vector<std::string>{"vh", "vt", "vt", "vt"}));
 }
 
 TEST_F(WidgetTest, DestroyQuietsTheHandlersOfFreedControllers) {
