@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lua_fixture.h"
@@ -66,12 +67,19 @@ TEST_F(LuaTest, MissingGlobalFunctionIsLoggedAndArgumentsDropped) {
 }
 
 TEST_F(LuaTest, GlobalsGuardedByARaisingMetatableAreLookedUpSafely) {
-    ASSERT_EQ(run("setmetatable(_G, {__index = function(_, k) error('undeclared global ' .. k, 2) end})"), 0);
-    engine::LogCapture log;
-    EXPECT_EQ(stack->executeGlobalFunction("onGuideShow", 0), 0);
-    EXPECT_TRUE(log.contains("undeclared global onGuideShow"));
-    EXPECT_TRUE(log.contains("[LUA ERROR] name 'onGuideShow' does not represent a Lua function"));
-    EXPECT_EQ(stack->getTop(), 0);
+    // The guard may raise a text or any other value.
+    const std::vector<std::pair<const char*, const char*>> guards = {
+        {"error('undeclared global ' .. k, 2)", "undeclared global onGuideShow"},
+        {"error({k})", "[LUA ERROR] (error object is not a string)"},
+    };
+    for (const auto& [guard, logged] : guards) {
+        ASSERT_EQ(run(std::string("setmetatable(_G, {__index = function(_, k) ") + guard + " end})"), 0);
+        engine::LogCapture log;
+        EXPECT_EQ(stack->executeGlobalFunction("onGuideShow", 0), 0);
+        EXPECT_TRUE(log.contains(logged)) << guard;
+        EXPECT_TRUE(log.contains("[LUA ERROR] name 'onGuideShow' does not represent a Lua function"));
+        EXPECT_EQ(stack->getTop(), 0);
+    }
 }
 
 TEST_F(LuaTest, HandlerReferencesCallTheirFunction) {

@@ -120,6 +120,12 @@ void newRegistryTable(lua_State* L, const char* key, const char* mode) {
     lua_setfield(L, LUA_REGISTRYINDEX, key);
 }
 
+// The text of an error value; errors need not be strings (error({}) raises a table).
+const char* errorText(lua_State* L, int index) {
+    const char* msg = lua_tostring(L, index);
+    return msg ? msg : "(error object is not a string)";
+}
+
 int getGlobal(lua_State* L) {
     lua_getglobal(L, lua_tostring(L, 1));
     return 1;
@@ -127,7 +133,7 @@ int getGlobal(lua_State* L) {
 
 // An error outside any protected call ends the process; say why first.
 int panic(lua_State* L) {
-    log("[LUA PANIC] %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)");
+    log("[LUA PANIC] %s", errorText(L, -1));
     return 0;
 }
 
@@ -305,7 +311,7 @@ bool LuaStack::pushGlobalFunction(const char* name) {
     lua_pushcfunction(_state, getGlobal);
     lua_pushstring(_state, name);
     if (lua_pcall(_state, 1, 1, 0) != 0) {
-        log("[LUA ERROR] %s", lua_tostring(_state, -1));
+        log("[LUA ERROR] %s", errorText(_state, -1));
     } else if (lua_isfunction(_state, -1)) {
         return true;
     }
@@ -328,7 +334,7 @@ int LuaStack::call(int numArgs, int* status) {
     const int err = lua_pcall(L, numArgs, LUA_MULTRET, funcIndex);
     int result = 0;
     if (err != 0) {
-        log("[LUA ERROR] %s", lua_tostring(L, -1));
+        log("[LUA ERROR] %s", errorText(L, -1));
     } else if (lua_gettop(L) > funcIndex) {
         result = firstResultAsInt(L, funcIndex + 1);
     }
