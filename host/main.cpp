@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
 
     installStopSignals();
     setUpEngine(options);
+    engine::androidLog("main", "appInit");
     GameApplication app;
     app.setVersionName(options.appVersion);
     app.onLaunch();
