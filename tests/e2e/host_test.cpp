@@ -171,8 +171,8 @@ TEST_F(HostTest, FramesEndTheRunAndTheLaunchIsLogged) {
     RunResult r = run({"--frames", "3", "--frame-size", "1024x768", "--app-version", "9.9.9"});
     EXPECT_EQ(r.status, 0);
     ASSERT_FALSE(r.errLines.empty());
-    EXPECT_EQ(r.errLines.front(), "GameApplication::onLaunch");
-    EXPECT_TRUE(r.loggedInOrder({"GameApplication::onLaunch", "downloadPath path is " + _data + "download"}));
+    EXPECT_EQ(r.errLines.front(), "main: appInit");
+    EXPECT_TRUE(r.loggedInOrder({"main: appInit", "GameApplication::onLaunch", "downloadPath path is " + _data + "download"}));
     EXPECT_TRUE(fs::is_directory(_data));
     EXPECT_TRUE(fs::is_directory(_cache));
 }
@@ -185,7 +185,8 @@ TEST_F(HostTest, LogFileGetsTheLogToo) {
     auto lines = splitLines(readFile(logFile));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "earlier run");
-    EXPECT_EQ(lines[1], "GameApplication::onLaunch");
+    EXPECT_EQ(lines[1], "main: appInit");
+    EXPECT_EQ(lines[2], "GameApplication::onLaunch");
 }
 
 TEST_F(HostTest, HelpListsEveryOption) {
