@@ -33,6 +33,9 @@ WidgetController::~WidgetController() {
 }
 
 void WidgetController::load(ExtraParams& params) {
+    // Already loading: the layout embeds its own panel (directly or through another). Loading it
+    // again would never end; the inner placeholder stays empty.
+    if (busy) return;
     busy = true;
     engine::Widget* root = loadLayout();
     if (!root) {

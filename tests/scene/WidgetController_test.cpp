@@ -241,6 +241,34 @@ TEST_F(WidgetTest, RegisteredPanelFillsItsPlaceholderAsAFragment) {
     EXPECT_EQ(top->getUIWidget(), nullptr);
 }
 
+// A layout that embeds itself, directly or through another, would load without end.
+TEST_F(WidgetTest, PanelsThatEmbedThemselvesLoadOnce) {
+    auto placeholder = [](const char* target) {
+        return std::string(R"({"classname": "Panel", "children": [], "options": {"name": "w://)") + target +
+               R"(#1", "width": 10, "height": 10}})";
+    };
+    auto layout = [&](const char* target) {
+        return R"({"textures": [], "widgetTree": {"classname": "Panel", "children": [)" +
+               placeholder(target) + R"(], "options": {"name": "root", "width": 100, "height": 100}}})";
+    };
+    writeAsset("publish/ui_a/ui_a.ExportJson", layout("ui_a/ui_a.ExportJson"));
+    writeAsset("publish/ui_b/ui_b.ExportJson", layout("ui_c/ui_c.ExportJson"));
+    writeAsset("publish/ui_c/ui_c.ExportJson", layout("ui_b/ui_b.ExportJson"));
+    Panel* a = panel("ui_a", "a");
+    Panel* b = panel("ui_b", "b");
+    Panel* c = panel("ui_c", "c");
+    ExtraParams bag;
+    engine::LogCapture cap;
+    a->show(bag);
+    b->show(bag);
+    EXPECT_EQ(cap.count("widget load error publish/ui_a/ui_a.ExportJson"), 1u);
+    EXPECT_EQ(cap.count("widget load error publish/ui_b/ui_b.ExportJson"), 1u);
+    EXPECT_EQ(journal, (Steps{"a:load", "a:show", "c:load", "c:show", "b:load", "b:show"}));
+    EXPECT_EQ(a->getUIWidget()->getParent(), cityScene());
+    EXPECT_TRUE(a->findWidget("w://ui_a/ui_a.ExportJson#1")->getChildren().empty());
+    EXPECT_EQ(c->getUIWidget()->getParent(), b->findWidget("w://ui_c/ui_c.ExportJson#1"));
+}
+
 // Tab panels over the fixture's four headers and pages.
 template <typename Base>
 class Tabs : public Recording<Base> {
