@@ -191,6 +191,7 @@ entry = scheduler:scheduleScriptFunc(function()
     scheduler:unscheduleScriptEntry(entry)
     try('kept', function() return kept:getIntValue('n') end)
     try('dropped', function() return dropped:getIntValue('n') end)
+    kept:release()
 end, 0, false)
 print('first script done')
 )lua";
