@@ -85,13 +85,14 @@ public:
     std::string out() const { return readFile(_out); }
     std::string err() const { return readFile(_err); }
 
-    // Until `pattern` matches what the child wrote to `stream` (its stdout or stderr file).
-    bool waitFor(const std::regex& pattern, bool onStdout, std::smatch* match = nullptr) {
+    // Until `pattern` matches what the child wrote to its stdout (or its stderr) file.
+    // With `group`, the pattern's first group is copied there.
+    bool waitFor(const std::regex& pattern, bool onStdout, std::string* group = nullptr) {
         for (int i = 0; i < 3000; ++i) {
             const std::string text = onStdout ? out() : err();
             std::smatch m;
             if (std::regex_search(text, m, pattern)) {
-                if (match) *match = m;
+                if (group) *group = m[1].str();
                 return true;
             }
             if (exited()) return false;
@@ -146,14 +147,14 @@ protected:
         _server = std::make_unique<Child>(
             std::vector<std::string>{CITADEL_DEVSERVER_BIN, "--world-port", "0", "--game-port", "0"},
             _root / "server.out", _root / "server.log");
-        std::smatch m;
-        ASSERT_TRUE(_server->waitFor(std::regex(R"(world server on 127\.0\.0\.1:(\d+),)"), false, &m))
+        std::string worldPort;
+        ASSERT_TRUE(_server->waitFor(std::regex(R"(world server on 127\.0\.0\.1:(\d+),)"), false, &worldPort))
             << _server->err();
         const fs::path config = _root / "assets/config/System.xml";
         const std::string before = readFile(config);
         const std::string after =
             std::regex_replace(before, std::regex(R"(name="world_server_port" value="\d+")"),
-                               "name=\"world_server_port\" value=\"" + m[1].str() + "\"");
+                               "name=\"world_server_port\" value=\"" + worldPort + "\"");
         ASSERT_NE(before, after) << "the demo configuration names no world port";
         std::ofstream(config) << after;
     }

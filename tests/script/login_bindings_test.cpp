@@ -108,13 +108,18 @@ TEST_F(LoginBindingsTest, LoginFormsStoreTheirFieldsAndRequestsGoOut) {
     EXPECT_EQ(player->getToken(), "secret");
     connections->destroy();
 
+    // A refused send may report the closed connection first, which empties the whole table: only the
+    // last request of each operation is sure to stay pending.
+    const std::vector<std::pair<const char*, int>> requests = {
+        {"flushPlayerInfo()", 30070}, {"flushGoverment()", 30001}, {"bind(LOGIN_TYPE_PIMORA)", 11010}};
+    for (const auto& [call, cmd] : requests) {
+        connections->resetFlags();
+        ASSERT_EQ(run(std::string("LoginManager:getInstance():") + call), 0) << call;
+        EXPECT_EQ(connections->getPendingCount(cmd), 1) << call;
+    }
+    connections->resetFlags();
     ASSERT_EQ(run("LoginManager:getInstance():flushSyncInfo()"), 0);  // player id 0: nothing
-    EXPECT_EQ(connections->getPendingCount(10004), 0);
-    ASSERT_EQ(run("local m = LoginManager:getInstance() m:flushPlayerInfo() m:flushGoverment() "
-                  "m:bind(LOGIN_TYPE_PIMORA)"),
-              0);
-    for (int cmd : {11000, 30070, 10004, 30001, 11010})
-        EXPECT_EQ(connections->getPendingCount(cmd), 1) << cmd;
+    EXPECT_EQ(connections->getPendingCount(30008), 0);
 
     player->setLoginStatus(LOGIN_STATUS_GAME_SERVER);
     ASSERT_EQ(

@@ -28,6 +28,8 @@ TcpHelper:initClient(CLIENT_WORLD_SERVER, worldHost, worldPort)
 say("world server %s:%d", worldHost, worldPort)
 
 local inCity = false
+-- The error code of a request refused locally because the same one awaits its reply.
+local NETWORK_BUSY = -60000
 
 local function on(event, fn)
     scenes:registerEvent(event, fn)
@@ -92,6 +94,11 @@ ScriptPacketFactory:registerFactory(MSG_USER_INFO,
         scenes:dispatchEvent(EVENT_GAME_SERVER_LOGIN_SUCCESS)
     end,
     function(message)
+        -- A second request while the first is unanswered: the first one's reply is still coming.
+        if message:getIntValue("errCode") == NETWORK_BUSY then
+            say("game server login already asked")
+            return
+        end
         local bag = ExtraParams:create()
         bag:setStringValue("content", message:getStringValue("err"))
         scenes:dispatchEvent(EVENT_GAME_SERVER_LOGIN_FAILED, bag)
