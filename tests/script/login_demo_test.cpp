@@ -97,6 +97,7 @@ TEST_F(LoginDemoTest, TipsHideThemselvesAndEmptyTipsAreNotShown) {
 }
 
 TEST_F(LoginDemoTest, GameServerReplyOpensTheSessionOrReportsTheFailure) {
+    Player::getInstance();
     ASSERT_EQ(run("require('login.login_flow')"), 0);
     TcpClientManager* connections = TcpClientManager::getInstance();
     const auto reply = [](int errCode, const char* err) {
@@ -111,6 +112,8 @@ TEST_F(LoginDemoTest, GameServerReplyOpensTheSessionOrReportsTheFailure) {
         }
         return m;
     };
+    // A logout since the script loaded has replaced the player record: the reply fills the new one.
+    Player::purge();
     connections->onMessage(CLIENT_GAME_SERVER, reply(0, ""));
     EXPECT_EQ(codes(), (std::vector<EventType>{EVENT_GAME_SERVER_LOGIN_SUCCESS}));
     EXPECT_EQ(Player::getInstance()->getId(), 1001);

@@ -22,7 +22,10 @@ local worldPort = tonumber(system:getConfig("world_server_port", "")) or DEFAULT
 -- Made first, so its handlers of the login events run before ours.
 local manager = LoginManager:getInstance()
 local scenes = SceneManager:getInstance()
-local player = Player:getInstance()
+-- Never kept: a logout releases the player record and the next use makes a fresh one.
+local function player()
+    return Player:getInstance()
+end
 
 TcpHelper:initClient(CLIENT_WORLD_SERVER, worldHost, worldPort)
 say("world server %s:%d", worldHost, worldPort)
@@ -43,10 +46,10 @@ on(EVENT_SHOW_LOGIN_WIDGET, function(bag)
 end)
 
 on(EVENT_PLATFORM_LOGIN_SUCCESS, function(bag)
-    say("platform login ok as %s", player:getPassportId())
+    say("platform login ok as %s", player():getPassportId())
     scenes:dispatchEvent(EVENT_SHOW_LOADING_WIDGET)
     say("world server login")
-    manager:login(player:getPassportId())
+    manager:login(player():getPassportId())
 end)
 
 on(EVENT_PLATFORM_LOGIN_FAIL, function(bag)
@@ -62,7 +65,7 @@ on(EVENT_WORLD_SERVER_NETWORK_CONNECTED, function(bag)
 end)
 
 on(EVENT_WORLD_SERVER_LOGIN_SUCCESS, function(bag)
-    say("world server login ok, game server port %d", player:getServerPort())
+    say("world server login ok, game server port %d", player():getServerPort())
 end)
 
 on(EVENT_GAME_SERVER_NETWORK_CONNECTED, function(bag)
@@ -89,8 +92,8 @@ end)
 ScriptPacketFactory:registerFactory(MSG_USER_INFO,
     function(message)
         say("game server login ok (user %d)", message:getLongValue("userId"))
-        player:setId(message:getLongValue("userId"))
-        player:setCasId(message:getIntValue("casId"))
+        player():setId(message:getLongValue("userId"))
+        player():setCasId(message:getIntValue("casId"))
         scenes:dispatchEvent(EVENT_GAME_SERVER_LOGIN_SUCCESS)
     end,
     function(message)
