@@ -105,6 +105,49 @@ TEST_F(ScriptWidgetTest, PlainPanelCallsItsScriptInOrder) {
     EXPECT_EQ(journal(), (Lines{"guideHide ui_plain/ui_plain.ExportJson", "showHide 1", "unload"}));
 }
 
+// The argument counts the scene classes accept, at the edges: a call outside them logs and does nothing.
+TEST_F(ScriptWidgetTest, WrongArgumentCountsAreLoggedPerMethod) {
+    startWith(R"(
+        m = SceneManager:getInstance()
+        plain = ScriptWidget:registerWidget("ui_plain", "ui_plain.ExportJson", 90261, 90262)
+        tabs = TabScriptWidget:registerWidget("ui_tabs", "ui_tabs.ExportJson", 90263, 90264)
+        checks = CheckTabScriptWidget:registerWidget("ui_tabs", "ui_tabs.ExportJson", 90265, 90266)
+        f = function() end
+    )");
+    const std::pair<const char*, const char*> cases[] = {
+        {"m:showScene()", "showScene has wrong number of arguments: 0, was expecting 1 "},
+        {"m:pushScene('city', 1)", "pushScene has wrong number of arguments: 2, was expecting 1 "},
+        {"m:popScene(1)", "popScene has wrong number of arguments: 1, was expecting 0 "},
+        {"m:setFirstScene()", "setFirstScene has wrong number of arguments: 0, was expecting 1 "},
+        {"m:findWidgetController()",
+         "findWidgetController has wrong number of arguments: 0, was expecting 1 "},
+        {"m:registerEvent(90267)", "registerEvent has wrong number of arguments: 1, was expecting 2 "},
+        {"m:dispatchEvent()", "dispatchEvent has wrong number of arguments: 0, was expecting 1 "},
+        {"m:dispatchEvent(90267, nil, 1)",
+         "dispatchEvent has wrong number of arguments: 3, was expecting 1 "},
+        {"plain:playUIAnimation()", "playUIAnimation has wrong number of arguments: 0, was expecting 1 "},
+        {"plain:setAutoRelease()", "setAutoRelease has wrong number of arguments: 0, was expecting 1 "},
+        {"plain:findWidget()", "findWidget has wrong number of arguments: 0, was expecting 1 "},
+        {"plain:registerEvent(90267)", "registerEvent has wrong number of arguments: 1, was expecting 2 "},
+        {"tabs:registerEvent(90267, f)", "registerEvent has wrong number of arguments: 2, was expecting 3 "},
+        {"checks:registerEvent(90267, f)",
+         "registerEvent has wrong number of arguments: 2, was expecting 3 "},
+        {"tabs:showTab()", "showTab has wrong number of arguments: 0, was expecting 1 "},
+        {"tabs:getCurrentTabIndex(1)",
+         "getCurrentTabIndex has wrong number of arguments: 1, was expecting 0 "},
+        {"checks:showTab()", "showTab has wrong number of arguments: 0, was expecting 1 "},
+        {"ScriptWidget:registerWidget('a', 'a.ExportJson', 1)",
+         "registerWidget has wrong number of arguments: 3, was expecting 4 "},
+    };
+    for (const auto& [call, line] : cases) {
+        SCOPED_TRACE(call);
+        engine::LogCapture cap;
+        lua(call);
+        EXPECT_EQ(cap.lines(), std::vector<std::string>{line});
+    }
+    EXPECT_EQ(SceneManager::getInstance()->findWidgetController("a/a.ExportJson"), nullptr);
+}
+
 TEST_F(ScriptWidgetTest, PanelWithoutHandlersStillTellsTheGuide) {
     startWith(R"(
         ScriptWidget:registerWidget("ui_plain", "ui_plain.ExportJson", 90201, 90202)
