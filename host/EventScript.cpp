@@ -155,23 +155,23 @@ const KindSpec kKinds[] = {
 // The kinds of one or two words that start with `first`; "key", "touch" and "platform" take a second.
 const KindSpec* findKind(const Tokens& tokens, size_t& words, std::string& why) {
     const std::string& first = tokens[1];
-    for (const auto& spec : kKinds) {
-        if (spec.words == first) {
+    for (const auto& entry : kKinds) {
+        if (entry.words == first) {
             words = 1;
-            return &spec;
+            return &entry;
         }
     }
     if (tokens.size() > 2) {
         std::string two = first + " " + tokens[2];
-        for (const auto& spec : kKinds) {
-            if (spec.words == two) {
+        for (const auto& entry : kKinds) {
+            if (entry.words == two) {
                 words = 2;
-                return &spec;
+                return &entry;
             }
         }
     }
     bool prefix = false;
-    for (const auto& spec : kKinds) prefix = prefix || spec.words.rfind(first + " ", 0) == 0;
+    for (const auto& entry : kKinds) prefix = prefix || entry.words.rfind(first + " ", 0) == 0;
     why = prefix ? "unknown " + first + " event '" + (tokens.size() > 2 ? tokens[2] : std::string()) + "'"
                  : "unknown event '" + first + "'";
     return nullptr;
@@ -193,14 +193,14 @@ bool parseLine(const Tokens& tokens, int64_t lastFrame, HostEvent& ev, std::stri
         return false;
     }
     size_t words = 0;
-    const KindSpec* spec = findKind(tokens, words, why);
-    if (!spec) return false;
+    const KindSpec* entry = findKind(tokens, words, why);
+    if (!entry) return false;
     ev.frame = frame;
-    ev.kind = spec->kind;
-    ev.name = std::string(spec->words);
-    ev.phase = spec->phase;
+    ev.kind = entry->kind;
+    ev.name = std::string(entry->words);
+    ev.phase = entry->phase;
     Tokens args(tokens.begin() + 1 + words, tokens.end());
-    if (!spec->check(args, ev, why)) {
+    if (!entry->check(args, ev, why)) {
         why = "'" + ev.name + "' " + why;
         return false;
     }
