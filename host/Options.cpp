@@ -112,8 +112,8 @@ const OptionSpec kOptions[] = {
 };
 
 const OptionSpec* findOption(std::string_view name) {
-    for (const auto& spec : kOptions)
-        if (spec.name == name) return &spec;
+    for (const auto& entry : kOptions)
+        if (entry.name == name) return &entry;
     return nullptr;
 }
 
@@ -121,17 +121,17 @@ const OptionSpec* findOption(std::string_view name) {
 
 std::string usageText() {
     std::string out = "usage: citadel";
-    for (const auto& spec : kOptions) {
-        out += " [--" + std::string(spec.name);
-        if (!spec.value.empty()) out += " " + std::string(spec.value);
+    for (const auto& entry : kOptions) {
+        out += " [--" + std::string(entry.name);
+        if (!entry.value.empty()) out += " " + std::string(entry.value);
         out += "]";
     }
     out += "\n\nRuns a game (scripts, layouts and data below the assets folder) with a headless engine.\n\n";
-    for (const auto& spec : kOptions) {
-        std::string left = "  --" + std::string(spec.name);
-        if (!spec.value.empty()) left += " " + std::string(spec.value);
+    for (const auto& entry : kOptions) {
+        std::string left = "  --" + std::string(entry.name);
+        if (!entry.value.empty()) left += " " + std::string(entry.value);
         left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
-        out += left + std::string(spec.help) + "\n";
+        out += left + std::string(entry.help) + "\n";
     }
     out +=
         "\nEvents file: one event a line, fields separated by blanks, '-' for an empty field, '#' starts a\n"
@@ -162,24 +162,24 @@ bool parseOptions(int argc, char** argv, HostOptions& out, std::string& error) {
             value = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* spec = findOption(name);
-        if (!spec) {
+        const OptionSpec* entry = findOption(name);
+        if (!entry) {
             error = "unknown option '--" + name + "' (see --help)";
             return false;
         }
-        if (spec->value.empty() && value) {
+        if (entry->value.empty() && value) {
             error = "option '--" + name + "' takes no value";
             return false;
         }
-        if (!spec->value.empty() && !value) {
+        if (!entry->value.empty() && !value) {
             if (i + 1 >= args.size()) {
-                error = "option '--" + name + "' needs " + std::string(spec->value);
+                error = "option '--" + name + "' needs " + std::string(entry->value);
                 return false;
             }
             value = args[++i];
         }
         std::string why;
-        if (!spec->set(out, value.value_or(""), why)) {
+        if (!entry->set(out, value.value_or(""), why)) {
             error = "option '--" + name + "' " + why + " (got '" + value.value_or("") + "')";
             return false;
         }
