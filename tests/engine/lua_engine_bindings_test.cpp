@@ -43,6 +43,12 @@ TEST_F(LuaEngineBindingsTest, NodeMethods) {
          " local c = p:getChildren() return #c .. c[1]:getName() .. c[2]:getName() .. p:getChildrenCount()"
          " .. tostring(rawequal(p:getChildByName('a'), a)) .. tostring(rawequal(a:getParent(), p))",
          "2ba2truetrue"},
+        // A node never becomes its own ancestor: the walk up from any node ends.
+        {"local a = engine.Node:create() local b = engine.Node:create() local c = engine.Node:create()"
+         " a:addChild(b) b:addChild(c) c:addChild(a) b:addChild(b, 1) a:addChild(a)"
+         " local x = c:convertToWorldSpace(0, 0)"
+         " return tostring(a:getParent()) .. b:getChildrenCount() .. a:getChildrenCount() .. x",
+         "nil110"},
         {"local p = engine.Node:create() local a = engine.Node:create() p:addChild(a) a:removeFromParent()"
          " return p:getChildrenCount() .. tostring(a:getParent())",
          "0nil"},

@@ -7,6 +7,7 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -65,6 +66,24 @@ CallFunc* createCallFunc(lua_State* L, LuaFunction fn) {
     });
 }
 
+// A node added below itself would turn its parent chain into a loop that every walk up the tree (world
+// transforms, hit tests) would follow for ever; refused like a child that already has a parent.
+bool isSelfOrAncestor(const Node* node, const Node* candidate) {
+    for (const Node* p = node; p; p = p->getParent()) {
+        if (p == candidate) return true;
+    }
+    return false;
+}
+
+template <class... Z>
+void addChild(Node* n, Node* child, Z... z) {
+    if (isSelfOrAncestor(n, child)) {
+        log("Node::addChild: the child is the node itself or one of its ancestors");
+        return;
+    }
+    n->addChild(child, z...);
+}
+
 std::tuple<float, float> xy(const Vec2& p) {
     return {p.x, p.y};
 }
@@ -117,40 +136,40 @@ const LuaClass kFileUtils = luaClass<FileUtils>("engine.FileUtils", "",
                                                     {"isFileExist", &FileUtils::isFileExist},
                                                 });
 
-const LuaClass kNode = luaClass<Node>(
-    "engine.Node", "engine.Ref",
-    {
-        {"create", classFn(&Node::create)},
-        {"getName", &Node::getName},
-        {"setName", &Node::setName},
-        {"getTag", &Node::getTag},
-        {"setTag", &Node::setTag},
-        {"getChildByName", &Node::getChildByName},
-        {"getChildren", &Node::getChildren},
-        {"getChildrenCount", &Node::getChildrenCount},
-        {"getParent", &Node::getParent},
-        {"getPosition", [](Node* n) { return xy(n->getPosition()); }},
-        {"setPosition", pick<void(float, float)>(&Node::setPosition)},
-        {"getContentSize", &Node::getContentSize},
-        {"setContentSize", [](Node* n, float w, float h) { n->setContentSize(Size(w, h)); }},
-        {"getAnchorPoint", &Node::getAnchorPoint},
-        {"setAnchorPoint", [](Node* n, float x, float y) { n->setAnchorPoint(Vec2(x, y)); }},
-        {"getScale", &Node::getScale},
-        {"setScale", pick<void(float)>(&Node::setScale)},
-        {"isVisible", &Node::isVisible},
-        {"setVisible", &Node::setVisible},
-        {"getLocalZOrder", &Node::getLocalZOrder},
-        {"setLocalZOrder", &Node::setLocalZOrder},
-        {"addChild", pick<void(Node*)>(&Node::addChild), pick<void(Node*, int)>(&Node::addChild)},
-        {"removeFromParent", &Node::removeFromParent},
-        {"convertToWorldSpace",
-         [](Node* n, float x, float y) { return xy(n->convertToWorldSpace(Vec2(x, y))); }},
-        {"convertToNodeSpace",
-         [](Node* n, float x, float y) { return xy(n->convertToNodeSpace(Vec2(x, y))); }},
-        {"getBoundingBox", &Node::getBoundingBox},
-        {"runAction", &Node::runAction},
-        {"stopAllActions", &Node::stopAllActions},
-    });
+const LuaClass kNode =
+    luaClass<Node>("engine.Node", "engine.Ref",
+                   {
+                       {"create", classFn(&Node::create)},
+                       {"getName", &Node::getName},
+                       {"setName", &Node::setName},
+                       {"getTag", &Node::getTag},
+                       {"setTag", &Node::setTag},
+                       {"getChildByName", &Node::getChildByName},
+                       {"getChildren", &Node::getChildren},
+                       {"getChildrenCount", &Node::getChildrenCount},
+                       {"getParent", &Node::getParent},
+                       {"getPosition", [](Node* n) { return xy(n->getPosition()); }},
+                       {"setPosition", pick<void(float, float)>(&Node::setPosition)},
+                       {"getContentSize", &Node::getContentSize},
+                       {"setContentSize", [](Node* n, float w, float h) { n->setContentSize(Size(w, h)); }},
+                       {"getAnchorPoint", &Node::getAnchorPoint},
+                       {"setAnchorPoint", [](Node* n, float x, float y) { n->setAnchorPoint(Vec2(x, y)); }},
+                       {"getScale", &Node::getScale},
+                       {"setScale", pick<void(float)>(&Node::setScale)},
+                       {"isVisible", &Node::isVisible},
+                       {"setVisible", &Node::setVisible},
+                       {"getLocalZOrder", &Node::getLocalZOrder},
+                       {"setLocalZOrder", &Node::setLocalZOrder},
+                       {"addChild", addChild<>, addChild<int>},
+                       {"removeFromParent", &Node::removeFromParent},
+                       {"convertToWorldSpace",
+                        [](Node* n, float x, float y) { return xy(n->convertToWorldSpace(Vec2(x, y))); }},
+                       {"convertToNodeSpace",
+                        [](Node* n, float x, float y) { return xy(n->convertToNodeSpace(Vec2(x, y))); }},
+                       {"getBoundingBox", &Node::getBoundingBox},
+                       {"runAction", &Node::runAction},
+                       {"stopAllActions", &Node::stopAllActions},
+                   });
 
 const LuaClass kScene = luaClass<Scene>("engine.Scene", "engine.Node",
                                         {
