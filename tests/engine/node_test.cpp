@@ -82,6 +82,14 @@ TEST_F(NodeTest, ChildrenAreRetainedAndReleased) {
     second->addChild(other);  // already has a parent: refused
     EXPECT_EQ(other->getParent(), root.get());
     EXPECT_EQ(second->getChildrenCount(), 0u);
+
+    // A node never goes below itself or one of its descendants: the parent chain stays a line.
+    Node* grandchild = Node::create();
+    other->addChild(grandchild);
+    root->addChild(root.get());
+    grandchild->addChild(root.get());
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_EQ(grandchild->getChildrenCount(), 0u);
 }
 
 TEST_F(NodeTest, EnterAndExitPropagate) {

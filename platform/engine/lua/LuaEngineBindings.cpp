@@ -66,21 +66,8 @@ CallFunc* createCallFunc(lua_State* L, LuaFunction fn) {
     });
 }
 
-// A node added below itself would turn its parent chain into a loop that every walk up the tree (world
-// transforms, hit tests) would follow for ever; refused like a child that already has a parent.
-bool isSelfOrAncestor(const Node* node, const Node* candidate) {
-    for (const Node* p = node; p; p = p->getParent()) {
-        if (p == candidate) return true;
-    }
-    return false;
-}
-
 template <class... Z>
 void addChild(Node* n, Node* child, Z... z) {
-    if (isSelfOrAncestor(n, child)) {
-        log("Node::addChild: the child is the node itself or one of its ancestors");
-        return;
-    }
     n->addChild(child, z...);
 }
 

@@ -67,10 +67,17 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (!child || child == this) return;
+    if (!child) return;
     if (child->_parent) {
         log("Node::addChild: the child already has a parent");
         return;
+    }
+    // A loop in the parent chain would make every walk up (transforms, hit tests) endless.
+    for (const Node* p = this; p; p = p->_parent) {
+        if (p == child) {
+            log("Node::addChild: the child is the node itself or one of its ancestors");
+            return;
+        }
     }
     if (&name != &child->_name) child->setName(name);
     insertChild(child, localZOrder);
