@@ -2,40 +2,27 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "E2eSupport.h"
 #include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
 
 #ifdef CITADEL_DEVSERVER_BIN
 
-namespace fs = std::filesystem;
+using namespace e2e;
 using amf3::Type;
 using amf3::Value;
 using amf3::ValuePtr;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 ValuePtr msg(std::initializer_list<std::pair<const char*, ValuePtr>> members) {
     auto v = Value::dynamicObject();
@@ -135,62 +122,32 @@ private:
 
 class DevServer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _dir = fs::path(::testing::TempDir()) /
-               ("devserver_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(_dir);
-        _log = (_dir / "server.log").string();
-    }
-    void TearDown() override {
-        stop();
-        fs::remove_all(_dir);
-    }
+    void SetUp() override { ASSERT_FALSE(_dir.empty()); }
+    void TearDown() override { stop(); }
 
-    // Starts the server on free ports (it names them in its first log line).
-    void start(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {CITADEL_DEVSERVER_BIN, "--world-port", "0", "--game-port", "0"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        _pid = fork();
-        if (_pid == 0) {
-            FILE* f = freopen(_log.c_str(), "w", stderr);
-            (void)f;
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        std::regex ready(R"(world server on 127\.0\.0\.1:(\d+), game server on 127\.0\.0\.1:(\d+))");
-        for (int i = 0; i < 1000; ++i) {
-            std::smatch m;
-            std::string log = slurp(_log);
-            if (std::regex_search(log, m, ready)) {
-                _worldPort = std::stoi(m[1]);
-                _gamePort = std::stoi(m[2]);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        FAIL() << "server did not start: " << slurp(_log);
+    // Starts the server on free ports.
+    void start(const std::vector<std::string>& extra = {}) {
+        _server.emplace(_dir, extra);
+        _worldPort = _server->worldPort;
+        _gamePort = _server->gamePort;
+        if (_worldPort == 0) FAIL() << "server did not start: " << serverLog();
     }
     int stop() {
-        if (_pid <= 0) return -1;
-        kill(_pid, SIGTERM);
-        int status = 0;
-        waitpid(_pid, &status, 0);
-        _pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (!_server) return -1;
+        const int status = _server->stop();
+        _server.reset();
+        return status;
     }
+    std::string serverLog() const { return readFile(_dir / "server.log"); }
     std::string writeFile(const std::string& name, const std::string& text) {
-        std::string path = (_dir / name).string();
-        std::ofstream(path) << text;
-        return path;
+        const fs::path path = _dir / name;
+        e2e::writeFile(path, text);
+        return path.string();
     }
 
-    fs::path _dir;
-    std::string _log;
-    pid_t _pid = -1;
+    TempDir _tmp{"citadel-devserver"};
+    const fs::path _dir = _tmp.path();
+    std::optional<DevServerProcess> _server;
     int _worldPort = 0;
     int _gamePort = 0;
 };
@@ -236,7 +193,7 @@ TEST_F(DevServer, LoginFlowAndTokensStayOutOfTheLog) {
     EXPECT_FALSE(get(bundle, "maps")->asArray()->dense.empty());
 
     EXPECT_EQ(stop(), 0);
-    std::string log = slurp(_log);
+    const std::string log = serverLog();
     for (const char* text :
          {"recv cmd=10001", "recv cmd=10002", "recv cmd=11010", "recv cmd=10003", "recv cmd=11000"})
         EXPECT_NE(log.find(text), std::string::npos) << text << " in\n" << log;
@@ -288,7 +245,7 @@ TEST_F(DevServer, HeartbeatsAndGzipRequests) {
     game.frame(gzip(amf3::encode(*msg({{"cmd", Value::integer(10002)}}))), 1);
     EXPECT_EQ(cmdOf(game.reply()), 10002);
     EXPECT_EQ(stop(), 0);
-    EXPECT_NE(slurp(_log).find("recv cmd=10002 length=11 gzip"), std::string::npos) << slurp(_log);
+    EXPECT_NE(serverLog().find("recv cmd=10002 length=11 gzip"), std::string::npos) << serverLog();
 }
 
 TEST_F(DevServer, BadFramesCloseOnlyTheirConnection) {
@@ -321,9 +278,10 @@ TEST_F(DevServer, RefusesBadOptionsAndRepliesFiles) {
         cases.push_back("--world-port 0 --game-port 0 --replies " +
                         writeFile("bad" + std::to_string(++n) + ".json", json));
     for (const std::string& args : cases) {
-        std::string cmd = std::string(CITADEL_DEVSERVER_BIN) + " " + args + " 2>/dev/null";
-        int status = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << args;
+        std::vector<std::string> argv{CITADEL_DEVSERVER_BIN};
+        std::istringstream words(args);
+        for (std::string w; words >> w;) argv.push_back(w);
+        EXPECT_EQ(run(argv, _dir).status, 2) << args;
     }
 }
 

@@ -1,156 +1,27 @@
 // Drives the real `citadel` binary: command line, events file, lifecycle delivery and exit paths.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "E2eSupport.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally
-    std::string out;
-    std::vector<std::string> errLines;
-
-    bool logged(const std::string& line) const {
-        return std::find(errLines.begin(), errLines.end(), line) != errLines.end();
-    }
-    size_t countContaining(const std::string& text) const {
-        return std::count_if(errLines.begin(), errLines.end(),
-                             [&](const std::string& l) { return l.find(text) != std::string::npos; });
-    }
-    // `lines` appear in this order (other lines may come between).
-    bool loggedInOrder(const std::vector<std::string>& lines) const {
-        auto it = errLines.begin();
-        for (const auto& l : lines) {
-            it = std::find(it, errLines.end(), l);
-            if (it == errLines.end()) return false;
-            ++it;
-        }
-        return true;
-    }
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
-class Citadel {
-public:
-    Citadel(const std::vector<std::string>& args, const std::string& dir) : _dir(dir) {
-        std::vector<std::string> argv{CITADEL_BIN};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        const std::string outPath = dir + "/stdout", errPath = dir + "/stderr";
-        // No output of an earlier run may be read as this one's.
-        ::unlink(outPath.c_str());
-        ::unlink(errPath.c_str());
-        _pid = ::fork();
-        if (_pid == 0) {
-            int in = ::open("/dev/null", O_RDONLY);
-            int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(in, 0);
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            ::execv(cargv[0], cargv.data());
-            ::_exit(127);
-        }
-    }
-
-    ~Citadel() {
-        if (_pid > 0 && !_reaped) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-    }
-
-    // Waits (bounded, so a hung binary fails the test instead of the suite) until stderr holds `text`.
-    bool waitForLog(const std::string& text) {
-        for (int i = 0; i < 3000; ++i) {
-            if (readFile(_dir + "/stderr").find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
-
-    void signal(int sig) { ::kill(_pid, sig); }
-
-    RunResult wait() {
-        RunResult r;
-        int status = 0;
-        for (int i = 0; i < 6000 && !_reaped; ++i) {
-            if (::waitpid(_pid, &status, WNOHANG) == _pid)
-                _reaped = true;
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!_reaped) {
-            ADD_FAILURE() << "citadel did not end";
-            return r;
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readFile(_dir + "/stdout");
-        r.errLines = splitLines(readFile(_dir + "/stderr"));
-        return r;
-    }
-
-private:
-    std::string _dir;
-    pid_t _pid = -1;
-    bool _reaped = false;
-};
+using namespace e2e;
 
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "citadel-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-        _assets = _root + "/assets";
-        _data = _root + "/data";
-        _cache = _root + "/cache";
-        write(_assets + "/config/System.xml", R"(<System><entry name="showFps" value="true"/></System>)");
+        ASSERT_FALSE(_tmp.path().empty());
+        writeFile(_assets + "/config/System.xml", R"(<System><entry name="showFps" value="true"/></System>)");
     }
 
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(_root, ec);
-    }
-
-    static void write(const std::string& path, const std::string& text) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path) << text;
-    }
-
-    std::string events(const std::string& text) {
-        std::string path = _root + "/events.txt";
-        write(path, text);
-        return path;
-    }
+    std::string events(const std::string& text) { return writeEvents(_root, text); }
 
     std::vector<std::string> base() const {
         return {"--assets", _assets, "--data", _data, "--cache", _cache};
@@ -159,10 +30,12 @@ protected:
     RunResult run(std::vector<std::string> extra) {
         auto args = base();
         args.insert(args.end(), extra.begin(), extra.end());
-        return Citadel(args, _root).wait();
+        return runCitadel(args, _root);
     }
 
-    std::string _root, _assets, _data, _cache;
+    TempDir _tmp{"citadel-e2e"};
+    std::string _root = _tmp.path().string();
+    std::string _assets = _root + "/assets", _data = _root + "/data", _cache = _root + "/cache";
 };
 
 TEST_F(HostTest, FramesEndTheRunAndTheLaunchIsLogged) {
@@ -172,14 +45,15 @@ TEST_F(HostTest, FramesEndTheRunAndTheLaunchIsLogged) {
     EXPECT_EQ(r.status, 0);
     ASSERT_FALSE(r.errLines.empty());
     EXPECT_EQ(r.errLines.front(), "main: appInit");
-    EXPECT_TRUE(r.loggedInOrder({"main: appInit", "GameApplication::onLaunch", "downloadPath path is " + _data + "download"}));
+    EXPECT_TRUE(r.loggedInOrder(
+        {"main: appInit", "GameApplication::onLaunch", "downloadPath path is " + _data + "download"}));
     EXPECT_TRUE(fs::is_directory(_data));
     EXPECT_TRUE(fs::is_directory(_cache));
 }
 
 TEST_F(HostTest, LogFileGetsTheLogToo) {
     std::string logFile = _root + "/run.log";
-    write(logFile, "earlier run\n");
+    writeFile(logFile, "earlier run\n");
     RunResult r = run({"--frames", "1", "--log", logFile});
     EXPECT_EQ(r.status, 0);
     auto lines = splitLines(readFile(logFile));
@@ -190,7 +64,7 @@ TEST_F(HostTest, LogFileGetsTheLogToo) {
 }
 
 TEST_F(HostTest, HelpListsEveryOption) {
-    RunResult r = Citadel({"--help"}, _root).wait();
+    RunResult r = runCitadel({"--help"}, _root);
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--assets", "--data", "--cache", "--frame-size", "--app-version", "--frames",
                                "--seconds", "--events", "--publisher", "--log", "--help"})
@@ -199,7 +73,7 @@ TEST_F(HostTest, HelpListsEveryOption) {
 
 // Every refusal is status 2 with one line on stderr that says what is wrong, before anything runs.
 TEST_F(HostTest, BadCommandLinesAndEventsFilesExitTwoWithOneLine) {
-    write(_root + "/plain-file", "");
+    writeFile(_root + "/plain-file", "");
     const struct {
         std::vector<std::string> args;
         const char* events;  // written to a file passed with --events when set
@@ -246,7 +120,7 @@ TEST_F(HostTest, BadCommandLinesAndEventsFilesExitTwoWithOneLine) {
             trace += std::string("events: ") + c.events;
         }
         SCOPED_TRACE(trace);
-        RunResult r = Citadel(args, _root).wait();
+        RunResult r = runCitadel(args, _root);
         EXPECT_EQ(r.status, 2);
         ASSERT_EQ(r.errLines.size(), 1u);
         EXPECT_NE(r.errLines[0].find(c.reason), std::string::npos) << r.errLines[0];
@@ -311,7 +185,8 @@ TEST_F(HostTest, StopSignalsEndTheRunCleanly) {
         SCOPED_TRACE(sig);
         auto args = base();
         args.insert(args.end(), {"--seconds", "30"});
-        Citadel citadel(args, _root);
+        args.insert(args.begin(), CITADEL_BIN);
+        ChildProcess citadel(args, _root + "/stdout", _root + "/stderr");
         ASSERT_TRUE(citadel.waitForLog("GameApplication::onLaunch"));
         citadel.signal(sig);
         RunResult r = citadel.wait();

@@ -1,81 +1,22 @@
 // Scenes and panels through the real `citadel`: an asset folder of the test's own with layouts written
 // the way the UI editor writes them, script panels that print their lifecycle, touches and the back key
 // from the events file, and the exit path of the login scene.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "E2eSupport.h"
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using namespace e2e;
 
-std::vector<std::string> linesWithPrefix(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);)
-        if (l.rfind(prefix, 0) == 0) lines.push_back(l.substr(prefix.size()));
-    return lines;
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs citadel to its end (bounded, so a hung binary fails the test instead of the suite).
-RunResult runCitadel(const std::vector<std::string>& args, const fs::path& dir) {
-    std::vector<std::string> argv{CITADEL_BIN};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    const std::string outPath = (dir / "stdout").string(), errPath = (dir / "stderr").string();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int in = ::open("/dev/null", O_RDONLY);
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execv(cargv[0], cargv.data());
-        ::_exit(127);
-    }
-    RunResult r;
-    int status = 0;
-    bool reaped = false;
-    for (int i = 0; i < 6000 && !reaped; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            reaped = true;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!reaped) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        ADD_FAILURE() << "citadel did not end";
-        return r;
-    }
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
-    return r;
+std::vector<std::string> linesWithPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& l : lines)
+        if (l.rfind(prefix, 0) == 0) found.push_back(l.substr(prefix.size()));
+    return found;
 }
 
 // One widget record as the editor exports it: every option the editor knows, with its nulls.
@@ -213,10 +154,7 @@ end, 0, false)
 class SceneE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "citadel-scene-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-        _assets = _root / "assets";
+        ASSERT_FALSE(_root.empty());
         write("config/System.xml", R"(<system><entry name="showFps" value="false"/></system>)");
         write("data/String.xml",
               R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -245,23 +183,14 @@ protected:
                                                                    button("btn_cancel", 580, 200, 120, 60))));
         write("script/logo/logo_widget.lua", kScript);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(_root, ec);
-    }
-    void write(const std::string& name, const std::string& text) {
-        fs::path path = _assets / name;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << text;
-    }
+    void write(const std::string& name, const std::string& text) { writeFile(_root / "assets" / name, text); }
     RunResult run(const std::string& events) {
-        std::ofstream(_root / "events.txt") << events;
-        return runCitadel(
-            {"--assets", _assets.string(), "--data", (_root / "data").string(), "--cache",
-             (_root / "cache").string(), "--frames", "200", "--events", (_root / "events.txt").string()},
-            _root);
+        std::vector<std::string> args = folderArgs(_root);
+        args.insert(args.end(), {"--frames", "200", "--events", writeEvents(_root, events)});
+        return runCitadel(args, _root);
     }
-    fs::path _root, _assets;
+    TempDir _tmp{"citadel-scene-e2e"};
+    const fs::path _root = _tmp.path();
 };
 
 TEST_F(SceneE2eTest, PanelsTouchesBackKeyAndTheExitPath) {
@@ -326,7 +255,7 @@ TEST_F(SceneE2eTest, PanelsTouchesBackKeyAndTheExitPath) {
         "box unload",
         "answer 1",
     };
-    EXPECT_EQ(linesWithPrefix(r.out, "e2e: "), expected) << r.err;
+    EXPECT_EQ(linesWithPrefix(r.outLines, "e2e: "), expected) << r.err;
 }
 
 }  // namespace

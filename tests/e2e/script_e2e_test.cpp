@@ -1,46 +1,16 @@
 // Scripts run through the real `citadel`: the first script of an assets folder made here calls the
 // bindings the wrong ways and prints what it got back; the log and standard output are the checks.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "E2eSupport.h"
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::vector<std::string> out, err;
-
-    bool printed(const std::string& line) const {
-        return std::find(out.begin(), out.end(), line) != out.end();
-    }
-    bool logged(const std::string& line) const {
-        return std::find(err.begin(), err.end(), line) != err.end();
-    }
-    bool loggedStartingWith(const std::string& text) const {
-        return std::any_of(err.begin(), err.end(),
-                           [&](const std::string& l) { return l.rfind(text, 0) == 0; });
-    }
-};
-
-std::vector<std::string> lines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> result;
-    for (std::string l; std::getline(in, l);) result.push_back(l);
-    return result;
-}
+using namespace e2e;
 
 // Prints "<label>: <results joined by ','>" or "<label>: error <first line of the message>".
 constexpr const char* kPrelude = R"lua(
@@ -59,69 +29,22 @@ function try(label, f) show(label, pcall(f)) end
 
 class ScriptE2ETest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "citadel-script-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(_root, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(_root.empty()); }
 
-    void write(const std::string& rel, const std::string& text) const {
-        const fs::path p = _root + "/" + rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
+    void write(const std::string& rel, const std::string& text) const { writeFile(_root / rel, text); }
     void firstScript(const std::string& body) const {
         write("assets/script/logo/logo_widget.lua", std::string(kPrelude) + body);
     }
 
     // A few frames of citadel on the assets folder; a run that does not end in time fails the test.
-    Output launch(int frames = 3) const {
-        const std::string outPath = _root + "/stdout", errPath = _root + "/stderr";
-        const std::vector<std::string> args = {CITADEL_BIN,
-                                               "--assets",
-                                               _root + "/assets",
-                                               "--data",
-                                               _root + "/data",
-                                               "--cache",
-                                               _root + "/cache",
-                                               "--frames",
-                                               std::to_string(frames),
-                                               "--app-version",
-                                               "0.9"};
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr))
-                ::_exit(126);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        Output r;
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 3000 && !ended; ++i) {
-            ended = ::waitpid(pid, &status, WNOHANG) == pid;
-            if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-            ADD_FAILURE() << "citadel did not end";
-            return r;
-        }
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = lines(outPath);
-        r.err = lines(errPath);
-        return r;
+    RunResult launch(int frames = 3) const {
+        std::vector<std::string> args = folderArgs(_root);
+        args.insert(args.end(), {"--frames", std::to_string(frames), "--app-version", "0.9"});
+        return runCitadel(args, _root, 30s);
     }
 
-    std::string _root;
+    TempDir _tmp{"citadel-script-e2e"};
+    const fs::path _root = _tmp.path();
 };
 
 struct Call {
@@ -196,7 +119,7 @@ end, 0, false)
 print('first script done')
 )lua";
     firstScript(script);
-    const Output r = launch();
+    const RunResult r = launch();
     EXPECT_EQ(r.status, 0);
     for (const Call& c : calls) {
         EXPECT_TRUE(r.printed(c.printed)) << c.script;
@@ -210,10 +133,9 @@ print('first script done')
         r.printed("dropped: error invalid 'cobj' in function 'lua_framework_ExtraParams_getIntValue'"));
     EXPECT_FALSE(r.loggedStartingWith("[LUA ERROR]"));
     // Only the counts write log lines.
-    const auto countLines = std::count_if(r.err.begin(), r.err.end(), [](const std::string& l) {
-        return l.find("has wrong number of arguments") != std::string::npos;
-    });
-    EXPECT_EQ(countLines, std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.logged; }));
+    EXPECT_EQ(r.countContaining("has wrong number of arguments"),
+              static_cast<size_t>(
+                  std::count_if(calls.begin(), calls.end(), [](const Call& c) { return c.logged; })));
 }
 
 // The telling methods and the constants, as a script of our own sees them on its first run.
@@ -250,7 +172,7 @@ TEST_F(ScriptE2ETest, TellingMethodsAndConstantsSeenByTheFirstScript) {
     std::string script;
     for (const Call& c : calls) script += std::string(c.script) + "\n";
     firstScript(script);
-    const Output r = launch(1);
+    const RunResult r = launch(1);
     EXPECT_EQ(r.status, 0);
     for (const Call& c : calls) EXPECT_TRUE(r.printed(c.printed)) << c.script;
     EXPECT_FALSE(r.loggedStartingWith("[LUA ERROR]"));
@@ -269,10 +191,10 @@ TEST_F(ScriptE2ETest, FirstScriptThatFailsIsLoggedAndTheGameRunsOn) {
         {nullptr, "[LUA ERROR]"},
     };
     for (const Case& c : cases) {
-        fs::remove_all(_root + "/assets");
+        fs::remove_all(_root / "assets");
         write("assets/config/System.xml", "<System/>");
         if (c.script) write("assets/script/logo/logo_widget.lua", c.script);
-        const Output r = launch();
+        const RunResult r = launch();
         EXPECT_EQ(r.status, 0) << c.logged;
         EXPECT_TRUE(r.logged("executeScriptFile logo/logo_widget.lua")) << c.logged;
         EXPECT_TRUE(r.loggedStartingWith(c.logged)) << c.logged;
@@ -289,9 +211,9 @@ TEST_F(ScriptE2ETest, DownloadedScriptsWinOverThePackagedOnes) {
           "print('downloaded first script') print(require('logo.helper')) "
           "print(require('logo.only_packaged'))");
     write("data/download/script/logo/helper.lua", "return 'downloaded helper'");
-    const Output r = launch(1);
+    const RunResult r = launch(1);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out,
+    EXPECT_EQ(r.outLines,
               (std::vector<std::string>{"downloaded first script", "downloaded helper", "packaged only"}));
 }
 
