@@ -1,7 +1,7 @@
 -- The login's script panels: the loading panel (42/43), the message box (105/106) and the tips line
--- (103/104). Each is a script widget when its layout is packaged; until then the panel prints what it
--- would show, so a run still reads as the flow it is. The priority message box (423/424) is the demo's
--- own (demo/messagebox.lua).
+-- (103/104). Each is a script widget when its layout is packaged (publish/ui_loading, ui_messagebox,
+-- ui_tips); without it the panel prints what it would show, so a run still reads as the flow it is.
+-- The priority message box (423/424) is the demo's own (demo/messagebox.lua).
 local M = {}
 
 local TIPS_SECONDS = 2.0
@@ -18,10 +18,17 @@ local function hasLayout(folder, file)
     return engine.FileUtils:getInstance():isFileExist("publish/" .. folder .. "/" .. file)
 end
 
--- A panel as a script widget on its layout, or as plain event handlers printing its show and hide.
-local function panel(folder, file, showEvent, hideEvent, onLoad, onShowHide)
+-- A panel as a script widget on its layout, or as plain event handlers printing its show and hide. A
+-- real panel says when it loads and unloads (it exists only while shown).
+local function panel(label, folder, file, showEvent, hideEvent, onLoad, onShowHide)
     if hasLayout(folder, file) then
-        return ScriptWidget:registerWidget(folder, file, showEvent, hideEvent, onLoad, nil, onShowHide)
+        return ScriptWidget:registerWidget(folder, file, showEvent, hideEvent,
+            function(bag)
+                say("%s load", label)
+                if onLoad ~= nil then onLoad(bag) end
+            end,
+            function(bag) say("%s unload", label) end,
+            onShowHide)
     end
     local shown = false
     scenes():registerEvent(showEvent, function(bag)
@@ -46,15 +53,15 @@ end
 
 -- Loading: shown while the servers are asked, hidden by the login manager once the game server answers.
 local loading
-loading = panel("ui_loading", "ui_loading.ExportJson", EVENT_SHOW_LOADING_WIDGET, EVENT_HIDE_LOADING_WIDGET,
+loading = panel("loading", "ui_loading", "ui_loading.ExportJson", EVENT_SHOW_LOADING_WIDGET, EVENT_HIDE_LOADING_WIDGET,
     nil,
     function(status, bag)
         say("loading %s", status == WIDGET_STATUS_SHOW and "shown" or "hidden")
     end)
 
 -- Message box: title, content and the buttons of "style"; a press closes it and dispatches the request's
--- "callbackEvent" with "button". Without its layout nobody can press a button, so the box gives its
--- default answer (OK when it has one) at the next frame.
+-- "callbackEvent" with "button". The real box waits for a press; without its layout nobody can press a
+-- button, so the box gives its default answer (OK when it has one) at the next frame.
 local box
 local request = nil
 
@@ -100,7 +107,7 @@ local function bindButton(name, button)
     end
 end
 
-box = panel("ui_messagebox", "ui_messagebox.ExportJson", EVENT_SHOW_MESSAGEBOX_WIDGET,
+box = panel("message box", "ui_messagebox", "ui_messagebox.ExportJson", EVENT_SHOW_MESSAGEBOX_WIDGET,
     EVENT_HIDE_MESSAGEBOX_WIDGET,
     function(bag)
         bindButton("ok", MESSAGE_BOX_BUTTON_OK)
@@ -124,16 +131,18 @@ box = panel("ui_messagebox", "ui_messagebox.ExportJson", EVENT_SHOW_MESSAGEBOX_W
         if cancel ~= nil then cancel:setVisible(bit.band(style, MESSAGE_BOX_STYLE_CANCEL) ~= 0) end
     end)
 
--- Tips: one line, shown for a moment. An empty text is not worth showing.
+-- Tips: one line, shown for a moment. An empty text is not worth showing: the real panel stays hidden
+-- until the next tips or its hide.
 local tips
 local tipsTimer = nil
-tips = panel("ui_tips", "ui_tips.ExportJson", EVENT_SHOW_TIPS_WIDGET, EVENT_HIDE_TIPS_WIDGET, nil,
+tips = panel("tips", "ui_tips", "ui_tips.ExportJson", EVENT_SHOW_TIPS_WIDGET, EVENT_HIDE_TIPS_WIDGET, nil,
     function(status, bag)
         if status ~= WIDGET_STATUS_SHOW then
             return
         end
         local text = bag:getStringValue("content")
         if text == "" then
+            if tips ~= nil then tips:getUIWidget():setVisible(false) end
             return
         end
         say("tips: %s", text)
