@@ -71,11 +71,16 @@ TEST_F(LoginTest, DemoLogsInThroughBothServersToTheCity) {
                         {
                             "login: platform login (pimora)",
                             "login: platform login ok as player-1",
+                            // The loading panel is a real panel: loaded on show, unloaded on hide.
+                            "login: loading load",
+                            "demo: guide show ui_loading/ui_loading.ExportJson",
                             "login: loading shown",
                             "login: world server connected",
                             "login: game server connected",
                             "login: game server login ok (user 1001)",
+                            "demo: guide hide ui_loading/ui_loading.ExportJson",
                             "login: loading hidden",
+                            "login: loading unload",
                             "login: entering the city",
                             "login: city scene shown",
                         }))
@@ -122,6 +127,45 @@ TEST_F(LoginTest, ThreeFailedPlatformLoginsLockTheLoginButton) {
         << r.out;
     EXPECT_TRUE(contains(err, "LoginManager::onLoginPlatformFail=====================1002")) << err;
     EXPECT_FALSE(contains(r.out, "login: platform login ok")) << r.out;
+}
+
+// An expired platform login asks through the message box, a real panel that waits for a press: OK logs
+// out and goes back to the login scene, Cancel keeps the session, no press leaves the box up. The box of
+// ui_messagebox has "ok" at (380,230) and "cancel" at (580,230) on the screen.
+TEST_F(LoginTest, ReAuthorizePromptIsARealMessageBoxAnsweredByItsButtons) {
+    const struct {
+        const char* touch;  // where the press lands, or nullptr for none
+        const char* answer;
+        bool logsOut;
+    } cases[] = {{"380,230", "login: message box answer 1", true},
+                 {"580,230", "login: message box answer 16", false},
+                 {nullptr, nullptr, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.touch ? c.touch : "no press");
+        std::string script = "2 platform login-fail 1 1000\n";
+        if (c.touch)
+            script += std::string("5 touch began 1:") + c.touch + "\n6 touch ended 1:" + c.touch + "\n";
+        const RunResult r =
+            citadel({"--frames", "10", "--publisher", "manual", "--events", writeEvents(_root, script)}).wait();
+        EXPECT_EQ(r.status, 0);
+        const std::vector<std::string> shown = {
+            "login: message box load", "demo: guide show ui_messagebox/ui_messagebox.ExportJson",
+            "login: message box \"Connection lost\": Your login has expired. Please log in again."};
+        EXPECT_TRUE(inOrder(r.outLines, shown)) << r.out;
+        EXPECT_TRUE(contains(r.err, "LoginManager::onLoginPlatformFail=====================1000")) << r.err;
+        if (c.answer) {
+            std::vector<std::string> closed = shown;
+            closed.insert(closed.end(), {"demo: guide hide ui_messagebox/ui_messagebox.ExportJson",
+                                         "login: message box unload", c.answer});
+            EXPECT_TRUE(inOrder(r.outLines, closed)) << r.out;
+        } else {
+            EXPECT_FALSE(contains(r.out, "login: message box answer")) << r.out;
+            EXPECT_FALSE(contains(r.out, "login: message box unload")) << r.out;
+        }
+        EXPECT_EQ(r.logged("publisher: logout"), c.logsOut) << r.err;
+        // Only the logout leaves the logo scene this early: the login scene comes back with it.
+        EXPECT_EQ(r.printed("login: platform login (pimora)"), c.logsOut) << r.out;
+    }
 }
 
 }  // namespace
