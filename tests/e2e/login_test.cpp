@@ -146,7 +146,8 @@ TEST_F(LoginTest, ReAuthorizePromptIsARealMessageBoxAnsweredByItsButtons) {
         if (c.touch)
             script += std::string("5 touch began 1:") + c.touch + "\n6 touch ended 1:" + c.touch + "\n";
         const RunResult r =
-            citadel({"--frames", "10", "--publisher", "manual", "--events", writeEvents(_root, script)}).wait();
+            citadel({"--frames", "10", "--publisher", "manual", "--events", writeEvents(_root, script)})
+                .wait();
         EXPECT_EQ(r.status, 0);
         const std::vector<std::string> shown = {
             "login: message box load", "demo: guide show ui_messagebox/ui_messagebox.ExportJson",

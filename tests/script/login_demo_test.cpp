@@ -1,16 +1,21 @@
-// The demo's login scripts on their own: the message box and tips panels without their layouts, and the
-// handling of the game server's login reply.
+// The demo's login scripts on their own: the message box and tips panels with and without their layouts,
+// and the handling of the game server's login reply.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/nodes/Scene.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Widget.h"
 #include "login/Player.h"
 #include "net/Amf3Object.h"
 #include "net/TcpClientManager.h"
 #include "scene/MessageBoxWidget.h"
 #include "scene/SceneManager.h"
 #include "scene/TipsWidget.h"
+#include "scene/WidgetController.h"
 #include "script_fixture.h"
 
 namespace {
@@ -45,6 +50,25 @@ protected:
                                                                    rel);
     }
     void frame(float dt = 1.0f / 60) { engine::Director::getInstance()->mainLoop(dt); }
+    // The demo's own layouts of the script panels, and a running scene to show them on.
+    void packageLayoutsAndRunAScene() {
+        for (const char* folder : {"ui_messagebox", "ui_tips"}) {
+            const std::string rel = std::string("publish/") + folder + "/" + folder + ".ExportJson";
+            assets.write(rel, readSource("examples/demo/" + rel));
+        }
+        SceneManager::getInstance()->setFirstScene("city");
+        SceneManager::getInstance()->init();
+        frame();
+    }
+    static WidgetController* panel(const char* folder) {
+        return SceneManager::getInstance()->findWidgetController(std::string(folder) + "/" + folder +
+                                                                 ".ExportJson");
+    }
+    static void press(float x, float y) {
+        auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+        dispatcher->dispatchTouches(engine::EventTouch::EventCode::BEGAN, {{1, x, y}});
+        dispatcher->dispatchTouches(engine::EventTouch::EventCode::ENDED, {{1, x, y}});
+    }
     std::vector<EventType> codes() const {
         std::vector<EventType> out;
         for (const auto& s : seen) out.push_back(s.code);
@@ -80,6 +104,70 @@ TEST_F(LoginDemoTest, MessageBoxWithoutItsLayoutAnswersWithItsDefaultButton) {
         frame();
         EXPECT_EQ(seen.size(), 2u) << "answered once";
     }
+}
+
+// On its layout the box waits for a press; only the buttons of its style can be pressed. "ok" is at
+// (380,230) on the screen, "cancel" at (580,230).
+TEST_F(LoginDemoTest, MessageBoxOnItsLayoutAnswersThePressedButton) {
+    packageLayoutsAndRunAScene();
+    ASSERT_EQ(run("require('login.panels')"), 0);
+    const struct {
+        int style;
+        float x;
+        int button;  // 0: the press hits no button and the box stays
+    } cases[] = {{MESSAGE_BOX_STYLE_ALL, 380, MESSAGE_BOX_BUTTON_OK},
+                 {MESSAGE_BOX_STYLE_ALL, 580, MESSAGE_BOX_BUTTON_CANCEL},
+                 {MESSAGE_BOX_STYLE_OK, 580, 0},
+                 {MESSAGE_BOX_STYLE_CANCEL, 380, 0}};
+    WidgetController* box = panel("ui_messagebox");
+    ASSERT_NE(box, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style * 1000 + static_cast<int>(c.x));
+        seen.clear();
+        MessageBoxWidget::showMessage("Title", "Content", kAnswerEvent, c.style);
+        frame();
+        frame();
+        EXPECT_TRUE(seen.empty()) << "no answer before a press";
+        ASSERT_NE(box->getUIWidget(), nullptr);
+        EXPECT_EQ(box->getUIWidget()->getParent(), engine::Director::getInstance()->getRunningScene());
+        for (const char* name : {"title", "content"}) {
+            auto* text = dynamic_cast<engine::Text*>(box->findWidget(name));
+            ASSERT_NE(text, nullptr) << name;
+            EXPECT_EQ(text->getString(), name == std::string("title") ? "Title" : "Content");
+        }
+        press(c.x, 230);
+        if (c.button == 0) {
+            EXPECT_TRUE(seen.empty());
+            EXPECT_NE(box->getUIWidget(), nullptr);
+            SceneManager::getInstance()->dispatchEvent(EVENT_HIDE_MESSAGEBOX_WIDGET);
+            continue;
+        }
+        ASSERT_EQ(codes(), (std::vector<EventType>{EVENT_HIDE_MESSAGEBOX_WIDGET, kAnswerEvent}));
+        EXPECT_EQ(seen[1].params.getIntValue("button"), c.button);
+        EXPECT_EQ(box->getUIWidget(), nullptr) << "closed by its answer";
+        frame();
+        EXPECT_EQ(seen.size(), 2u) << "answered once";
+    }
+}
+
+// The tips line on its layout carries the text; an empty one keeps the panel hidden.
+TEST_F(LoginDemoTest, TipsOnTheirLayoutShowTheTextAndHideAnEmptyOne) {
+    packageLayoutsAndRunAScene();
+    ASSERT_EQ(run("require('login.panels')"), 0);
+    WidgetController* tips = panel("ui_tips");
+    ASSERT_NE(tips, nullptr);
+    TipsWidget::showTips("hello");
+    ASSERT_NE(tips->getUIWidget(), nullptr);
+    EXPECT_TRUE(tips->getUIWidget()->isVisible());
+    auto* text = dynamic_cast<engine::Text*>(tips->findWidget("content"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "hello");
+    TipsWidget::showTips("");
+    ASSERT_NE(tips->getUIWidget(), nullptr);
+    EXPECT_FALSE(tips->getUIWidget()->isVisible());
+    frame(2.5f);
+    EXPECT_EQ(codes(), (std::vector<EventType>{EVENT_HIDE_TIPS_WIDGET}));
+    EXPECT_EQ(tips->getUIWidget(), nullptr);
 }
 
 TEST_F(LoginDemoTest, TipsHideThemselvesAndEmptyTipsAreNotShown) {
