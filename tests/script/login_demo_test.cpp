@@ -56,6 +56,8 @@ protected:
             const std::string rel = std::string("publish/") + folder + "/" + folder + ".ExportJson";
             assets.write(rel, readSource("examples/demo/" + rel));
         }
+        // The tutorial hooks every real panel calls come with the demo's own panels.
+        ASSERT_EQ(run("function onGuideShow() end function onGuideHide() end"), 0);
         SceneManager::getInstance()->setFirstScene("city");
         SceneManager::getInstance()->init();
         frame();
