@@ -1,4 +1,5 @@
 #include "EventScript.h"
+#include "TextNumbers.h"
 
 #include <cerrno>
 #include <cmath>
@@ -13,25 +14,7 @@ namespace {
 using Kind = HostEvent::Kind;
 using Tokens = std::vector<std::string>;
 
-bool parseInt(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    out = v;
-    return true;
-}
 
-bool parseCoordinate(const std::string& text, float& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    float v = std::strtof(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 Tokens splitBlanks(const std::string& line) {
     Tokens tokens;
@@ -48,8 +31,8 @@ bool parseTouch(const std::string& text, HostEvent::TouchPoint& out) {
     int64_t id = 0;
     if (!parseInt(text.substr(0, colon), id) || id < 0 || id > INT32_MAX) return false;
     out.id = static_cast<int>(id);
-    return parseCoordinate(text.substr(colon + 1, comma - colon - 1), out.x) &&
-           parseCoordinate(text.substr(comma + 1), out.y);
+    return parseFinite(text.substr(colon + 1, comma - colon - 1), out.x) &&
+           parseFinite(text.substr(comma + 1), out.y);
 }
 
 // Checks the fields after the kind word(s); `args` excludes frame and kind.

@@ -1,4 +1,5 @@
 #include "Options.h"
+#include "TextNumbers.h"
 
 #include <cerrno>
 #include <cmath>
@@ -18,25 +19,7 @@ struct OptionSpec {
     Setter set;
 };
 
-bool parseInt(const std::string& text, int64_t& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0') return false;
-    out = v;
-    return true;
-}
 
-bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 Setter text(std::string HostOptions::*field) {
     return [field](HostOptions& o, const std::string& v, std::string& error) {
@@ -74,7 +57,7 @@ bool setFrames(HostOptions& o, const std::string& v, std::string& error) {
 
 bool setSeconds(HostOptions& o, const std::string& v, std::string& error) {
     double s = 0;
-    if (!parseNumber(v, s) || s <= 0) {
+    if (!parseFinite(v, s) || s <= 0) {
         error = "wants a number of seconds above 0";
         return false;
     }
