@@ -19,7 +19,13 @@ int childCount(engine::Widget* container) {
 
 namespace tabs {
 
-void setTabOpen(engine::Widget* bar, engine::Widget* content, int index, bool open, bool lockOpenHeader) {
+void Containers::attach(engine::Widget* tabBar, engine::Widget* tabContent) {
+    bar = tabBar;
+    content = tabContent;
+    count = childCount(tabBar);
+}
+
+void Containers::setOpen(int index, bool open, bool lockOpenHeader) const {
     // Indexes past the containers are a caller error; they change nothing.
     if (engine::Widget* header = childWidget(bar, index)) {
         header->setHighlighted(open);
@@ -32,7 +38,7 @@ void setTabOpen(engine::Widget* bar, engine::Widget* content, int index, bool op
 
 void TabWidgetController::load(ExtraParams& params) {
     _currentTabIndex = -1;
-    forgetContainers();
+    _tabs.forget();
     WidgetController::load(params);
 }
 
@@ -40,20 +46,13 @@ void TabWidgetController::show(ExtraParams& params) {
     engine::RefPtr<WidgetController> self(this);
     WidgetController::show(params);
     if (!getUIWidget()) return;
-    _tabBar = getTabBarWidget();
-    _tabContent = getTabContentWidget();
-    _tabCount = childCount(_tabBar);
+    _tabs.attach(getTabBarWidget(), getTabContentWidget());
     showTab(params.getIntValue("tabIndex"));
-}
-
-void TabWidgetController::forgetContainers() {
-    _tabCount = 0;
-    _tabBar = _tabContent = nullptr;
 }
 
 void TabWidgetController::setTabOpen(int index, bool open) {
     // The containers went with an unloaded panel; a script may still switch tabs afterwards.
-    if (getUIWidget()) tabs::setTabOpen(_tabBar, _tabContent, index, open, true);
+    if (getUIWidget()) _tabs.setOpen(index, open, true);
     if (open)
         onShowTab(index);
     else
@@ -70,7 +69,7 @@ void TabWidgetController::showTab(int index) {
 
 void CheckTabWidgetController::load(ExtraParams& params) {
     _currentTabIndex = -1;
-    forgetContainers();
+    _tabs.forget();
     WidgetController::load(params);
 }
 
@@ -78,19 +77,12 @@ void CheckTabWidgetController::show(ExtraParams& params) {
     engine::RefPtr<WidgetController> self(this);
     WidgetController::show(params);
     if (!getUIWidget()) return;
-    _tabBar = getTabBarWidget();
-    _tabContent = getTabContentWidget();
-    _tabCount = childCount(_tabBar);
+    _tabs.attach(getTabBarWidget(), getTabContentWidget());
     showTab(params.getIntValue("tabIndex"));
 }
 
-void CheckTabWidgetController::forgetContainers() {
-    _tabCount = 0;
-    _tabBar = _tabContent = nullptr;
-}
-
 void CheckTabWidgetController::setTabOpen(int index, bool open) {
-    if (getUIWidget()) tabs::setTabOpen(_tabBar, _tabContent, index, open, false);
+    if (getUIWidget()) _tabs.setOpen(index, open, false);
     // Notified against the index as it stands now: -1 means no tab was (or will be) open.
     const bool none = _currentTabIndex == -1;
     if (open)

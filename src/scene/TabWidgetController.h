@@ -4,9 +4,18 @@
 
 // The i-th header of the tab bar opens the i-th page of the tab content.
 namespace tabs {
-// Opens or closes one tab: the header is highlighted while open, the page visible while open. A header
-// that stays pressable while open lets the panel close its tab again (check tabs).
-void setTabOpen(engine::Widget* bar, engine::Widget* content, int index, bool open, bool lockOpenHeader);
+// The tab bar and content of the loaded panel; they belong to it and are forgotten when another loads.
+struct Containers {
+    int count = 0;
+    engine::Widget* bar = nullptr;
+    engine::Widget* content = nullptr;
+
+    void attach(engine::Widget* tabBar, engine::Widget* tabContent);
+    void forget() { *this = {}; }
+    // Opens or closes one tab: the header is highlighted while open, the page visible while open. A
+    // header that stays pressable while open lets the panel close its tab again (check tabs).
+    void setOpen(int index, bool open, bool lockOpenHeader) const;
+};
 }  // namespace tabs
 
 // A tabbed panel where exactly one page is open once shown; the open tab's header ignores touches.
@@ -23,17 +32,13 @@ public:
 
     void showTab(int index);
     int getCurrentTabIndex() const { return _currentTabIndex; }
-    int getTabCount() const { return _tabCount; }
+    int getTabCount() const { return _tabs.count; }
 
 private:
     void setTabOpen(int index, bool open);
-    // The containers belong to the loaded panel: forgotten when another is loaded.
-    void forgetContainers();
 
-    int _tabCount = 0;
+    tabs::Containers _tabs;
     int _currentTabIndex = -1;
-    engine::Widget* _tabBar = nullptr;
-    engine::Widget* _tabContent = nullptr;
 };
 
 // A tabbed panel where pressing the open tab closes it, so that no page may be open.
@@ -52,15 +57,11 @@ public:
 
     void showTab(int index);
     int getCurrentTabIndex() const { return _currentTabIndex; }
-    int getTabCount() const { return _tabCount; }
+    int getTabCount() const { return _tabs.count; }
 
 private:
     void setTabOpen(int index, bool open);
-    // The containers belong to the loaded panel: forgotten when another is loaded.
-    void forgetContainers();
 
-    int _tabCount = 0;
+    tabs::Containers _tabs;
     int _currentTabIndex = -1;
-    engine::Widget* _tabBar = nullptr;
-    engine::Widget* _tabContent = nullptr;
 };
