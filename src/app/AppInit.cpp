@@ -5,17 +5,13 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
-namespace {
-
-std::string downloadPath() {
+std::string getDownloadPath() {
     return engine::FileUtils::getInstance()->getWritablePath() + "download";
 }
 
-}  // namespace
-
 void initSearchPath() {
     auto* fileUtils = engine::FileUtils::getInstance();
-    const std::string download = downloadPath();
+    const std::string download = getDownloadPath();
     fileUtils->addSearchPath(fileUtils->getWritablePath(), true);
     fileUtils->addSearchPath(download, true);
     engine::log("downloadPath path is %s", download.c_str());

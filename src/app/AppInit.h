@@ -1,6 +1,11 @@
 #pragma once
 
+#include <string>
+
 // Start-up steps the launch handler runs before anything reads a file by relative name.
+
+// The update download directory: the writable path followed by "download" (no final "/").
+std::string getDownloadPath();
 
 // Puts the update download directory, then the writable path, in front of the search paths.
 void initSearchPath();

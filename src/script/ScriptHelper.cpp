@@ -1,5 +1,6 @@
 #include "script/ScriptHelper.h"
 
+#include "app/AppInit.h"
 #include "core/ExtraParams.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -36,8 +37,7 @@ private:
 void initScriptEngine(engine::LuaEngine* engine) {
     engine::ScriptEngineManager::getInstance()->setScriptEngine(engine);
     engine::FileUtils* fu = engine::FileUtils::getInstance();
-    // The update download directory: the writable path followed by "download".
-    fu->addSearchPath(fu->getWritablePath() + "download" + "/script");
+    fu->addSearchPath(getDownloadPath() + "/script");
     fu->addSearchPath("script");
 }
 
