@@ -53,8 +53,9 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	@scripts/run-fuzz build-fuzz $(FUZZ_RUNS)
 
+# Every bench_* program (and the node references under bench/), then the table of ratios.
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.05; done; true
+	@scripts/bench-table $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

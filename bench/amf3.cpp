@@ -36,13 +36,13 @@ void BM_Amf3Encode(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
-BENCHMARK(BM_Amf3Encode);
+BENCHMARK(BM_Amf3Encode)->Name("amf3_game_reply/reference");
 
 void BM_Amf3Decode(benchmark::State& state) {
     amf3::Bytes bytes = amf3::encode(*typicalMessage());
     for (auto _ : state) benchmark::DoNotOptimize(amf3::decode(bytes));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_Amf3Decode);
+BENCHMARK(BM_Amf3Decode)->Name("amf3_game_reply/subject");
 
 }  // namespace
