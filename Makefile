@@ -6,7 +6,10 @@ CMAKE_FLAGS ?=
 DEMO_DATA ?= $(BUILD)/demo-data
 DEMO_SECONDS ?= 8
 
-.PHONY: all deps configure build test demo asan tsan fuzz bench clean format
+# cmake --build runs make again below this one; its "Entering directory" lines are noise.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all deps configure build build-demo test demo asan tsan fuzz bench clean format
 
 all: build
 
@@ -25,7 +28,11 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
+# The demo needs only the host and the dev server, not the tests and benchmarks.
+build-demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target citadel citadel-devserver
+
+demo: build-demo
 	@scripts/run-demo $(BUILD) $(DEMO_DATA) $(DEMO_SECONDS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.

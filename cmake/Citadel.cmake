@@ -72,5 +72,6 @@ function(citadel_test name)
     CITADEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CITADEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+  # Parameterised cases keep the names their suites give them, not dumps of the parameter bytes.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
 endfunction()

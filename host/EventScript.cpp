@@ -1,20 +1,21 @@
 #include "EventScript.h"
-#include "TextNumbers.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
 
+#include "TextNumbers.h"
+
 namespace {
 
 using Kind = HostEvent::Kind;
 using Tokens = std::vector<std::string>;
-
-
 
 Tokens splitBlanks(const std::string& line) {
     Tokens tokens;
@@ -162,6 +163,10 @@ const KindSpec* findKind(const Tokens& tokens, size_t& words, std::string& why) 
 
 bool parseLine(const Tokens& tokens, int64_t lastFrame, HostEvent& ev, std::string& why) {
     int64_t frame = 0;
+    if (tooLarge(tokens[0])) {
+        why = "frame " + tokens[0] + " is too large";
+        return false;
+    }
     if (!parseInt(tokens[0], frame) || frame < 1) {
         why = "frame '" + tokens[0] + "' is not a whole number 1 or more";
         return false;
@@ -217,15 +222,21 @@ bool parseEventScript(const std::string& text, const std::string& source, std::v
 }
 
 bool loadEventScript(const std::string& path, std::vector<HostEvent>& out, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = "the events file " + path + " is a folder";
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the events file " + path;
+        error = "cannot read the events file " + path + ": " + std::strerror(errno ? errno : ENOENT);
         return false;
     }
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) {
-        error = "cannot read the events file " + path;
+        error = "cannot read the events file " + path + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
     return parseEventScript(text.str(), "events file " + path, out, error);

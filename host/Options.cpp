@@ -1,5 +1,4 @@
 #include "Options.h"
-#include "TextNumbers.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,6 +6,8 @@
 #include <functional>
 #include <span>
 #include <string_view>
+
+#include "TextNumbers.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ struct OptionSpec {
     std::string_view help;
     Setter set;
 };
-
-
 
 Setter text(std::string HostOptions::*field) {
     return [field](HostOptions& o, const std::string& v, std::string& error) {
@@ -47,6 +46,10 @@ bool setFrameSize(HostOptions& o, const std::string& v, std::string& error) {
 
 bool setFrames(HostOptions& o, const std::string& v, std::string& error) {
     int64_t n = 0;
+    if (tooLarge(v)) {
+        error = "is too large";
+        return false;
+    }
     if (!parseInt(v, n) || n < 1) {
         error = "wants a whole number of frames, 1 or more";
         return false;
@@ -90,6 +93,9 @@ const OptionSpec kOptions[] = {
     {"publisher", "auto|manual", "answer platform logins by itself (auto, default) or only from the events",
      setPublisher},
     {"log", "FILE", "append the log to FILE as well as to standard error", text(&HostOptions::logFile)},
+    {"strict", "",
+     "for a game's CI: count script errors and failed panel loads; exit 1 when any, or no first script",
+     [](HostOptions& o, const std::string&, std::string&) { return o.strict = true; }},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };
@@ -127,7 +133,8 @@ std::string usageText() {
         "  FRAME platform refresh-ok OPENID TOKEN PAYTOKEN REFRESHTOKEN PF PFKEY\n"
         "  FRAME platform wakeup [LAUNCHFROM]\n"
         "  FRAME platform share ok|fail\n"
-        "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file.\n";
+        "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file,\n"
+        "1 with --strict when the run had script errors, failed panel loads or no first script.\n";
     return out;
 }
 

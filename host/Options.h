@@ -17,6 +17,7 @@ struct HostOptions {
     std::string events;
     std::string publisher = "auto";
     std::string logFile;
+    bool strict = false;
     bool help = false;
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,13 +19,35 @@ inline bool parseInt(const std::string& text, int64_t& out) {
     return true;
 }
 
+// Digits only, but more than a 64-bit count holds.
+inline bool tooLarge(const std::string& text) {
+    int64_t v = 0;
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && !parseInt(text, v);
+}
+
 template <typename Float>
 bool parseFinite(const std::string& text, Float& out) {
     if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v) || !std::isfinite(static_cast<Float>(v))) return false;
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || !std::isfinite(static_cast<Float>(v)))
+        return false;
     out = static_cast<Float>(v);
     return true;
+}
+
+// A control byte in a message would garble the terminal or hide the fault: show it as \xNN.
+inline std::string visible(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }

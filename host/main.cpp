@@ -1,24 +1,29 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "EventScript.h"
 #include "FrameLoop.h"
 #include "Options.h"
+#include "StrictRun.h"
+#include "TextNumbers.h"
 #include "app/GameApplication.h"
-#include "net/TcpHelper.h"
-#include "publisher/desktop/DesktopPlatform.h"
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "net/TcpHelper.h"
+#include "publisher/desktop/DesktopPlatform.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +32,7 @@ namespace {
 constexpr int kExitBadUsage = 2;
 
 int fail(const std::string& reason) {
-    std::fprintf(stderr, "citadel: %s\n", reason.c_str());
+    std::fprintf(stderr, "citadel: %s\n", visible(reason).c_str());
     return kExitBadUsage;
 }
 
@@ -55,14 +60,16 @@ std::string defaultFolder(const char* xdgVariable, const char* homeFallback) {
 bool prepareWritableFolder(const std::string& path, const char* what, std::string& error) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (!fs::is_directory(path, ec)) {
-        error = std::string("cannot create the ") + what + " folder " + path;
+    if (!fs::is_directory(path)) {
+        // The system's own reason: a file in the way, no permission, a read-only file system.
+        std::string reason = ec ? ec.message() : std::string(std::strerror(ENOTDIR));
+        error = std::string("cannot create the ") + what + " folder " + path + ": " + reason;
         return false;
     }
     std::string probe = withSlash(path) + ".citadel-probe-XXXXXX";
     int fd = ::mkstemp(probe.data());
     if (fd < 0) {
-        error = std::string("the ") + what + " folder " + path + " is not writable";
+        error = std::string("the ") + what + " folder " + path + " is not writable: " + std::strerror(errno);
         return false;
     }
     ::close(fd);
@@ -103,6 +110,25 @@ void setUpEngine(const HostOptions& options) {
                                                            : publisher::DesktopPlatform::Mode::Auto);
 }
 
+// The game runs on without its first script, as it would on the phone; the host says so plainly.
+// Returns false when the script is missing or cannot be read.
+bool checkFirstScript() {
+    auto* fileUtils = engine::FileUtils::getInstance();
+    const std::string name = GameApplication::kFirstScript;
+    const std::string full = fileUtils->fullPathForFilename(name);
+    if (!full.empty() && ::access(full.c_str(), R_OK) == 0) return true;
+    if (!full.empty()) {
+        engine::log("citadel: no first script: script/%s cannot be read (%s: %s)", name.c_str(), full.c_str(),
+                    std::strerror(errno));
+        return false;
+    }
+    std::string paths;
+    for (const auto& path : fileUtils->getSearchPaths()) paths += (paths.empty() ? "" : ", ") + path;
+    engine::log("citadel: no first script: script/%s is not in the search paths (%s)", name.c_str(),
+                paths.c_str());
+    return false;
+}
+
 void shutDown() {
     TcpHelper::disconnectFromAllServer();
     engine::UserDefault::getInstance()->flush();
@@ -119,7 +145,9 @@ bool prepareRun(HostOptions& options, std::vector<HostEvent>& events, std::strin
 
     std::error_code ec;
     if (!fs::is_directory(options.assets, ec)) {
-        error = "the assets folder " + options.assets + " does not exist";
+        const std::string given = options.assets.substr(0, options.assets.size() - 1);
+        error = fs::exists(given, ec) ? "the assets folder " + given + " is a file, not a folder"
+                                      : "the assets folder " + options.assets + " does not exist";
         return false;
     }
     if (!prepareWritableFolder(options.data, "data", error) ||
@@ -146,13 +174,18 @@ int main(int argc, char** argv) {
     if (!prepareRun(options, events, error)) return fail(error);
     if (!options.logFile.empty()) engine::setLogFile(options.logFile);
 
+    std::optional<StrictRun> strict;
+    if (options.strict) strict.emplace();
     installStopSignals();
     setUpEngine(options);
     engine::androidLog("main", "appInit");
     GameApplication app;
     app.setVersionName(options.appVersion);
     app.onLaunch();
+    if (!checkFirstScript() && strict) strict->firstScriptMissing();
     FrameLoop(app, std::move(events), {options.frames, options.seconds}).run();
     shutDown();
-    return 0;
+    const int status = strict ? strict->finish() : 0;
+    std::fflush(stderr);
+    return status;
 }

@@ -71,7 +71,7 @@ bool GameApplication::onLaunch() {
     adaptScreen();
     showStatistics();
     setFrameInterval();
-    ScriptHelper::startScriptEngine("logo/logo_widget.lua");
+    ScriptHelper::startScriptEngine(kFirstScript);
     SceneManager::getInstance()->init();
     return true;
 }

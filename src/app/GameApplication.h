@@ -6,6 +6,10 @@
 // lifecycle.
 class GameApplication : public engine::Application {
 public:
+    // The script the launch runs first, found through the search paths (the package's "script/"
+    // folder among them).
+    static constexpr const char* kFirstScript = "logo/logo_widget.lua";
+
     ~GameApplication() override = default;
 
     bool onLaunch() override;

@@ -1,5 +1,8 @@
 #include "data/DBManager.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
@@ -7,9 +10,14 @@ namespace dbdetail {
 
 tinyxml2::XMLElement* openTable(const char* path, tinyxml2::XMLDocument& document) {
     if (path == nullptr) return nullptr;
-    std::vector<unsigned char> data = engine::FileUtils::getInstance()->getDataFromFile(path);
-    if (data.empty()) {
-        engine::log("DBManager::load : cannot read %s", path);
+    auto* fileUtils = engine::FileUtils::getInstance();
+    std::vector<unsigned char> data = fileUtils->getDataFromFile(path);
+    const bool blank = std::all_of(data.begin(), data.end(), [](unsigned char c) { return std::isspace(c); });
+    if (blank) {
+        if (!data.empty() || fileUtils->isFileExist(path))
+            engine::log("DBManager::load : %s is empty", path);
+        else
+            engine::log("DBManager::load : cannot read %s", path);
         return nullptr;
     }
     if (document.Parse(reinterpret_cast<const char*>(data.data()), data.size()) != tinyxml2::XML_SUCCESS) {

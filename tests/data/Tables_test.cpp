@@ -65,7 +65,10 @@ TEST(Tables, DamagedFilesNeverCrashAndLoadNothing) {
             EXPECT_EQ(records, goodRecords) << type.name << " " << file;
         }
     }
-    EXPECT_TRUE(log.contains("DBManager::load : cannot read "));
+    EXPECT_TRUE(log.contains("DBManager::load : cannot read " + fixture("broken/does_not_exist.xml")));
+    EXPECT_TRUE(log.contains("broken/empty.xml is empty"));
+    EXPECT_TRUE(log.contains("broken/blank.xml is empty"));
+    EXPECT_FALSE(log.contains("cannot read " + fixture("broken/empty.xml")));
     EXPECT_TRUE(log.contains("holds no element"));
 }
 

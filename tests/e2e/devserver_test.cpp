@@ -270,19 +270,62 @@ TEST_F(DevServer, BadFramesCloseOnlyTheirConnection) {
 }
 
 TEST_F(DevServer, RefusesBadOptionsAndRepliesFiles) {
-    std::vector<std::string> cases = {
-        "--world-port 1", "--world-port x --game-port 1", "--world-port 0 --game-port 0 --heartbeat -1",
-        "--world-port 0 --game-port 0 --replies /nonexistent.json", "--world-port 0 --game-port 0 --bogus 1"};
+    // Each refusal says what is wrong; `reason` is a part of its first line.
+    struct Case {
+        std::string args;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"--world-port 1", "--game-port is missing"},
+        {"--game-port 1", "--world-port is missing"},
+        {"--world-port x --game-port 1", "bad value for --world-port"},
+        {"--world-port 0 --game-port 0 --heartbeat -1", "bad value for --heartbeat"},
+        {"--world-port 0 --game-port 0 --replies /nonexistent.json", "No such file"},
+        {"--world-port 0 --game-port 0 --bogus 1", "unknown option --bogus"},
+        {"--world-port 0 --game-port 0 stray", "unexpected argument stray"},
+        {"--world-port 4321 --game-port 4321", "both 4321"},
+        {"--world-port 0 --game-port 0 --replies " + _dir.string(), "is a folder"},
+        {"--world-port 0 --game-port 0 --replies " + writeFile("bom.json", "\xEF\xBB\xBF{}"),
+         "byte-order mark"},
+    };
     int n = 0;
     for (const char* json : {"{", "[]", R"({"x": {}})", R"({"1": 5})", R"({"1": [{}, 2]})"})
-        cases.push_back("--world-port 0 --game-port 0 --replies " +
-                        writeFile("bad" + std::to_string(++n) + ".json", json));
-    for (const std::string& args : cases) {
+        cases.push_back({"--world-port 0 --game-port 0 --replies " +
+                             writeFile("bad" + std::to_string(++n) + ".json", json),
+                         "--replies"});
+    for (const Case& c : cases) {
         std::vector<std::string> argv{CITADEL_DEVSERVER_BIN};
-        std::istringstream words(args);
+        std::istringstream words(c.args);
         for (std::string w; words >> w;) argv.push_back(w);
-        EXPECT_EQ(run(argv, _dir).status, 2) << args;
+        RunResult r = run(argv, _dir);
+        EXPECT_EQ(r.status, 2) << c.args;
+        ASSERT_FALSE(r.errLines.empty()) << c.args;
+        EXPECT_NE(r.errLines[0].find(c.reason), std::string::npos) << c.args << ": " << r.errLines[0];
     }
+}
+
+// A port in use is named as the world's or the game's.
+TEST_F(DevServer, APortInUseIsNamed) {
+    int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(taken, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string port = std::to_string(ntohs(addr.sin_port));
+    for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--world-port", port, "--game-port", "0"}, "world port " + port + ": Address already in use"},
+             {{"--world-port", "0", "--game-port", port},
+              "game port " + port + ": Address already in use"}}) {
+        std::vector<std::string> argv{CITADEL_DEVSERVER_BIN};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunResult r = run(argv, _dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
+    }
+    ::close(taken);
 }
 
 }  // namespace

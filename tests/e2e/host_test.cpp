@@ -67,7 +67,7 @@ TEST_F(HostTest, HelpListsEveryOption) {
     RunResult r = runCitadel({"--help"}, _root);
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--assets", "--data", "--cache", "--frame-size", "--app-version", "--frames",
-                               "--seconds", "--events", "--publisher", "--log", "--help"})
+                               "--seconds", "--events", "--publisher", "--log", "--strict", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -108,6 +108,17 @@ TEST_F(HostTest, BadCommandLinesAndEventsFilesExitTwoWithOneLine) {
         {{}, "5 start\n4 stop\n", "line 2"},
         {{}, "x start\n", "line 1"},
         {{}, "7\n", "line 1"},
+        // Say what is really wrong.
+        {{"--assets", _root + "/plain-file"}, nullptr, "is a file, not a folder"},
+        {{"--data", _root + "/plain-file/data"}, nullptr, "Not a directory"},
+        {{"--events", _root}, nullptr, "is a folder"},
+        {{"--events", _root + "/no-such-events"}, nullptr, "No such file or directory"},
+        {{"--frames", "99999999999999999999"}, nullptr, "too large"},
+        {{}, "99999999999999999999 quit\n", "frame 99999999999999999999 is too large"},
+        {{},
+         "5 st\x01"
+         "art\n",
+         "st\\x01art"},
     };
     for (const auto& c : cases) {
         auto args = base();
@@ -124,6 +135,7 @@ TEST_F(HostTest, BadCommandLinesAndEventsFilesExitTwoWithOneLine) {
         EXPECT_EQ(r.status, 2);
         ASSERT_EQ(r.errLines.size(), 1u);
         EXPECT_NE(r.errLines[0].find(c.reason), std::string::npos) << r.errLines[0];
+        EXPECT_EQ(r.errLines[0].find('\x01'), std::string::npos) << "control bytes are shown, not written";
     }
 }
 
@@ -191,6 +203,52 @@ TEST_F(HostTest, StopSignalsEndTheRunCleanly) {
         citadel.signal(sig);
         RunResult r = citadel.wait();
         EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The game runs on without its first script; the host says so in one plain line.
+TEST_F(HostTest, AMissingFirstScriptIsNamedWithTheSearchPaths) {
+    RunResult r = run({"--frames", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.countContaining(
+                  "citadel: no first script: script/logo/logo_widget.lua is not in the search paths ("),
+              1u);
+    EXPECT_EQ(r.countContaining(_assets + "/script/"), 1u) << "the package's script folder is listed";
+
+    writeFile(_assets + "/script/logo/logo_widget.lua", "print('first')");
+    r = run({"--frames", "2"});
+    EXPECT_TRUE(r.printed("first"));
+    EXPECT_EQ(r.countContaining("no first script"), 0u);
+}
+
+// --strict turns script errors, failed panel loads and a missing first script into status 1.
+TEST_F(HostTest, StrictCountsScriptErrorsAndFailedPanelLoads) {
+    const struct {
+        const char* script;  // nullptr: no first script
+        bool strict;
+        int status;
+        const char* summary;
+    } cases[] = {
+        {"print('fine')", true, 0, "citadel: strict: 0 script errors, 0 failed panel loads"},
+        {"error('boom')", true, 1, "citadel: strict: 1 script errors, 0 failed panel loads"},
+        {"error('boom')", false, 0, nullptr},
+        {"engine.Scheduler:getInstance():scheduleScriptFunc(function() error('tick') end, 0, false)", true, 1,
+         "citadel: strict: 3 script errors, 0 failed panel loads"},
+        // The script engine's own "can not find script file" error counts as well.
+        {nullptr, true, 1, "citadel: strict: 1 script errors, 0 failed panel loads"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script ? c.script : "(none)");
+        fs::remove_all(_assets + "/script");
+        if (c.script) writeFile(_assets + "/script/logo/logo_widget.lua", c.script);
+        std::vector<std::string> args = {"--frames", "3"};
+        if (c.strict) args.push_back("--strict");
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.summary)
+            EXPECT_TRUE(r.logged(c.summary)) << r.err;
+        else
+            EXPECT_EQ(r.countContaining("citadel: strict:"), 0u);
     }
 }
 

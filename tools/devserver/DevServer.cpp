@@ -124,7 +124,7 @@ Server::~Server() {
     if (_gameListener >= 0) ::close(_gameListener);
 }
 
-int Server::openListener(int port, int& bound, std::string& error) {
+int Server::openListener(const char* role, int port, int& bound, std::string& error) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         error = std::string("socket: ") + std::strerror(errno);
@@ -139,7 +139,7 @@ int Server::openListener(int port, int& bound, std::string& error) {
     socklen_t len = sizeof addr;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || !setNonBlocking(fd)) {
-        error = "port " + std::to_string(port) + ": " + std::strerror(errno);
+        error = std::string(role) + " port " + std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return -1;
     }
@@ -148,9 +148,9 @@ int Server::openListener(int port, int& bound, std::string& error) {
 }
 
 bool Server::listen(std::string& error) {
-    _worldListener = openListener(_options.worldPort, _worldPort, error);
+    _worldListener = openListener("world", _options.worldPort, _worldPort, error);
     if (_worldListener < 0) return false;
-    _gameListener = openListener(_options.gamePort, _gamePort, error);
+    _gameListener = openListener("game", _options.gamePort, _gamePort, error);
     return _gameListener >= 0;
 }
 

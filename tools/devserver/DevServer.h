@@ -53,7 +53,7 @@ private:
         bool closed = false;
     };
 
-    int openListener(int port, int& bound, std::string& error);
+    int openListener(const char* role, int port, int& bound, std::string& error);
     void accept(int listener, Role role);
     void readFrom(Connection& c);
     void writeTo(Connection& c);

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -90,14 +92,24 @@ bool parseCommand(const char* text, int& cmd) {
 }  // namespace
 
 bool Replies::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + " is a folder, not a replies file";
+        return false;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read " + path;
+        error = "cannot read " + path + ": " + std::strerror(errno ? errno : ENOENT);
         return false;
     }
     std::stringstream text;
     text << in.rdbuf();
     std::string json = text.str();
+    if (json.rfind("\xEF\xBB\xBF", 0) == 0) {
+        error = path + " starts with a byte-order mark: save it as UTF-8 without one";
+        return false;
+    }
     rapidjson::InsituStringStream stream(json.data());
     rapidjson::Reader reader;
     Builder builder;

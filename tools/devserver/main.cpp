@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (arg.rfind("--", 0) != 0) return usageError("unexpected argument " + arg);
         if (i + 1 >= argc) return usageError("missing value for " + arg);
         const char* value = argv[++i];
         bool ok = true;
@@ -77,8 +78,13 @@ int main(int argc, char** argv) {
             return usageError("unknown option " + arg);
         if (!ok) return usageError("bad value for " + arg + ": " + value);
     }
-    if (options.worldPort < 0 || options.gamePort < 0)
+    if (options.worldPort < 0 && options.gamePort < 0)
         return usageError("--world-port and --game-port are required");
+    if (options.worldPort < 0) return usageError("--world-port is missing (the game port is given)");
+    if (options.gamePort < 0) return usageError("--game-port is missing (the world port is given)");
+    if (options.worldPort != 0 && options.worldPort == options.gamePort)
+        return usageError("the world port and the game port are both " + std::to_string(options.worldPort) +
+                          ": give them different ports");
 
     devserver::Replies replies;
     std::string error;
