@@ -15,10 +15,12 @@
 #include "net/InitPacketFactories.h"
 #include "net/TcpClientManager.h"
 #include "scene/CustomWidgetReader.h"
+#include "scene/PromptWidget.h"
 #include "scene/SceneController.h"
 #include "scene/SceneControllers.h"
 #include "scene/WidgetController.h"
 #include "script/ScriptHelper.h"
+#include "ui/UiRegistration.h"
 
 namespace {
 
@@ -218,11 +220,11 @@ void SceneManager::addWidgetController(const std::string& name, const std::strin
     }
 }
 
-// The built-in panels and the layout classes of the custom UI components belong here, in this order: the
-// prompt panel ("ui_prompt", "ui_prompt.ExportJson"), then "CustomScrollView", "CustomScrollViewReader",
-// "Background", "BackgroundReader", "RichText", "RichTextReader", "Coverflow", "CoverflowReader". None of
-// them is part of this build yet.
-void SceneManager::registerBuiltInWidgets() {}
+// The native prompt panel, then the layout classes of the custom UI components under their scene names.
+void SceneManager::registerBuiltInWidgets() {
+    initWidgetController<PromptWidget>("ui_prompt", "ui_prompt.ExportJson");
+    registerSceneUiClasses();
+}
 
 void SceneManager::registerCustomWidget(const char* name, const WidgetController*) {
     if (!name) return;
