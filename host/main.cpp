@@ -20,6 +20,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessExit.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "net/TcpHelper.h"
@@ -129,11 +130,12 @@ bool checkFirstScript() {
     return false;
 }
 
-void shutDown() {
-    TcpHelper::disconnectFromAllServer();
-    engine::UserDefault::getInstance()->flush();
-    std::fflush(stdout);
-    std::fflush(stderr);
+// What every clean end of the process does, in this order: the host's own end (limits, quit, signals)
+// and the game leaving itself (engine::exitProcess) alike. Output is flushed after the last step.
+void addExitSteps(std::optional<StrictRun>& strict) {
+    engine::addExitStep("stop the connections", [] { TcpHelper::disconnectFromAllServer(); });
+    engine::addExitStep("flush the key-value store", [] { engine::UserDefault::getInstance()->flush(); });
+    if (strict) engine::addExitStep("strict summary", [&strict] { engine::setExitStatus(strict->finish()); });
 }
 
 // Everything that can refuse the run happens here, before the engine starts.
@@ -177,6 +179,7 @@ int main(int argc, char** argv) {
     std::optional<StrictRun> strict;
     if (options.strict) strict.emplace();
     installStopSignals();
+    addExitSteps(strict);
     setUpEngine(options);
     engine::androidLog("main", "appInit");
     GameApplication app;
@@ -184,8 +187,5 @@ int main(int argc, char** argv) {
     app.onLaunch();
     if (!checkFirstScript() && strict) strict->firstScriptMissing();
     FrameLoop(app, std::move(events), {options.frames, options.seconds}).run();
-    shutDown();
-    const int status = strict ? strict->finish() : 0;
-    std::fflush(stderr);
-    return status;
+    return engine::runExitSteps();
 }

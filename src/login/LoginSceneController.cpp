@@ -5,17 +5,20 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
+#include "engine/base/ProcessExit.h"
 
 namespace {
 
 // The back key's listener sits after the scene graph, so panels that handle the key come first.
 constexpr int kBackKeyPriority = 1;
 
-// Leaves the game. Static on purpose: the scene manager's destroy frees the controller that asked.
+// Leaves the game, step by step in this order. The process ends in the last step, so nothing of the game
+// runs after it. Static on purpose: the scene manager's destroy frees the controller that asked.
 void exitGame() {
     SceneManager::getInstance()->destroy();
-    // The host ends the process with status 0 once the engine has ended.
     engine::Director::getInstance()->end();
+    // Runs every exit step (connections, the key-value store, output; see ProcessExit.h), then ends.
+    engine::exitProcess(0);
 }
 
 }  // namespace

@@ -18,8 +18,7 @@ public:
     void onUnload() override;
 
     void onKeyPressed(engine::EventKeyboard::KeyCode code, engine::Event* event);
-    // With "button" = OK, ends the game. Runs inside the destroy of this very controller, so nothing
-    // after that destroy may touch it.
+    // With "button" = OK, leaves the game: the scene manager is destroyed and the process ends here.
     void onExitGame(ExtraParams params);
 
 private:

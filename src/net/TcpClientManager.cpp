@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 #include "data/LocaleStringManager.h"
 #include "engine/base/Log.h"
@@ -24,9 +25,23 @@ bool isFixedRepeatable(int cmd) {
 
 }  // namespace
 
+namespace {
+TcpClientManager* s_instance = nullptr;
+}
+
 TcpClientManager* TcpClientManager::getInstance() {
-    static TcpClientManager* instance = new TcpClientManager;  // lives for the whole process
-    return instance;
+    if (!s_instance) s_instance = new TcpClientManager;
+    return s_instance;
+}
+
+void TcpClientManager::destroyInstance() {
+    TcpClientManager* instance = std::exchange(s_instance, nullptr);
+    if (!instance) return;
+    instance->destroy();
+    s_pendingCommands.clear();
+    // The caller may be running inside one of its handlers (a reply whose script shuts the game down):
+    // the object itself goes at the end of the frame.
+    instance->autorelease();
 }
 
 TcpClientManager::TcpClientManager() : _worldClient(new TcpClient), _gameClient(new TcpClient) {

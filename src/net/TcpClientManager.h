@@ -22,6 +22,8 @@ public:
     static constexpr int kErrorHandlerFailed = -99999;
 
     static TcpClientManager* getInstance();
+    // Stops both connections and drops the manager; the next getInstance() makes a fresh one.
+    static void destroyInstance();
     ~TcpClientManager() override;
 
     void onConnectFailed(TcpClient* client) override;

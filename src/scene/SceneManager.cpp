@@ -179,7 +179,7 @@ bool SceneManager::init() {
 
 void SceneManager::destroy() {
     DestroyDBManager();
-    TcpClientManager::getInstance()->destroy();
+    TcpClientManager::destroyInstance();
     _currentSceneController = nullptr;
     // Swap the maps out first: a controller's destructor may reach the manager again.
     auto scenes = std::move(_sceneControllers);

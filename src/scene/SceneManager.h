@@ -29,7 +29,8 @@ public:
     virtual const std::map<std::string, std::string>& getPreloads() const { return _preloads; }
 
     bool init();
-    // Frees the controllers and the data tables; the event table, first scene and preloads stay.
+    // Frees the controllers, the data tables, the connection manager and the player record; the event
+    // table, first scene and preloads stay.
     // Handlers that belong to a freed controller go quiet.
     void destroy();
 

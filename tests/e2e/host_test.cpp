@@ -252,4 +252,53 @@ TEST_F(HostTest, StrictCountsScriptErrorsAndFailedPanelLoads) {
     }
 }
 
+// The back key's answer OK leaves the game: the key-value store and the output are written, the status
+// is 0, and nothing of the game runs afterwards: not the handler registered after the login scene's,
+// not the rest of the script that answered, not the next event line of that frame, not the frames after.
+TEST_F(HostTest, LeavingTheGameEndsTheProcessAtOnce) {
+    const std::string script = R"(
+local function say(...) print("exit: " .. table.concat({...}, " ")) end
+local m = SceneManager:getInstance()
+m:setFirstScene("login")
+local asked = 0
+m:registerEvent(EVENT_SHOW_PRIORITY_MESSAGEBOX_WIDGET, function(bag)
+    asked = asked + 1
+    say("asked", asked)
+    engine.UserDefault:getInstance():setStringForKey("left", "at the prompt")
+    local ok = ExtraParams:create()
+    ok:setIntValue("button", MESSAGE_BOX_BUTTON_OK)
+    m:dispatchEvent(EVENT_EXIT_GAME, ok)
+    say("the answering script went on")
+end)
+local frames = 0
+engine.Scheduler:getInstance():scheduleScriptFunc(function()
+    frames = frames + 1
+    if frames == 1 then
+        m:registerEvent(EVENT_EXIT_GAME, function(bag)
+            say("late handler")
+            m:showScene("city")
+        end)
+    end
+    if frames == 20 then say("still running") end
+end, 0, false)
+)";
+    writeFile(_assets + "/script/logo/logo_widget.lua", script);
+    const std::string keys = events("5 key back\n5 background\n6 key back\n");
+    RunResult r = run({"--frames", "40", "--events", keys});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.outLines, std::vector<std::string>{"exit: asked 1"}) << r.err;
+    EXPECT_FALSE(r.loggedStartingWith("showScene")) << r.err;
+    EXPECT_FALSE(r.logged("GameApplication::onEnterBackground")) << r.err;
+    EXPECT_NE(readFile(_data + "/keyvalue.xml").find(R"(key="left" value="at the prompt")"),
+              std::string::npos);
+
+    // Under --strict the game's own exit still gives the verdict.
+    writeFile(_assets + "/script/logo/logo_widget.lua",
+              script + "error('the first script fails at its end')\n");
+    r = run({"--frames", "40", "--strict", "--events", keys});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.logged("citadel: strict: 1 script errors, 0 failed panel loads")) << r.err;
+    EXPECT_EQ(r.outLines, std::vector<std::string>{"exit: asked 1"}) << r.err;
+}
+
 }  // namespace

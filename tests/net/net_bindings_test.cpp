@@ -13,6 +13,8 @@ class NetBindingsTest : public scripttest::ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
+        // The scene manager's destroy in the base set-up replaced the connection manager.
+        manager = TcpClientManager::getInstance();
         manager->destroy();
         manager->resetFlags();
         start();
@@ -31,7 +33,7 @@ protected:
         }
         return m;
     }
-    TcpClientManager* manager = TcpClientManager::getInstance();
+    TcpClientManager* manager = nullptr;
 };
 
 TEST_F(NetBindingsTest, TcpHelperForwardsToTheManager) {

@@ -1,11 +1,15 @@
 #include "scene/SceneManager.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "SceneTestSupport.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Scene.h"
+#include "net/TcpClientManager.h"
 #include "scene/SceneController.h"
 
 namespace {
@@ -194,27 +198,49 @@ TEST_F(SceneTest, BackKeyAsksToLeaveTheGame) {
     EXPECT_EQ(bag.getStringValue("content"), "Leave?");
 }
 
-TEST_F(SceneTest, ExitGameEndsTheEngineOnlyOnOk) {
-    const std::pair<int, bool> answers[] = {{16, false}, {0, false}, {1, true}};
-    for (const auto& [button, ends] : answers) {
-        SCOPED_TRACE(button);
-        engine::Director::getInstance()->reset();
-        start("login");
+TEST_F(SceneTest, ExitGameAnsweredOtherThanOkLeavesEverythingRunning) {
+    start("login");
+    for (int button : {16, 0, 2}) {
         ExtraParams bag;
         bag.setValue("button", button);
         manager()->dispatchEvent(EVENT_EXIT_GAME, bag);
-        EXPECT_EQ(engine::Director::getInstance()->isEnded(), ends);
-        EXPECT_EQ(manager()->findSceneController("login") == nullptr, ends);
-        if (ends) {
-            // The controllers are gone; their handlers must not run any more.
-            engine::Director::getInstance()->reset();
-            engine::LogCapture cap;
-            manager()->dispatchEvent(EVENT_EXIT_GAME, bag);
-            EXPECT_FALSE(engine::Director::getInstance()->isEnded());
-            EXPECT_EQ(manager()->getCurrentSceneController(), nullptr);
-        }
-        frame();
+        EXPECT_FALSE(engine::Director::getInstance()->isEnded()) << button;
+        EXPECT_NE(manager()->findSceneController("login"), nullptr) << button;
     }
+}
+
+TEST_F(SceneTest, ExitGameOkEndsTheProcessBeforeAnyLaterHandler) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start("login");
+    // Registered after the login controller's own handler: it must never run.
+    manager()->registerEvent(EVENT_EXIT_GAME, [](ExtraParams) {
+        std::fputs("late handler ran\n", stderr);
+        manager()->showScene("city");
+    });
+    ExtraParams ok;
+    ok.setValue("button", 1);
+    EXPECT_EXIT(
+        {
+            manager()->dispatchEvent(EVENT_EXIT_GAME, ok);
+            std::fputs("the caller went on\n", stderr);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("ran")));
+    EXPECT_EXIT(
+        {
+            manager()->dispatchEvent(EVENT_EXIT_GAME, ok);
+            std::fputs("the caller went on\n", stderr);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("went on")));
+}
+
+TEST_F(SceneTest, DestroyReplacesTheConnectionManager) {
+    start("login");
+    TcpClientManager::getInstance()->setRepeatablePacket(77001);
+    TcpClientManager::getInstance()->initClient(CLIENT_WORLD_SERVER, "127.0.0.1", 4321);
+    manager()->destroy();
+    TcpClientManager* fresh = TcpClientManager::getInstance();
+    EXPECT_FALSE(fresh->isRepeatablePacket(77001));
+    EXPECT_EQ(fresh->getClient(CLIENT_WORLD_SERVER)->getPort(), 0);
 }
 
 }  // namespace

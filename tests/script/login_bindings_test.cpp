@@ -17,6 +17,8 @@ protected:
         ScriptTest::SetUp();
         // Requests to the platform are only logged; nothing answers them here.
         publisher::DesktopPlatform::getInstance()->setMode(publisher::DesktopPlatform::Mode::Manual);
+        // The scene manager's destroy in the base set-up replaced the connection manager.
+        connections = TcpClientManager::getInstance();
         connections->destroy();
         connections->resetFlags();
         g_needFlush = false;
@@ -36,7 +38,7 @@ protected:
         lua_pop(L, 1);
         return m;
     }
-    TcpClientManager* connections = TcpClientManager::getInstance();
+    TcpClientManager* connections = nullptr;
 };
 
 TEST_F(LoginBindingsTest, NewAndGetInstanceAreTheOneManager) {
