@@ -9,7 +9,7 @@ DEMO_SECONDS ?= 8
 # cmake --build runs make again below this one; its "Entering directory" lines are noise.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build build-demo test demo asan tsan fuzz bench clean format
+.PHONY: all deps configure build build-demo test demo docs asan tsan fuzz bench clean format
 
 all: build
 
@@ -27,6 +27,12 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The script API reference, written from the binding tables: run it after changing a binding.
+docs: $(BUILD)/CMakeCache.txt
+	@cmake -S . -B $(BUILD) > /dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target citadel-apidoc
+	$(BUILD)/tools/apidoc/citadel-apidoc --write docs/api.md
 
 # The demo needs only the host and the dev server, not the tests and benchmarks.
 build-demo: configure

@@ -95,3 +95,12 @@ struct ConstantGroup {
 const std::vector<ConstantGroup>& allScriptConstants();
 // The group of that name, or null.
 const ConstantGroup* findScriptConstantGroup(const char* name);
+
+// The same constants by kind (login types, event codes, ...), each list of this header under a
+// title, for the script API reference.
+struct ConstantKind {
+    const char* title;
+    const char* group;  // the registration group
+    std::vector<ConstantEntry> entries;
+};
+const std::vector<ConstantKind>& scriptConstantKinds();

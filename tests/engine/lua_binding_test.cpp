@@ -1,4 +1,5 @@
 // The binding toolkit: declarative tables turned into script methods with the system's checks.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -222,3 +223,31 @@ TEST_F(LuaBindingTest, ObjectsOutlivingTheStateAreSafe) {
 }
 
 }  // namespace
+
+// The API reference is written from what the toolkit records of each form: argument and result types
+// in script words, optional arguments, and no slot for a lua_State* parameter.
+TEST_F(LuaBindingTest, FormsRecordScriptTypesForTheReference) {
+    auto form = [](const char* method, size_t overload) {
+        for (const LuaMethod& m : kGadget.methods) {
+            if (std::string(m.name()) != method) continue;
+            const Overload& o = m.overloads().at(overload);
+            std::string text = "(";
+            for (const ParamDoc& p : o.params) text += p.type() + (p.optional ? "?" : "") + ",";
+            return text + ") -> " + o.results();
+        }
+        return std::string("missing");
+    };
+    EXPECT_EQ(form("range", 0), "(integer,integer?,) -> integer, integer");
+    EXPECT_EQ(form("add", 1), "(integer,integer,) -> integer");
+    EXPECT_EQ(form("setMap", 0), "(table of integer to integer,) -> ");
+    EXPECT_EQ(form("getList", 0), "() -> array of integer");
+    EXPECT_EQ(form("setNumber", 0), "(number,) -> ");
+    EXPECT_EQ(form("kind", 0), "(any,) -> string");
+    EXPECT_EQ(form("twin", 0), "() -> Gadget");
+    EXPECT_EQ(form("pushTwo", 0), "() -> (see the note)");
+    EXPECT_EQ(form("create", 0), "() -> Gadget");
+    const auto& classes = catalog().classes;
+    EXPECT_TRUE(std::any_of(classes.begin(), classes.end(), [](const Catalog::Class& c) {
+        return c.cls == &kSubGadget && c.prefix == "lua_test_";
+    }));
+}

@@ -1,7 +1,12 @@
 #include "engine/lua/LuaBinding.h"
 
+#include <cxxabi.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "engine/base/Log.h"
 
@@ -10,6 +15,11 @@ namespace engine::lua {
 namespace {
 
 constexpr size_t kNameSize = 256;
+
+Catalog& mutableCatalog() {
+    static Catalog c;
+    return c;
+}
 
 void bindingName(char (&out)[kNameSize], const char* prefix, const LuaClass* cls, const LuaMethod* m) {
     if (cls)
@@ -125,7 +135,12 @@ int LuaMethod::minArgs() const {
 
 void registerClasses(lua_State* L, const char* prefix, std::initializer_list<const LuaClass*> classes) {
     const int top = lua_gettop(L);
-    for (const LuaClass* c : classes) registerClass(L, *c, prefix);
+    auto& known = mutableCatalog().classes;
+    for (const LuaClass* c : classes) {
+        registerClass(L, *c, prefix);
+        if (std::none_of(known.begin(), known.end(), [c](const Catalog::Class& k) { return k.cls == c; }))
+            known.push_back({c, prefix});
+    }
     lua_settop(L, top);
 }
 
@@ -133,13 +148,42 @@ void registerFunctions(lua_State* L, const char* prefix,
                        std::initializer_list<const LuaGlobalFunction*> functions) {
     const int top = lua_gettop(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
-    for (const LuaGlobalFunction* f : functions) pushMethod(L, f->method, nullptr, prefix);
+    auto& known = mutableCatalog().functions;
+    for (const LuaGlobalFunction* f : functions) {
+        pushMethod(L, f->method, nullptr, prefix);
+        if (std::none_of(known.begin(), known.end(), [f](const Catalog::Function& k) { return k.fn == f; }))
+            known.push_back({f, prefix});
+    }
     lua_settop(L, top);
 }
 
 void registerConstant(lua_State* L, const char* name, double value) {
     lua_pushnumber(L, value);
     lua_setglobal(L, name);
+    auto& known = mutableCatalog().constants;
+    if (std::none_of(known.begin(), known.end(),
+                     [name](const Catalog::Constant& k) { return k.name == name; }))
+        known.push_back({name, value});
 }
+
+const Catalog& catalog() {
+    return mutableCatalog();
+}
+
+namespace detail {
+
+std::string demangledName(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+std::string objectTypeName(const std::type_info& type, bool refCounted) {
+    if (const char* name = LuaTypeMap::find(type)) return name;
+    return refCounted ? "engine.Ref" : demangledName(type);
+}
+
+}  // namespace detail
 
 }  // namespace engine::lua

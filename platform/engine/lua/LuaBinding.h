@@ -2,11 +2,13 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,14 @@ inline NativeName native(const char* name) {
     return {name};
 }
 
+// A sentence for the API reference, where the types alone do not say what a method does.
+struct DocNote {
+    const char* text;
+};
+inline DocNote doc(const char* text) {
+    return {text};
+}
+
 template <class F>
 struct StaticFn {
     F f;
@@ -64,6 +74,15 @@ constexpr Sig C::*pick(Sig C::*member) {
     return member;
 }
 
+// The script type of a value in words ("integer", "array of string", "ExtraParams"), for the API
+// reference; asked only once every class is registered, so object types read as their script names.
+using TypeText = std::string (*)();
+
+struct ParamDoc {
+    TypeText type;
+    bool optional;
+};
+
 struct Overload {
     int minArgs = 0;
     int maxArgs = 0;
@@ -71,6 +90,8 @@ struct Overload {
     // Converts the arguments from `first`, runs the native operation and pushes its results; returns
     // their count (0 when an argument does not convert).
     std::function<int(lua_State*, void* self, int first, int argc)> invoke;
+    std::vector<ParamDoc> params;  // the script arguments after argument 1
+    TypeText results = nullptr;    // "" for none
 };
 
 namespace detail {
@@ -166,6 +187,123 @@ struct Param<std::optional<T>> {
 template <class P>
 using ParamOf = Param<std::remove_cvref_t<P>>;
 
+// TypeDoc<T>::text(): how the reference names a native type on the script side. A type that
+// crosses through a Value specialisation of its own can specialise this too.
+std::string demangledName(const std::type_info& type);
+std::string objectTypeName(const std::type_info& type, bool refCounted);
+
+template <class T, class = void>
+struct TypeDoc {
+    static std::string text() { return demangledName(typeid(T)); }
+};
+template <class T>
+struct TypeDoc<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static std::string text() { return "integer"; }
+};
+template <class T>
+struct TypeDoc<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static std::string text() { return demangledName(typeid(T)); }
+};
+template <class T>
+struct TypeDoc<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static std::string text() { return "number"; }
+};
+template <class T>
+struct TypeDoc<T*, std::enable_if_t<std::is_class_v<T>>> {
+    static std::string text() {
+        return objectTypeName(typeid(std::remove_const_t<T>), std::is_base_of_v<Ref, T>);
+    }
+};
+template <>
+struct TypeDoc<bool> {
+    static std::string text() { return "boolean"; }
+};
+template <>
+struct TypeDoc<std::string> {
+    static std::string text() { return "string"; }
+};
+template <>
+struct TypeDoc<const char*> {
+    static std::string text() { return "string"; }
+};
+template <>
+struct TypeDoc<LuaFunction> {
+    static std::string text() { return "function"; }
+};
+template <>
+struct TypeDoc<LuaAny> {
+    static std::string text() { return "any"; }
+};
+template <>
+struct TypeDoc<LuaResults> {
+    static std::string text() { return "(see the note)"; }
+};
+template <>
+struct TypeDoc<Vec2> {
+    static std::string text() { return "{x, y}"; }
+};
+template <>
+struct TypeDoc<Size> {
+    static std::string text() { return "{width, height}"; }
+};
+template <>
+struct TypeDoc<Rect> {
+    static std::string text() { return "{x, y, width, height}"; }
+};
+template <>
+struct TypeDoc<Color3B> {
+    static std::string text() { return "{r, g, b}"; }
+};
+template <class T>
+struct TypeDoc<std::vector<T>> {
+    static std::string text() { return "array of " + TypeDoc<std::remove_cvref_t<T>>::text(); }
+};
+template <class K, class V>
+struct TypeDoc<std::map<K, V>> {
+    static std::string text() { return "table of " + TypeDoc<K>::text() + " to " + TypeDoc<V>::text(); }
+};
+template <class K, class V>
+struct TypeDoc<std::unordered_map<K, V>> : TypeDoc<std::map<K, V>> {};
+template <class... T>
+struct TypeDoc<std::tuple<T...>> {
+    static std::string text() {
+        std::string out;
+        ((out += (out.empty() ? "" : ", ") + TypeDoc<std::remove_cvref_t<T>>::text()), ...);
+        return out;
+    }
+};
+template <>
+struct TypeDoc<void> {
+    static std::string text() { return ""; }
+};
+
+template <class T>
+std::string typeText() {
+    return TypeDoc<std::remove_cvref_t<T>>::text();
+}
+
+template <class P>
+struct ParamType {
+    using Type = std::remove_cvref_t<P>;
+};
+template <class T>
+struct ParamType<std::optional<T>> {
+    using Type = std::remove_cvref_t<T>;
+};
+
+// The script arguments of a parameter list (a lua_State* takes none).
+template <class A>
+void addParamDoc(std::vector<ParamDoc>& out) {
+    if constexpr (ParamOf<A>::slots > 0)
+        out.push_back({&typeText<typename ParamType<std::remove_cvref_t<A>>::Type>, ParamOf<A>::optional});
+}
+template <class... A>
+std::vector<ParamDoc> paramDocs() {
+    std::vector<ParamDoc> out;
+    (addParamDoc<A>(out), ...);
+    return out;
+}
+
 template <class... A>
 constexpr int maxArgs = (0 + ... + ParamOf<A>::slots);
 template <class... A>
@@ -233,12 +371,17 @@ T* self(void* payload) {
 template <class F, class R, class... A>
 Overload member(F f, std::type_identity<R(A...)>) {
     using Class = typename Callable<F>::Class;
-    return {minArgs<A...>, maxArgs<A...>, false, [f](lua_State* L, void* payload, int first, int argc) {
+    return {minArgs<A...>,
+            maxArgs<A...>,
+            false,
+            [f](lua_State* L, void* payload, int first, int argc) {
                 Class* obj = self<Class>(payload);
                 return Invoker<R, A...>::run(L, first, argc, [&](auto&&... a) -> R {
                     return (obj->*f)(std::forward<decltype(a)>(a)...);
                 });
-            }};
+            },
+            paramDocs<A...>(),
+            &typeText<R>};
 }
 
 // A function whose first parameter is the object.
@@ -246,21 +389,31 @@ template <class F, class R, class S, class... A>
 Overload withSelf(F f, std::type_identity<R(S, A...)>) {
     static_assert(std::is_pointer_v<S>, "the first parameter of an object method is the object pointer");
     using Class = std::remove_pointer_t<S>;
-    return {minArgs<A...>, maxArgs<A...>, false, [f](lua_State* L, void* payload, int first, int argc) {
+    return {minArgs<A...>,
+            maxArgs<A...>,
+            false,
+            [f](lua_State* L, void* payload, int first, int argc) {
                 S obj = self<Class>(payload);
                 return Invoker<R, A...>::run(L, first, argc, [&](auto&&... a) -> R {
                     return f(obj, std::forward<decltype(a)>(a)...);
                 });
-            }};
+            },
+            paramDocs<A...>(),
+            &typeText<R>};
 }
 
 // A static method (called on the class table) or a global function.
 template <class F, class R, class... A>
 Overload noSelf(F f, std::type_identity<R(A...)>) {
-    return {minArgs<A...>, maxArgs<A...>, true, [f](lua_State* L, void*, int first, int argc) {
+    return {minArgs<A...>,
+            maxArgs<A...>,
+            true,
+            [f](lua_State* L, void*, int first, int argc) {
                 return Invoker<R, A...>::run(
                     L, first, argc, [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); });
-            }};
+            },
+            paramDocs<A...>(),
+            &typeText<R>};
 }
 
 template <class F>
@@ -288,6 +441,8 @@ public:
 
     const char* name() const { return _name; }
     const char* nativeName() const { return _native; }
+    const char* note() const { return _note; }
+    const std::vector<Overload>& overloads() const { return _overloads; }
     bool isStatic() const { return !_overloads.empty() && _overloads.front().isStatic; }
     // The overload taking `argc` arguments, or null.
     const Overload* find(int argc) const;
@@ -295,6 +450,7 @@ public:
 
 private:
     void add(NativeName n) { _native = n.name; }
+    void add(DocNote n) { _note = n.text; }
     template <class F>
     void add(F f) {
         _overloads.push_back(detail::makeOverload(f));
@@ -302,6 +458,7 @@ private:
 
     const char* _name;
     const char* _native;
+    const char* _note = nullptr;
     std::vector<Overload> _overloads;
 };
 
@@ -313,6 +470,7 @@ struct LuaGlobalFunction {
 
 private:
     static NativeName wrap(NativeName n) { return n; }
+    static DocNote wrap(DocNote n) { return n; }
     template <class F>
     static StaticFn<F> wrap(F f) {
         return {f};
@@ -351,5 +509,26 @@ void registerFunctions(lua_State* L, const char* prefix,
                        std::initializer_list<const LuaGlobalFunction*> functions);
 // Global numbers.
 void registerConstant(lua_State* L, const char* name, double value);
+
+// Everything registered in this process, in the order of first registration, each once however many
+// states registered it: what the API reference is made from.
+struct Catalog {
+    struct Class {
+        const LuaClass* cls;
+        std::string prefix;
+    };
+    struct Function {
+        const LuaGlobalFunction* fn;
+        std::string prefix;
+    };
+    struct Constant {
+        std::string name;
+        double value;
+    };
+    std::vector<Class> classes;
+    std::vector<Function> functions;
+    std::vector<Constant> constants;
+};
+const Catalog& catalog();
 
 }  // namespace engine::lua

@@ -93,7 +93,10 @@ const LuaClass kDirector = luaClass<Director>("engine.Director", "",
 const LuaClass kScheduler = luaClass<Scheduler>("engine.Scheduler", "engine.Ref",
                                                 {
                                                     {"getInstance", classFn(&Scheduler::getInstance)},
-                                                    {"scheduleScriptFunc", scheduleScriptFunc},
+                                                    {"scheduleScriptFunc", scheduleScriptFunc,
+                                                     doc("(function, interval in seconds, paused): the "
+                                                         "function gets dt; interval 0 calls it every "
+                                                         "frame; returns the entry id")},
                                                     {"unscheduleScriptEntry", unscheduleScriptEntry},
                                                 });
 
@@ -165,10 +168,11 @@ const LuaClass kScene = luaClass<Scene>("engine.Scene", "engine.Node",
 
 const LuaClass kAction = luaClass<Action>("engine.Action", "engine.Ref", {});
 
-const LuaClass kCallFunc = luaClass<CallFunc>("engine.CallFunc", "engine.Action",
-                                              {
-                                                  {"create", classFn(createCallFunc)},
-                                              });
+const LuaClass kCallFunc = luaClass<CallFunc>(
+    "engine.CallFunc", "engine.Action",
+    {
+        {"create", classFn(createCallFunc), doc("an action that calls the function when it runs")},
+    });
 
 }  // namespace
 

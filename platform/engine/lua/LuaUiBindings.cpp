@@ -59,7 +59,9 @@ const LuaClass kWidget =
                          {"isTouchEnabled", &Widget::isTouchEnabled},
                          {"setHighlighted", &Widget::setHighlighted},
                          {"isHighlighted", &Widget::isHighlighted},
-                         {"addTouchEventListener", addTouchEventListener},
+                         {"addTouchEventListener", addTouchEventListener,
+                          doc("the function gets the sender and the phase: 0 began, 1 moved, 2 ended, "
+                              "3 cancelled")},
                          {"hitTest", [](Widget* w, float x, float y) { return w->hitTest(Vec2(x, y)); }},
                          {"clone", &Widget::clone},
                      });

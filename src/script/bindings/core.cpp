@@ -48,27 +48,28 @@ void registerConstantGroup(lua_State* L, const char* group) {
     }
 }
 
-const LuaClass kExtraParamsClass =
-    luaClass<Bag>("ExtraParams", "engine.Ref",
-                  {
-                      {"create", classFn(&Bag::create)},
-                      {"hasProperty", &Bag::hasProperty},
-                      {"getBoolValue", &Bag::getBoolValue},
-                      {"getIntValue", &Bag::getIntValue},
-                      {"getStringValue", &Bag::getStringValue},
-                      {"getLongValue", &Bag::getLongValue},
-                      {"getFloatValue", &Bag::getFloatValue},
-                      {"getIntArray", native("getIntVector"), &Bag::getIntVector},
-                      {"getIntVector", &Bag::getIntVector},
-                      {"getIntMap", native("getIntMapValue"), &Bag::getIntMapValue},
-                      {"setValue", &set<const std::string&>},
-                      {"setStringValue", native("setValue"), &set<const std::string&>},
-                      {"setIntValue", native("setValue"), &set<int32_t>},
-                      {"setLongValue", native("setValue"), &set<long>},
-                      {"setBoolValue", native("setValue"), &set<bool>},
-                      {"setFloatValue", native("setValue"), &set<float>},
-                      {"setVectorValue", &Bag::setVectorValue},
-                      {"setMapValue", &Bag::setMapValue},
-                      {"setAmf3ObjectValue", setAmf3ObjectValue},
-                      {"getAmf3ObjectValue", getAmf3ObjectValue},
-                  });
+const LuaClass kExtraParamsClass = luaClass<Bag>(
+    "ExtraParams", "engine.Ref",
+    {
+        {"create", classFn(&Bag::create)},
+        {"hasProperty", &Bag::hasProperty},
+        {"getBoolValue", &Bag::getBoolValue},
+        {"getIntValue", &Bag::getIntValue},
+        {"getStringValue", &Bag::getStringValue},
+        {"getLongValue", &Bag::getLongValue},
+        {"getFloatValue", &Bag::getFloatValue},
+        {"getIntArray", native("getIntVector"), &Bag::getIntVector},
+        {"getIntVector", &Bag::getIntVector},
+        {"getIntMap", native("getIntMapValue"), &Bag::getIntMapValue},
+        {"setValue", &set<const std::string&>},
+        {"setStringValue", native("setValue"), &set<const std::string&>},
+        {"setIntValue", native("setValue"), &set<int32_t>},
+        {"setLongValue", native("setValue"), &set<long>},
+        {"setBoolValue", native("setValue"), &set<bool>},
+        {"setFloatValue", native("setValue"), &set<float>},
+        {"setVectorValue", &Bag::setVectorValue},
+        {"setMapValue", &Bag::setMapValue},
+        {"setAmf3ObjectValue", setAmf3ObjectValue,
+         doc("keeps the message itself, not a copy, and does not keep it alive")},
+        {"getAmf3ObjectValue", getAmf3ObjectValue, doc("nil when none was stored or the message is gone")},
+    });

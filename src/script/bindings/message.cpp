@@ -88,7 +88,10 @@ extern const LuaClass kAmf3ObjectClass =
                           {"getLongArray", &Message::getLongArray},
                           {"getByteArray", &Message::getByteArray},
                           {"dump", dump},
-                          {"setValue", setByScriptType},
+                          {"setValue", setByScriptType,
+                           doc("the kind follows the value: boolean, number (a long, the fraction "
+                               "dropped), string, Amf3Object (a nested copy); other values store "
+                               "nothing")},
                           {"setIntValue", native("setValue"), set<int>},
                           {"setLongValue", native("setValue"), set<long>},
                           {"setDoubleValue", native("setValue"), set<double>},

@@ -42,5 +42,6 @@ const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
          }),
          classFn([](int cmd, LuaFunction handler, LuaFunction errorHandler) {
              ScriptPacketFactory::registerFactory(cmd, handler.handler, errorHandler.handler);
-         })},
+         }),
+         doc("(command, message handler[, error handler]): each gets the Amf3Object")},
     });

@@ -65,6 +65,14 @@ void registerPanelEvent(W* w, EventType code, LuaFunction fn, bool onlyWhenLoade
     w->registerScriptEvent(code, fn.handler, onlyWhenLoaded);
 }
 
+constexpr const char* kRegisterEventNote =
+    "(event, function, only while loaded): the function gets the event's bag; with the flag true, only "
+    "while the panel is loaded";
+constexpr const char* kRegisterWidgetNote =
+    "(layout folder, layout file, show event, hide event, load, unload, show/hide handlers): load and "
+    "unload get a bag, show/hide gets WIDGET_STATUS_SHOW or _HIDE and a bag; a missing function is no "
+    "handler";
+
 // The short form counts as "only while loaded".
 void registerPanelEventWhileLoaded(ScriptWidget* w, EventType code, LuaFunction fn) {
     w->registerScriptEvent(code, fn.handler, true);
@@ -72,22 +80,23 @@ void registerPanelEventWhileLoaded(ScriptWidget* w, EventType code, LuaFunction 
 
 }  // namespace
 
-extern const LuaClass kSceneManagerClass =
-    luaClass<SceneManager>("SceneManager", "engine.Ref",
-                           {
-                               {"getInstance", classFn(&SceneManager::getInstance)},
-                               {"init", &SceneManager::init},
-                               {"destroy", &SceneManager::destroy},
-                               {"showScene", &SceneManager::showScene},
-                               {"pushScene", &SceneManager::pushScene},
-                               {"popScene", &SceneManager::popScene},
-                               {"findWidgetController", &SceneManager::findWidgetController},
-                               {"getFirstScene", &SceneManager::getFirstScene},
-                               {"setFirstScene", &SceneManager::setFirstScene},
-                               {"getPreloads", &SceneManager::getPreloads},
-                               {"registerEvent", native("registerScriptEvent"), registerEvent},
-                               {"dispatchEvent", dispatchEvent, dispatchEventWithBag},
-                           });
+extern const LuaClass kSceneManagerClass = luaClass<SceneManager>(
+    "SceneManager", "engine.Ref",
+    {
+        {"getInstance", classFn(&SceneManager::getInstance)},
+        {"init", &SceneManager::init},
+        {"destroy", &SceneManager::destroy},
+        {"showScene", &SceneManager::showScene},
+        {"pushScene", &SceneManager::pushScene},
+        {"popScene", &SceneManager::popScene},
+        {"findWidgetController", &SceneManager::findWidgetController},
+        {"getFirstScene", &SceneManager::getFirstScene},
+        {"setFirstScene", &SceneManager::setFirstScene},
+        {"getPreloads", &SceneManager::getPreloads},
+        {"registerEvent", native("registerScriptEvent"), registerEvent,
+         doc("the function gets its own copy of each dispatched bag")},
+        {"dispatchEvent", dispatchEvent, dispatchEventWithBag, doc("the handlers get copies of the bag")},
+    });
 
 extern const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
     "WidgetController", "engine.Ref",
@@ -117,20 +126,24 @@ extern const LuaClass kScriptWidgetClass =
     luaClass<ScriptWidget>("ScriptWidget", "WidgetController",
                            {
                                {"registerEvent", native("registerScriptEvent"), registerPanelEventWhileLoaded,
-                                registerPanelEvent<ScriptWidget>},
-                               {"registerWidget", classFn(registerWidget)},
+                                registerPanelEvent<ScriptWidget>, doc(kRegisterEventNote)},
+                               {"registerWidget", classFn(registerWidget), doc(kRegisterWidgetNote)},
                            });
 
-extern const LuaClass kTabScriptWidgetClass = luaClass<TabScriptWidget>(
-    "TabScriptWidget", "TabWidgetController",
-    {
-        {"registerEvent", native("registerScriptEvent"), registerPanelEvent<TabScriptWidget>},
-        {"registerWidget", native("registerTabWidget"), classFn(registerTabWidget)},
-    });
+extern const LuaClass kTabScriptWidgetClass =
+    luaClass<TabScriptWidget>("TabScriptWidget", "TabWidgetController",
+                              {
+                                  {"registerEvent", native("registerScriptEvent"),
+                                   registerPanelEvent<TabScriptWidget>, doc(kRegisterEventNote)},
+                                  {"registerWidget", native("registerTabWidget"), classFn(registerTabWidget),
+                                   doc("as ScriptWidget's, then the tab handler (status and a bag)")},
+                              });
 
 extern const LuaClass kCheckTabScriptWidgetClass = luaClass<CheckTabScriptWidget>(
     "CheckTabScriptWidget", "CheckTabWidgetController",
     {
-        {"registerEvent", native("registerScriptEvent"), registerPanelEvent<CheckTabScriptWidget>},
-        {"registerWidget", native("registerCheckTabWidget"), classFn(registerCheckTabWidget)},
+        {"registerEvent", native("registerScriptEvent"), registerPanelEvent<CheckTabScriptWidget>,
+         doc(kRegisterEventNote)},
+        {"registerWidget", native("registerCheckTabWidget"), classFn(registerCheckTabWidget),
+         doc("as ScriptWidget's, then the tab and check handlers (status and a bag holding \"index\")")},
     });
