@@ -4,9 +4,15 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/lua/LuaUiBindings.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 #include "lua_fixture.h"
 
 using namespace engine;
@@ -70,6 +76,39 @@ TEST_F(UiLuaTest, WidgetsReachScriptsAsTheirOwnClass) {
     };
     for (const auto& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
     EXPECT_EQ(button->getTitleText(), "Go");
+}
+
+TEST_F(UiLuaTest, EditorWidgetClassesAreTypedForScripts) {
+    ListView* list = ListView::create();
+    for (int i = 0; i < 2; ++i) list->pushBackCustomItem(CheckBox::create());
+    PageView* pages = PageView::create();
+    pages->addPage(Layout::create());
+    for (auto [name, obj] : {std::pair<const char*, Ref*>{"list", list},
+                             {"pages", pages},
+                             {"field", TextField::create()},
+                             {"slider", Slider::create()},
+                             {"bmf", TextBMFont::create()},
+                             {"atlas", TextAtlas::create()}})
+        expose(name, obj);
+    const struct {
+        const char *body, *result;
+    } cases[] = {
+        {"return tolua.type(list) .. ' ' .. tolua.type(list:getItem(1)) .. ' ' .. #list:getItems() .. ' ' .. "
+         "list:getIndex(list:getItem(1))",
+         "engine.ListView engine.CheckBox 2 1"},
+        {"local box = list:getItem(0) box:setSelected(true) return box:isSelected()", "true"},
+        {"list:removeItem(0) return #list:getItems()", "1"},
+        {"return tolua.type(pages) .. ' ' .. tolua.type(pages:getPage(0)) .. pages:getCurPageIndex()",
+         "engine.PageView engine.Layout0"},
+        {"field:setMaxLengthEnabled(true) field:setMaxLength(3) field:setString('abcdef') return "
+         "field:getString()",
+         "abc"},
+        {"slider:setPercent(250) return tolua.type(slider) .. slider:getPercent()", "engine.Slider100"},
+        {"bmf:setString('7') atlas:setString('8') return tolua.type(bmf) .. bmf:getString() .. "
+         "tolua.type(atlas) .. atlas:getString()",
+         "engine.TextBMFont7engine.TextAtlas8"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
 }
 
 TEST_F(UiLuaTest, TouchListenerGetsSenderAndPhase) {

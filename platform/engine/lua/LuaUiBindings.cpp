@@ -5,12 +5,18 @@
 #include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaStack.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 
 namespace engine {
 
@@ -92,12 +98,80 @@ const LuaClass kLoadingBar = luaClass<LoadingBar>("engine.LoadingBar", "engine.W
                                                       {"getPercent", &LoadingBar::getPercent},
                                                   });
 
+const LuaClass kCheckBox = luaClass<CheckBox>("engine.CheckBox", "engine.Widget",
+                                              {
+                                                  {"setSelected", &CheckBox::setSelected},
+                                                  {"isSelected", &CheckBox::isSelected},
+                                              });
+
+const LuaClass kSlider = luaClass<Slider>("engine.Slider", "engine.Widget",
+                                          {
+                                              {"setPercent", &Slider::setPercent},
+                                              {"getPercent", &Slider::getPercent},
+                                          });
+
+const LuaClass kTextField = luaClass<TextField>("engine.TextField", "engine.Widget",
+                                                {
+                                                    {"setString", &TextField::setString},
+                                                    {"getString", &TextField::getString},
+                                                    {"setPlaceHolder", &TextField::setPlaceHolder},
+                                                    {"getPlaceHolder", &TextField::getPlaceHolder},
+                                                    {"setMaxLength", &TextField::setMaxLength},
+                                                    {"getMaxLength", &TextField::getMaxLength},
+                                                    {"setMaxLengthEnabled", &TextField::setMaxLengthEnabled},
+                                                    {"isMaxLengthEnabled", &TextField::isMaxLengthEnabled},
+                                                    {"setPasswordEnabled", &TextField::setPasswordEnabled},
+                                                    {"isPasswordEnabled", &TextField::isPasswordEnabled},
+                                                });
+
+// Lists and pages are panels natively, as scroll views are.
+const LuaClass kListView =
+    luaClass<ListView>("engine.ListView", "engine.ScrollView",
+                       {
+                           {"pushBackCustomItem", &ListView::pushBackCustomItem},
+                           {"insertCustomItem", &ListView::insertCustomItem},
+                           {"removeItem", &ListView::removeItem},
+                           {"removeLastItem", &ListView::removeLastItem},
+                           {"removeAllItems", &ListView::removeAllItems},
+                           // Script indexes are those of the native list: the first item is 0.
+                           {"getItem", &ListView::getItem},
+                           {"getItems", &ListView::getItems},
+                           {"getIndex", &ListView::getIndex},
+                           {"getCurSelectedIndex", &ListView::getCurSelectedIndex},
+                           {"setItemsMargin", &ListView::setItemsMargin},
+                           {"getItemsMargin", &ListView::getItemsMargin},
+                           {"refreshView", &ListView::refreshView},
+                       });
+
+const LuaClass kPageView = luaClass<PageView>("engine.PageView", "engine.Layout",
+                                              {
+                                                  {"addPage", &PageView::addPage},
+                                                  {"removePageAtIndex", &PageView::removePageAtIndex},
+                                                  {"getPage", &PageView::getPage},
+                                                  {"getPages", &PageView::getPages},
+                                                  {"getCurPageIndex", &PageView::getCurPageIndex},
+                                                  {"scrollToPage", &PageView::scrollToPage},
+                                              });
+
+const LuaClass kTextBMFont = luaClass<TextBMFont>("engine.TextBMFont", "engine.Widget",
+                                                  {
+                                                      {"setString", &TextBMFont::setString},
+                                                      {"getString", &TextBMFont::getString},
+                                                  });
+
+const LuaClass kTextAtlas = luaClass<TextAtlas>("engine.TextAtlas", "engine.Widget",
+                                                {
+                                                    {"setString", &TextAtlas::setString},
+                                                    {"getString", &TextAtlas::getString},
+                                                });
+
 }  // namespace
 
 void registerUiBindings(lua_State* L) {
     registerClasses(
         L, "lua_engine_",
-        {&kWidget, &kLayout, &kImageView, &kScrollView, &kRichText, &kButton, &kText, &kLoadingBar});
+        {&kWidget, &kLayout, &kImageView, &kScrollView, &kRichText, &kButton, &kText, &kLoadingBar,
+         &kCheckBox, &kSlider, &kTextField, &kListView, &kPageView, &kTextBMFont, &kTextAtlas});
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include <set>
 #include <utility>
 
 #include "engine/assets/SpriteFrameCache.h"
@@ -12,12 +13,18 @@
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/WidgetReader.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 
 namespace engine {
 
@@ -44,6 +51,15 @@ const std::vector<BuiltIn>& builtIns() {
         {"ScrollView", []() -> Widget* { return ScrollView::create(); }},
         {"Widget", []() -> Widget* { return Widget::create(); }},
         {"RichText", []() -> Widget* { return RichText::create(); }},
+        {"ListView", []() -> Widget* { return ListView::create(); }},
+        {"PageView", []() -> Widget* { return PageView::create(); }},
+        {"CheckBox", []() -> Widget* { return CheckBox::create(); }},
+        {"Slider", []() -> Widget* { return Slider::create(); }},
+        {"TextField", []() -> Widget* { return TextField::create(); }},
+        {"LabelBMFont", []() -> Widget* { return TextBMFont::create(); }},
+        {"TextBMFont", []() -> Widget* { return TextBMFont::create(); }},
+        {"LabelAtlas", []() -> Widget* { return TextAtlas::create(); }},
+        {"TextAtlas", []() -> Widget* { return TextAtlas::create(); }},
     };
     return table;
 }
@@ -56,8 +72,15 @@ const BuiltIn* findBuiltIn(const std::string& name) {
 
 // The reader of a widget's own type, for classes that bring none.
 WidgetReaderProtocol* readerForType(Widget* w) {
+    if (dynamic_cast<ListView*>(w)) return ListViewReader::getInstance();
     if (dynamic_cast<ScrollView*>(w)) return ScrollViewReader::getInstance();
+    if (dynamic_cast<PageView*>(w)) return PageViewReader::getInstance();
     if (dynamic_cast<Layout*>(w)) return LayoutReader::getInstance();
+    if (dynamic_cast<CheckBox*>(w)) return CheckBoxReader::getInstance();
+    if (dynamic_cast<Slider*>(w)) return SliderReader::getInstance();
+    if (dynamic_cast<TextField*>(w)) return TextFieldReader::getInstance();
+    if (dynamic_cast<TextBMFont*>(w)) return TextBMFontReader::getInstance();
+    if (dynamic_cast<TextAtlas*>(w)) return TextAtlasReader::getInstance();
     if (dynamic_cast<Button*>(w)) return ButtonReader::getInstance();
     if (dynamic_cast<Text*>(w)) return TextReader::getInstance();
     if (dynamic_cast<ImageView*>(w)) return ImageViewReader::getInstance();
@@ -74,6 +97,23 @@ std::string baseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// The generic options only, with the generic anchor default: the record's class is not "Panel".
+class UnknownClassReader : public WidgetReader {
+public:
+    static UnknownClassReader* getInstance() {
+        static auto* instance = new UnknownClassReader;
+        return instance;
+    }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override {
+        WidgetReader::setPropsFromJsonDictionary(widget, options);
+        widget->setAnchorPoint(Vec2(json::getFloat(options, "anchorPointX", 0.5f),
+                                    json::getFloat(options, "anchorPointY", 0.5f)));
+    }
+};
+
+// Each unknown class is told once a run, however many layouts use it.
+std::set<std::string> s_unknownClassesLogged;
 
 const rapidjson::Value& emptyObject() {
     static const rapidjson::Value value(rapidjson::kObjectType);
@@ -179,12 +219,16 @@ Widget* GUIReader::widgetFromRecord(const rapidjson::Value& record, int depth) {
     const BuiltIn* builtIn = findBuiltIn(className);
     if (!builtIn && className != classname) builtIn = findBuiltIn(classname);
     if (!widget && builtIn) widget = builtIn->create();
+    WidgetReaderProtocol* reader = nullptr;
     if (!widget) {
-        log("GUIReader: unknown widget class %s in %s", className.c_str(), _fileName.c_str());
-        return nullptr;
+        // A class this build does not know still keeps its place in the tree and its children.
+        if (s_unknownClassesLogged.insert(className).second)
+            log("unknown widget class %s, loaded as a panel", className.c_str());
+        widget = Layout::create();
+        reader = UnknownClassReader::getInstance();
+    } else {
+        reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(className + "Reader"));
     }
-
-    auto* reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(className + "Reader"));
     if (reader) {
         reader->setPropsFromJsonDictionary(widget, options);
     } else {
@@ -197,6 +241,8 @@ Widget* GUIReader::widgetFromRecord(const rapidjson::Value& record, int depth) {
         for (const auto& child : children->GetArray()) {
             if (Widget* w = widgetFromRecord(child, depth + 1)) widget->addChild(w, w->getLocalZOrder());
         }
+        // Lists and pages place their children once all are in.
+        if (auto* panel = dynamic_cast<Layout*>(widget); panel && panel->isLayoutDirty()) panel->doLayout();
     }
     return widget;
 }

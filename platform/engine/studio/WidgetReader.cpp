@@ -6,11 +6,17 @@
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/JsonHelper.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 
 namespace engine {
 
@@ -63,6 +69,28 @@ ImageViewReader* ImageViewReader::getInstance() {
 }
 LoadingBarReader* LoadingBarReader::getInstance() {
     return singleton<LoadingBarReader>();
+}
+
+ListViewReader* ListViewReader::getInstance() {
+    return singleton<ListViewReader>();
+}
+PageViewReader* PageViewReader::getInstance() {
+    return singleton<PageViewReader>();
+}
+CheckBoxReader* CheckBoxReader::getInstance() {
+    return singleton<CheckBoxReader>();
+}
+SliderReader* SliderReader::getInstance() {
+    return singleton<SliderReader>();
+}
+TextFieldReader* TextFieldReader::getInstance() {
+    return singleton<TextFieldReader>();
+}
+TextBMFontReader* TextBMFontReader::getInstance() {
+    return singleton<TextBMFontReader>();
+}
+TextAtlasReader* TextAtlasReader::getInstance() {
+    return singleton<TextAtlasReader>();
 }
 
 std::string WidgetReader::getResourcePath(const rapidjson::Value& options, const char* key,
@@ -206,6 +234,98 @@ void LoadingBarReader::setPropsFromJsonDictionary(Widget* widget, const rapidjso
     bar->setDirection(getInt(options, "direction", 0) == 1 ? LoadingBar::Direction::RIGHT
                                                            : LoadingBar::Direction::LEFT);
     bar->setPercent(getFloat(options, "percent", 100.f));
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void ListViewReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    ScrollViewReader::setPropsFromJsonDictionary(widget, options);
+    auto* list = dynamic_cast<ListView*>(widget);
+    if (!list) return;
+    list->setGravity(static_cast<ListView::Gravity>(std::clamp(getInt(options, "gravity", 0), 0, 5)));
+    list->setItemsMargin(getFloat(options, "itemMargin", 0.f));
+}
+
+void PageViewReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    LayoutReader::setPropsFromJsonDictionary(widget, options);
+}
+
+void CheckBoxReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* box = dynamic_cast<CheckBox*>(widget);
+    if (!box) return;
+    Widget::TextureResType type;
+    std::string file = getResourcePath(options, "backGroundBoxData", type);
+    box->loadTextureBackGround(file, type);
+    file = getResourcePath(options, "backGroundBoxSelectedData", type);
+    box->loadTextureBackGroundSelected(file, type);
+    file = getResourcePath(options, "frontCrossData", type);
+    box->loadTextureFrontCross(file, type);
+    file = getResourcePath(options, "backGroundBoxDisabledData", type);
+    box->loadTextureBackGroundDisabled(file, type);
+    file = getResourcePath(options, "frontCrossDisabledData", type);
+    box->loadTextureFrontCrossDisabled(file, type);
+    box->setSelected(getBool(options, "selectedState", false));
+}
+
+void SliderReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* slider = dynamic_cast<Slider*>(widget);
+    if (!slider) return;
+    Widget::TextureResType type;
+    std::string file = getResourcePath(options, "barFileNameData", type);
+    slider->loadBarTexture(file, type);
+    file = getResourcePath(options, "progressBarData", type);
+    slider->loadProgressBarTexture(file, type);
+    file = getResourcePath(options, "ballNormalData", type);
+    slider->loadSlidBallTextureNormal(file, type);
+    file = getResourcePath(options, "ballPressedData", type);
+    slider->loadSlidBallTexturePressed(file, type);
+    file = getResourcePath(options, "ballDisabledData", type);
+    slider->loadSlidBallTextureDisabled(file, type);
+    slider->setPercent(getInt(options, "percent", 0));
+    // The size the editor gave wins unless the slider follows its bar.
+    if (!slider->isIgnoreContentAdaptWithSize())
+        slider->setContentSize(Size(getFloat(options, "width"), getFloat(options, "height")));
+}
+
+void TextFieldReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* field = dynamic_cast<TextField*>(widget);
+    if (!field) return;
+    if (hasKey(options, "fontName")) field->setFontName(layoutRelative(getString(options, "fontName")));
+    field->setFontSize(float(getInt(options, "fontSize", 20)));
+    field->setPlaceHolder(getString(options, "placeHolder"));
+    field->setMaxLength(getInt(options, "maxLength", 10));
+    field->setMaxLengthEnabled(getBool(options, "maxLengthEnable", false));
+    field->setPasswordStyleText(getString(options, "passwordStyleText", "*"));
+    field->setPasswordEnabled(getBool(options, "passwordEnable", false));
+    const float areaWidth = getFloat(options, "areaWidth", 0.f);
+    const float areaHeight = getFloat(options, "areaHeight", 0.f);
+    if (areaWidth > 0 || areaHeight > 0) field->setTextAreaSize(Size(areaWidth, areaHeight));
+    field->setString(getString(options, "text"));
+}
+
+void TextBMFontReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* text = dynamic_cast<TextBMFont*>(widget);
+    if (!text) return;
+    Widget::TextureResType type;
+    const std::string file = getResourcePath(options, "fileNameData", type);
+    if (!file.empty()) text->setFntFile(file);
+    text->setString(getString(options, "text"));
+}
+
+void TextAtlasReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) {
+    WidgetReader::setPropsFromJsonDictionary(widget, options);
+    auto* text = dynamic_cast<TextAtlas*>(widget);
+    if (!text) return;
+    Widget::TextureResType type;
+    const std::string file = getResourcePath(options, "charMapFileData", type);
+    text->setProperty(getString(options, "stringValue"), file, getInt(options, "itemWidth", 0),
+                      getInt(options, "itemHeight", 0), getString(options, "startCharMap"));
 }
 
 }  // namespace engine

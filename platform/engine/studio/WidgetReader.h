@@ -103,4 +103,76 @@ protected:
     LoadingBarReader() = default;
 };
 
+class ListViewReader : public ScrollViewReader {
+public:
+    static ListViewReader* getInstance();
+    static Ref* createInstance() { return getInstance(); }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override;
+
+protected:
+    ListViewReader() = default;
+};
+
+class PageViewReader : public LayoutReader {
+public:
+    static PageViewReader* getInstance();
+    static Ref* createInstance() { return getInstance(); }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override;
+
+protected:
+    PageViewReader() = default;
+};
+
+class CheckBoxReader : public WidgetReader {
+public:
+    static CheckBoxReader* getInstance();
+    static Ref* createInstance() { return getInstance(); }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override;
+
+protected:
+    CheckBoxReader() = default;
+};
+
+class SliderReader : public WidgetReader {
+public:
+    static SliderReader* getInstance();
+    static Ref* createInstance() { return getInstance(); }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override;
+
+protected:
+    SliderReader() = default;
+};
+
+class TextFieldReader : public WidgetReader {
+public:
+    static TextFieldReader* getInstance();
+    static Ref* createInstance() { return getInstance(); }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override;
+
+protected:
+    TextFieldReader() = default;
+};
+
+// Reads "LabelBMFont" records.
+class TextBMFontReader : public WidgetReader {
+public:
+    static TextBMFontReader* getInstance();
+    static Ref* createInstance() { return getInstance(); }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override;
+
+protected:
+    TextBMFontReader() = default;
+};
+
+// Reads "LabelAtlas" records.
+class TextAtlasReader : public WidgetReader {
+public:
+    static TextAtlasReader* getInstance();
+    static Ref* createInstance() { return getInstance(); }
+    void setPropsFromJsonDictionary(Widget* widget, const rapidjson::Value& options) override;
+
+protected:
+    TextAtlasReader() = default;
+};
+
 }  // namespace engine

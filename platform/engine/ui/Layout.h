@@ -55,6 +55,9 @@ public:
     virtual void setLayoutType(Type type) { _layoutType = type; }
     Type getLayoutType() const { return _layoutType; }
     void requestDoLayout() { _doLayoutDirty = true; }
+    // Places the children where the panel's kind puts them (lists and pages do; a plain panel keeps the
+    // positions it was given). The loader calls it once a record's children are in.
+    virtual void doLayout() { _doLayoutDirty = false; }
     bool isLayoutDirty() const { return _doLayoutDirty; }
 
 protected:

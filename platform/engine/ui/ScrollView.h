@@ -30,7 +30,7 @@ public:
     const Size& getInnerContainerSize() const;
     void setInnerContainerPosition(const Vec2& position);  // clamped to keep the view covered
     const Vec2& getInnerContainerPosition() const;
-    void setDirection(Direction direction) { _direction = direction; }
+    virtual void setDirection(Direction direction) { _direction = direction; }
     Direction getDirection() const { return _direction; }
     void setBounceEnabled(bool enabled) { _bounceEnabled = enabled; }
     bool isBounceEnabled() const { return _bounceEnabled; }

@@ -134,10 +134,11 @@ protected:
     void updateContentSizeWithRendererSize(const Size& rendererSize);
 
     void propagateTouchEvent(TouchEventType type, Widget* sender, Touch* touch, Event* event);
-    void pushDownEvent();
-    void moveEvent();
-    void releaseUpEvent();
-    void cancelUpEvent();
+    // The touch phases as the widget acts on them; subclasses add their own reaction (a toggle, a drag).
+    virtual void pushDownEvent();
+    virtual void moveEvent();
+    virtual void releaseUpEvent();
+    virtual void cancelUpEvent();
     void emitTouchEvent(TouchEventType type);
     bool isAncestorsEnabled() const;
     // Drops the current touch listener and, when touch is enabled, registers a fresh one.
