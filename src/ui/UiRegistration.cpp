@@ -1,7 +1,9 @@
 #include "ui/UiRegistration.h"
 
 #include "engine/studio/ObjectFactory.h"
+#include "ui/CustomLayoutReader.h"
 #include "ui/CustomRichText.h"
+#include "ui/CustomScrollView.h"
 
 namespace {
 
@@ -14,12 +16,16 @@ const bool s_registered = [] {
 
 void registerCustomUiClasses() {
     auto* factory = engine::ObjectFactory::getInstance();
+    factory->registerType("CustomLayoutReader", CustomLayoutReader::createInstance);
     factory->registerType("CustomRichTextReader", CustomRichTextReader::createInstance);
+    factory->registerType("CustomScrollView", CustomScrollView::createInstance);
     factory->registerType("CustomRichText", CustomRichText::createInstance);
 }
 
 void registerSceneUiClasses() {
     auto* factory = engine::ObjectFactory::getInstance();
+    factory->registerType("CustomScrollView", CustomScrollView::createInstance);
+    factory->registerType("CustomScrollViewReader", CustomLayoutReader::createInstance);
     factory->registerType("RichText", CustomRichText::createInstance);
     factory->registerType("RichTextReader", CustomRichTextReader::createInstance);
 }
