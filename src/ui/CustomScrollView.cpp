@@ -98,7 +98,8 @@ namespace {
 
 engine::Vec2 inViewSpace(const engine::Node* view, const engine::Node* target) {
     const engine::Node* parent = target->getParent();
-    const engine::Vec2 world = parent ? parent->convertToWorldSpace(target->getPosition()) : target->getPosition();
+    const engine::Vec2 world =
+        parent ? parent->convertToWorldSpace(target->getPosition()) : target->getPosition();
     return view->convertToNodeSpace(world);
 }
 

@@ -131,7 +131,8 @@ TEST_F(MapViewTest, ADragThatBeginsOnAButtonPansTheMap) {
     building->setTouchEnabled(true);
     content->addChild(building);
     std::vector<engine::Widget::TouchEventType> phases;
-    building->addTouchEventListener([&](engine::Ref*, engine::Widget::TouchEventType t) { phases.push_back(t); });
+    building->addTouchEventListener(
+        [&](engine::Ref*, engine::Widget::TouchEventType t) { phases.push_back(t); });
     touch(Phase::BEGAN, {{0, 500, 300}});
     touch(Phase::MOVED, {{0, 460, 300}});
     EXPECT_FLOAT_EQ(content->getBoundingBox().getMinX(), -340);

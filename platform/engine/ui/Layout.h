@@ -23,7 +23,7 @@ public:
     std::string getDescription() const override;
 
     // An empty name removes the background image. A missing image logs and leaves none.
-    void setBackGroundImage(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
+    virtual void setBackGroundImage(const std::string& fileName, TextureResType type = TextureResType::LOCAL);
     void removeBackGroundImage();
     const std::string& getBackGroundImageFile() const { return _backGroundImageFileName; }
     TextureResType getBackGroundImageTextureType() const { return _bgImageTexType; }
