@@ -157,6 +157,60 @@ TEST_F(SpriteTest, TextMetricsFromFreeType) {
         << "whole UTF-8 characters";
 }
 
+// The wrap rule measured the slow way: the rest of the paragraph again for every line.
+std::vector<std::string> wrapByRemeasuring(const std::string& text, const std::string& font, float size,
+                                           float width) {
+    const auto trim = [](std::string s, bool front, bool back) {
+        size_t b = 0, e = s.size();
+        while (front && b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+        while (back && e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+        return s.substr(b, e - b);
+    };
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    while (!text.empty()) {
+        const size_t feed = text.find('\n', begin);
+        std::string rest = text.substr(begin, feed == std::string::npos ? std::string::npos : feed - begin);
+        if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+        const size_t first = lines.size();
+        while (TextMetrics::lineWidth(rest, font, size) > width + 0.001f) {
+            size_t n = TextMetrics::fitPrefix(rest, font, size, width);
+            if (n == 0) {
+                n = 1;
+                while (n < rest.size() && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) ++n;
+            }
+            lines.push_back(trim(rest.substr(0, n), false, true));
+            rest = trim(rest.substr(n), true, false);
+        }
+        if (!rest.empty() || lines.size() == first) lines.push_back(rest);
+        if (feed == std::string::npos) break;
+        begin = feed + 1;
+    }
+    return lines;
+}
+
+TEST_F(SpriteTest, WrappingBreaksWhereRemeasuringEachLineWould) {
+    std::string prose;
+    for (int i = 0; i < 40; ++i) prose += i % 7 ? "fortress " : "AVATAR Ty\tWAVE  ";
+    const char* texts[] = {
+        "AVAWAY To Ty LT P. Yo WA",
+        "  leading blanks then words",
+        "trailing blanks     ",
+        "tab\tseparated\twords and  double  blanks",
+        "\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c mixed \xc3\xa9t\xc3\xa9",
+        "broken \xc3 utf-8 \x80\x80\x80 bytes\xe4\xbd",
+        "line\r\nfeeds\n\nand an empty one\n",
+        "averyveryveryverylongwordthatneverfits and short",
+    };
+    for (float width : {1.f, 9.f, 30.f, 61.5f, 100.f, 300.f}) {
+        for (const std::string text : texts)
+            EXPECT_EQ(TextMetrics::wrapLines(text, "", 20, width), wrapByRemeasuring(text, "", 20, width))
+                << width << " " << text;
+        EXPECT_EQ(TextMetrics::wrapLines(prose, "", 17, width), wrapByRemeasuring(prose, "", 17, width))
+            << width;
+    }
+}
+
 TEST_F(SpriteTest, LabelSizeFollowsTextAndDimensions) {
     Label* l = Label::createWithSystemFont("Hello world", "", 20);
     const Size natural = l->getContentSize();

@@ -136,17 +136,94 @@ void walkLine(const std::string& text, const std::string& fontName, float fontSi
     }
 }
 
+// One character of a paragraph: where it starts, its advance and the kerning against the character
+// before it (which only counts when both stand on the same line).
+struct Advance {
+    size_t start;
+    uint32_t cp;
+    float kerning;
+    float advance;
+};
+
+std::vector<Advance> advancesOf(const std::string& text, const std::string& fontName, float fontSize) {
+    std::vector<Advance> out;
+    out.reserve(text.size());
+    Font* f = FontLibrary::get().font(TextMetrics::resolveFontFile(fontName));
+    const FT_F26Dot6 size = toFixed(fontSize);
+    const bool usable = f && selectSize(*f, size);
+    const bool kerning = usable && FT_HAS_KERNING(f->face);
+    FT_UInt previous = 0;
+    for (size_t i = 0; i < text.size();) {
+        Advance a{i, 0, 0.f, 0.f};
+        a.cp = nextCodepoint(text, i);
+        if (!usable) {
+            a.advance = fontSize * 0.6f;
+        } else {
+            const FT_UInt glyph = FT_Get_Char_Index(f->face, a.cp);
+            if (kerning && previous && glyph) {
+                FT_Vector delta;
+                if (FT_Get_Kerning(f->face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0)
+                    a.kerning = float(delta.x) / 64.f;
+            }
+            const uint64_t key = (uint64_t(size) << 32) | glyph;
+            auto it = f->advances.find(key);
+            if (it == f->advances.end()) {
+                float advance = 0;
+                if (FT_Load_Glyph(f->face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+                    advance = float(f->face->glyph->linearHoriAdvance) / 65536.f;
+                it = f->advances.emplace(key, advance).first;
+            }
+            a.advance = it->second;
+            previous = glyph;
+        }
+        out.push_back(a);
+    }
+    return out;
+}
+
 bool isBlank(uint32_t cp) {
     return cp == ' ' || cp == '\t';
 }
 
-std::string trimBlanks(const std::string& s, bool front, bool back) {
-    size_t b = 0, e = s.size();
-    if (front)
-        while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    if (back)
-        while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Breaks one paragraph into lines in a single walk over its advances. Each line is measured from its
+// own first character (no kerning against the line before), and breaks after its last blank that
+// fits, or between characters when none does; blanks at the break are dropped on both sides.
+void wrapParagraph(const std::string& text, const std::vector<Advance>& chars, float maxWidth,
+                   std::vector<std::string>& lines) {
+    const size_t count = chars.size();
+    const auto byteAt = [&](size_t k) { return k < count ? chars[k].start : text.size(); };
+    const size_t first = lines.size();
+    size_t lineStart = 0;
+    while (true) {
+        float pen = 0;
+        size_t k = lineStart, lastBlank = count;
+        for (; k < count; ++k) {
+            if (k > lineStart) pen += chars[k].kerning;
+            pen += chars[k].advance;
+            if (pen > maxWidth + 0.001f) break;
+            if (isBlank(chars[k].cp)) lastBlank = k;
+        }
+        if (k == count) {
+            // The rest fits.
+            if (lineStart < count || lines.size() == first) lines.push_back(text.substr(byteAt(lineStart)));
+            return;
+        }
+        size_t cut = lastBlank < count ? lastBlank + 1 : k;
+        if (cut == lineStart) {
+            // Not even one character fits: it gets a line of its own, with any stray continuation bytes.
+            cut = lineStart + 1;
+            while (cut < count && isContinuationByte(text[chars[cut].start])) ++cut;
+        }
+        size_t end = byteAt(cut);
+        while (end > byteAt(lineStart) && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+        lines.push_back(text.substr(byteAt(lineStart), end - byteAt(lineStart)));
+        lineStart = cut;
+        while (lineStart < count && isBlank(chars[lineStart].cp)) ++lineStart;
+    }
 }
 
 }  // namespace
@@ -215,18 +292,7 @@ std::vector<std::string> TextMetrics::wrapLines(const std::string& utf8, const s
         if (maxWidth <= 0) {
             lines.push_back(paragraph);
         } else {
-            std::string rest = paragraph;
-            const size_t first = lines.size();
-            while (lineWidth(rest, fontName, fontSize) > maxWidth + 0.001f) {
-                size_t n = fitPrefix(rest, fontName, fontSize, maxWidth);
-                if (n == 0) {
-                    n = 1;  // at least one character a line
-                    while (n < rest.size() && (static_cast<unsigned char>(rest[n]) & 0xC0) == 0x80) ++n;
-                }
-                lines.push_back(trimBlanks(rest.substr(0, n), false, true));
-                rest = trimBlanks(rest.substr(n), true, false);
-            }
-            if (!rest.empty() || lines.size() == first) lines.push_back(rest);
+            wrapParagraph(paragraph, advancesOf(paragraph, fontName, fontSize), maxWidth, lines);
         }
         if (feed == std::string::npos) break;
         begin = feed + 1;
