@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "base_fixture.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Scheduler.h"
 #include "engine/nodes/Layer.h"
+#include "engine/ui/Widget.h"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -208,4 +213,96 @@ TEST_F(NodeTest, VisitOrderSkipsHiddenSubtrees) {
     Names order;
     root->visitInDrawOrder([&](Node* n) { order.push_back(n->getName()); });
     EXPECT_EQ(order, (Names{"back", "root", "front"}));
+}
+
+namespace {
+
+enum class Walk { Enter, EnterDone, ExitStart, Exit, Cleanup };
+
+// Runs `hook` once, at the start of its `when` call: the walk over its siblings is under way then.
+class Remover : public Node {
+public:
+    static Remover* create(Walk when, std::function<void()> hook) {
+        auto* r = new Remover;
+        r->_when = when;
+        r->_hook = std::move(hook);
+        return autoreleased(r);
+    }
+    void onEnter() override {
+        fire(Walk::Enter);
+        Node::onEnter();
+    }
+    void onEnterTransitionDidFinish() override {
+        fire(Walk::EnterDone);
+        Node::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override {
+        fire(Walk::ExitStart);
+        Node::onExitTransitionDidStart();
+    }
+    void onExit() override {
+        fire(Walk::Exit);
+        Node::onExit();
+    }
+    void cleanup() override {
+        fire(Walk::Cleanup);
+        Node::cleanup();
+    }
+
+private:
+    void fire(Walk w) {
+        if (w == _when && _hook) std::exchange(_hook, nullptr)();
+    }
+    Walk _when = Walk::Enter;
+    std::function<void()> _hook;
+};
+
+}  // namespace
+
+// A callback that removes a later sibling frees it on the spot (its parent held the last reference):
+// the walk must neither touch it nor call it again.
+TEST_F(NodeTest, ChildWalksSurviveACallbackThatFreesASibling) {
+    const Walk walks[] = {Walk::Enter, Walk::EnterDone, Walk::ExitStart, Walk::Exit, Walk::Cleanup};
+    for (bool protectedChildren : {false, true}) {
+        for (Walk walk : walks) {
+            SCOPED_TRACE(std::to_string(protectedChildren) + " walk " +
+                         std::to_string(static_cast<int>(walk)));
+            // Widgets walk their protected children on enter, exit and cleanup only.
+            if (protectedChildren && (walk == Walk::EnterDone || walk == Walk::ExitStart)) continue;
+            Director::getInstance()->reset();
+            RefPtr<Scene> scene(Scene::create());
+            Director::getInstance()->runWithScene(scene.get());
+            frame();
+            journal.clear();
+            Widget* parent = Widget::create();
+            Probe* victim = Probe::create("victim", &journal);
+            auto remove = [parent, victim, protectedChildren] {
+                if (protectedChildren)
+                    parent->removeProtectedChild(victim);
+                else
+                    victim->removeFromParent();
+            };
+            if (protectedChildren) {
+                parent->addProtectedChild(Remover::create(walk, remove));
+                parent->addProtectedChild(victim);
+            } else {
+                parent->addChild(Remover::create(walk, remove));
+                parent->addChild(victim);
+            }
+            parent->retain();
+            frame();  // the pool lets go: only the parent holds the children now
+            scene->addChild(parent);
+            if (walk != Walk::Enter && walk != Walk::EnterDone) {
+                journal.clear();
+                parent->removeFromParentAndCleanup(walk == Walk::Cleanup);
+            }
+            parent->release();
+            const auto dtor = std::find(journal.begin(), journal.end(), "victim:dtor");
+            ASSERT_NE(dtor, journal.end()) << ::testing::PrintToString(journal);
+            EXPECT_EQ(std::find_if(dtor + 1, journal.end(),
+                                   [](const std::string& s) { return s.rfind("victim:", 0) == 0; }),
+                      journal.end())
+                << ::testing::PrintToString(journal);
+        }
+    }
 }

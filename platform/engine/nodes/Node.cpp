@@ -285,25 +285,28 @@ void Node::setUserObject(Ref* object) {
 
 // --- lifecycle --------------------------------------------------------------------------------------------
 
+std::vector<RefPtr<Node>> Node::retained(const std::vector<Node*>& nodes) {
+    return std::vector<RefPtr<Node>>(nodes.begin(), nodes.end());
+}
+
+// Each walk goes over the children as they were when it started, each one held: a callback may remove
+// (and so free) a sibling. A child removed during the walk is skipped when its turn comes.
 void Node::onEnter() {
     _running = true;
     resume();
-    const std::vector<Node*> children = getChildren();  // a callback may add or remove children
-    for (Node* child : children) {
+    for (const RefPtr<Node>& child : retained(getChildren())) {
         if (child->_parent == this && !child->_running) child->onEnter();
     }
 }
 
 void Node::onEnterTransitionDidFinish() {
-    const std::vector<Node*> children = getChildren();
-    for (Node* child : children) {
+    for (const RefPtr<Node>& child : retained(getChildren())) {
         if (child->_parent == this) child->onEnterTransitionDidFinish();
     }
 }
 
 void Node::onExitTransitionDidStart() {
-    const std::vector<Node*> children = getChildren();
-    for (Node* child : children) {
+    for (const RefPtr<Node>& child : retained(getChildren())) {
         if (child->_parent == this) child->onExitTransitionDidStart();
     }
 }
@@ -311,8 +314,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pause();
     _running = false;
-    const std::vector<Node*> children = getChildren();
-    for (Node* child : children) {
+    for (const RefPtr<Node>& child : retained(getChildren())) {
         if (child->_parent == this && child->_running) child->onExit();
     }
 }
@@ -321,8 +323,7 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     getEventDispatcher()->removeEventListenersForTarget(this);
-    const std::vector<Node*> children = getChildren();
-    for (Node* child : children) {
+    for (const RefPtr<Node>& child : retained(getChildren())) {
         if (child->_parent == this) child->cleanup();
     }
 }

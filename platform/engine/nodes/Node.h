@@ -170,6 +170,8 @@ protected:
     void detachChild(Node* child, size_t index, bool cleanup);
     void setOrderOfArrival(uint64_t order) { _orderOfArrival = order; }
     static uint64_t nextOrderOfArrival();
+    // A copy of `nodes` that holds each one, for walks whose callbacks may remove nodes.
+    static std::vector<RefPtr<Node>> retained(const std::vector<Node*>& nodes);
 
     Node* _parent = nullptr;
     mutable std::vector<Node*> _children;  // retained

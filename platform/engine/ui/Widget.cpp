@@ -338,8 +338,7 @@ void Widget::onEnter() {
     // Listeners dropped by an earlier cleanup come back when the widget is shown again.
     if (_touchEnabled && (!_touchListener || !_touchListener->isRegistered())) registerTouchListener();
     Node::onEnter();
-    const std::vector<Node*> renderers = _protectedChildren;
-    for (Node* child : renderers) {
+    for (const RefPtr<Node>& child : retained(_protectedChildren)) {
         if (child->getParent() == this && !child->isRunning()) child->onEnter();
     }
     if (_nodeEventListener) {
@@ -349,8 +348,7 @@ void Widget::onEnter() {
 }
 
 void Widget::onExit() {
-    const std::vector<Node*> renderers = _protectedChildren;
-    for (Node* child : renderers) {
+    for (const RefPtr<Node>& child : retained(_protectedChildren)) {
         if (child->getParent() == this && child->isRunning()) child->onExit();
     }
     Node::onExit();
@@ -369,8 +367,7 @@ void Widget::visit() {
 
 void Widget::cleanup() {
     Node::cleanup();
-    const std::vector<Node*> renderers = _protectedChildren;
-    for (Node* child : renderers) {
+    for (const RefPtr<Node>& child : retained(_protectedChildren)) {
         if (child->getParent() == this) child->cleanup();
     }
 }
