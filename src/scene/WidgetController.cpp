@@ -29,7 +29,7 @@ WidgetController::WidgetController() = default;
 WidgetController::~WidgetController() {
     // Quiet first: removing the panel below must not call back into a half-destroyed controller.
     _alive.reset();
-    WidgetController::unload();
+    unloadPanel();
 }
 
 void WidgetController::load(ExtraParams& params) {
@@ -53,8 +53,9 @@ void WidgetController::load(ExtraParams& params) {
         if (event == engine::Widget::NodeEvent::EXIT && !alive.expired() && widget == _uiWidget)
             onWidgetExit();
     });
-    if (const WidgetConfig* config = WidgetConfigManager::getInstance()->findById(_name))
-        root->setLocalZOrder(config->getZOrder());
+    // The configured z-order, 0 when the panel is not listed, replaces the one the layout gave its root.
+    const WidgetConfig* config = WidgetConfigManager::getInstance()->findById(_name);
+    root->setLocalZOrder(config ? config->getZOrder() : 0);
     textureFiles = root->getLayoutTextureFiles();
     onLoad(params);
     busy = false;
@@ -69,6 +70,11 @@ void WidgetController::show(ExtraParams& params) {
 void WidgetController::show(ExtraParams& params, engine::Node* parent) {
     // Scripts called from here may destroy the scene manager, and with it this controller.
     engine::RefPtr<WidgetController> self(this);
+    if (!_uiWidget && busy) {
+        // Asked from inside our own load: the layout embeds this very panel. Its placeholder stays empty.
+        engine::log("widget embeds itself: %s", _layoutFile.c_str());
+        return;
+    }
     if (!_uiWidget) load(params);
     if (!_uiWidget) {
         engine::log("widget load error %s", _layoutFile.c_str());
@@ -96,6 +102,12 @@ void WidgetController::hide(ExtraParams&) {
 }
 
 void WidgetController::unload() {
+    // The unload handler may destroy the scene manager, and with it this controller.
+    engine::RefPtr<WidgetController> self(this);
+    unloadPanel();
+}
+
+void WidgetController::unloadPanel() {
     busy = false;
     if (_uiWidget) {
         engine::RefPtr<engine::Widget> keep(_uiWidget);
@@ -111,8 +123,13 @@ void WidgetController::unload() {
 
 void WidgetController::onWidgetExit() {
     if (busy) return;
+    // The unload handler may destroy the scene manager, and with it this controller.
+    engine::RefPtr<WidgetController> self(this);
     scheduler()->unscheduleAllForTarget(this);
     onUnload();
+    // An unloaded panel leaves its parent as well: a scene that was only covered must not bring it back,
+    // with live listeners, when it is uncovered.
+    if (engine::RefPtr<engine::Widget> root{_uiWidget}; root && root->getParent()) root->removeFromParent();
     forgetWidget();
     if (_autoRelease) releaseResources();
 }

@@ -64,6 +64,7 @@ protected:
 
 private:
     engine::Widget* loadLayout() const;
+    void unloadPanel();
     void onWidgetExit();
     void forgetWidget();
 

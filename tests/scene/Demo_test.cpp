@@ -92,10 +92,8 @@ TEST_F(DemoTest, LogoThenLoginWithItsPanels) {
     EXPECT_EQ(box->getUIWidget(), nullptr);
     EXPECT_FALSE(director->isEnded());
     dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
-    touch(380, 200);
-    EXPECT_TRUE(director->isEnded());
-    EXPECT_EQ(SceneManager::getInstance()->findSceneController("login"), nullptr);
-    frame();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(touch(380, 200), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

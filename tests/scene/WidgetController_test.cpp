@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "SceneTestSupport.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -128,6 +131,24 @@ TEST_F(WidgetTest, HigherZOrderIsDrawnAboveWhateverTheShowOrder) {
     EXPECT_EQ(children[0], unlisted->getUIWidget());
     EXPECT_EQ(children[1], plain->getUIWidget());
     EXPECT_EQ(children[2], top->getUIWidget());
+}
+
+// The configured z-order replaces the one the layout gives its root (0 when the panel is not listed); the
+// root's children keep theirs.
+TEST_F(WidgetTest, TheRootTakesTheConfiguredZOrderOrZero) {
+    const std::string tree = R"({"textures": [], "widgetTree": {"classname": "Panel", "children": [
+        {"classname": "Panel", "children": [], "options": {"name": "inner", "ZOrder": 3}}],
+        "options": {"name": "root", "ZOrder": 7, "width": 100, "height": 100}}})";
+    writeAsset("publish/ui_plain/ui_plain.ExportJson", tree);
+    writeAsset("publish/ui_zorder/ui_zorder.ExportJson", tree);
+    ExtraParams bag;
+    Panel* listed = panel("ui_plain");
+    Panel* unlisted = panel("ui_zorder");
+    listed->show(bag);
+    unlisted->show(bag);
+    EXPECT_EQ(listed->getUIWidget()->getLocalZOrder(), 10);
+    EXPECT_EQ(unlisted->getUIWidget()->getLocalZOrder(), 0);
+    EXPECT_EQ(unlisted->findWidget("inner")->getLocalZOrder(), 3);
 }
 
 TEST_F(WidgetTest, FragmentKeepsTheLayoutSize) {
@@ -261,8 +282,10 @@ TEST_F(WidgetTest, PanelsThatEmbedThemselvesLoadOnce) {
     engine::LogCapture cap;
     a->show(bag);
     b->show(bag);
-    EXPECT_EQ(cap.count("widget load error publish/ui_a/ui_a.ExportJson"), 1u);
-    EXPECT_EQ(cap.count("widget load error publish/ui_b/ui_b.ExportJson"), 1u);
+    // The outer panels load; only the refused inner placeholders are named.
+    EXPECT_EQ(cap.count("widget embeds itself: publish/ui_a/ui_a.ExportJson"), 1u);
+    EXPECT_EQ(cap.count("widget embeds itself: publish/ui_b/ui_b.ExportJson"), 1u);
+    EXPECT_EQ(cap.count("widget load error"), 0u);
     EXPECT_EQ(journal, (Steps{"a:load", "a:show", "c:load", "c:show", "b:load", "b:show"}));
     EXPECT_EQ(a->getUIWidget()->getParent(), cityScene());
     EXPECT_TRUE(a->findWidget("w://ui_a/ui_a.ExportJson#1")->getChildren().empty());
@@ -401,6 +424,89 @@ TEST_F(WidgetTest, SwitchingTabsOfAnUnloadedPanelTouchesNothingFreed) {
     tabs->show(bag);
     EXPECT_EQ(journal, (Steps{"tabs:load", "tabs:show", "tabs:showTab(0)@0"}));
     EXPECT_EQ(tabStates(tabs), (std::vector<std::string>{"vh", "vt", "vt", "vt"}));
+}
+
+// A panel whose unload handler shuts the scene manager down, as a script's way out of the game may.
+class DestroyingPanel : public Panel {
+public:
+    void onUnload() override {
+        Panel::onUnload();
+        SceneManager::getInstance()->destroy();
+    }
+};
+
+// However the panel leaves, the rest of its exit path must not touch the freed controllers, nor the
+// panels that their destruction freed while the scene graph was still walking them.
+TEST_F(WidgetTest, AnUnloadHandlerMayDestroyTheSceneManager) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"scene change",
+         [] {
+             manager()->showScene("battle");
+             frame();
+         }},
+        {"root removed by a script",
+         [] {
+             manager()
+                 ->findWidgetController("ui_plain/ui_plain.ExportJson")
+                 ->getUIWidget()
+                 ->removeFromParent();
+         }},
+        {"fragment whose host goes away",
+         [this] {
+             Panel* host = panel("ui_host", "host");
+             panel<DestroyingPanel>("ui_top", "fragment");
+             ExtraParams bag;
+             host->show(bag);
+             host->hide(bag);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("city");
+        journal.clear();
+        ExtraParams bag;
+        // Drawn after the doomed panel, so the scene's exit walk reaches it after the destroy.
+        panel("ui_top", "sibling")->show(bag);
+        panel<DestroyingPanel>("ui_plain", "doomed")->show(bag);
+        c.leave();
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "sibling:unload"), 0);
+        EXPECT_TRUE(std::count(journal.begin(), journal.end(), "doomed:unload") +
+                        std::count(journal.begin(), journal.end(), "fragment:unload") ==
+                    1)
+            << ::testing::PrintToString(journal);
+        EXPECT_EQ(manager()->findWidgetController("ui_top/ui_top.ExportJson"), nullptr);
+        EXPECT_EQ(manager()->getCurrentSceneController(), nullptr);
+        frame();
+    }
+}
+
+// Covering a scene unloads its panels for good: nothing of them comes back at the pop, and the next
+// show loads a single fresh root.
+TEST_F(WidgetTest, PanelsOfACoveredSceneAreGoneAfterThePop) {
+    Panel* p = panel("ui_plain");
+    ExtraParams bag;
+    p->show(bag);
+    engine::RefPtr<engine::Widget> oldRoot(p->getUIWidget());
+    journal.clear();
+    manager()->pushScene("battle");
+    frame();
+    EXPECT_EQ(journal, Steps{"unload"});
+    EXPECT_EQ(p->getUIWidget(), nullptr);
+    EXPECT_EQ(oldRoot->getParent(), nullptr);
+    manager()->popScene();
+    frame();
+    EXPECT_EQ(journal, Steps{"unload"}) << "the pop runs no hook";
+    EXPECT_TRUE(cityScene()->getChildren().empty());
+    p->show(bag);
+    EXPECT_EQ(journal, (Steps{"unload", "load", "show"}));
+    ASSERT_EQ(cityScene()->getChildren().size(), 1u);
+    EXPECT_EQ(cityScene()->getChildren()[0], p->getUIWidget());
+    p->hide(bag);
+    EXPECT_TRUE(cityScene()->getChildren().empty()) << "hide removes the one root";
 }
 
 TEST_F(WidgetTest, DestroyQuietsTheHandlersOfFreedControllers) {
