@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r) return 0;
     if (r.consumed > size) std::abort();
     amf3::Bytes again;
-    // Values with an empty associative name or a shared, expanded graph may still encode.
-    if (amf3::encode(*r.value, again) && !amf3::decode(again)) std::abort();
+    // Values with an empty associative name do not encode; every other value must read back.
+    if (amf3::encode(r.value, again) && !amf3::decode(again)) std::abort();
     return 0;
 }

@@ -6,56 +6,118 @@
 #include <cstdio>
 #include <type_traits>
 
+#include "amf3/Nodes.h"
+
 namespace amf3 {
 namespace {
 
-// A decoded value with what the limits need to know about it.
-struct Node {
-    ValuePtr value;
+using detail::Arena;
+using detail::Node;
+
+// What the limits need to know about a decoded value.
+struct Info {
     size_t height = 1;  // levels below and including the value, references expanded
     size_t size = 1;    // expanded size
 };
 
+Node* emptyText() {
+    static detail::TextNode* node = [] {
+        auto* n = new detail::TextNode;
+        n->type = Type::String;
+        n->refs = detail::kImmortal;
+        return n;
+    }();
+    return node;
+}
+
 class Reader {
 public:
     Reader(const uint8_t* data, size_t size, const DecodeLimits& limits)
-        : data_(data), size_(size), limits_(limits), expandedLimit_(limits.expandedLimit(size)) {}
+        : data_(data),
+          size_(size),
+          limits_(limits),
+          expandedLimit_(limits.expandedLimit(size)),
+          arena_(new Arena(std::min(size * 2 + 256, size_t{16} << 20))) {
+        // Rough counts for messages of records: fewer regrowths while reading.
+        strings_.reserve(std::min<size_t>(size / 16, 1 << 16));
+        objects_.reserve(std::min<size_t>(size / 64, 1 << 14));
+    }
+    ~Reader() {
+        for (const Text& t : strings_) detail::release(t.node);
+        for (Node* t : traits_) detail::release(t);
+        objects_.clear();
+        scratch_.clear();
+        arena_->release();
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
-    bool value(size_t depth, Node& out);
+    bool value(size_t depth, Value& out, Info& info);
     size_t position() const { return pos_; }
     const std::string& error() const { return error_; }
 
 private:
+    // A string table entry: a view into the input until a string value needs it.
+    struct Text {
+        std::string_view view;
+        Node* node = nullptr;
+    };
     struct Entry {
-        Node node;
+        Value value;
+        Info info;
         bool complete = false;
     };
 
     bool fail(const char* why);
     size_t remaining() const { return size_ - pos_; }
     bool need(size_t n) { return n <= remaining() || fail("truncated"); }
-    bool charge(size_t units);
-    bool u8(uint8_t& out);
-    bool u29(uint32_t& out);
-    bool be64(uint64_t& out);
-    bool be32(uint32_t& out);
-    bool raw(size_t n, std::string& out);
-    bool text(std::string& out);  // string without marker, through the string table
-    bool reference(uint32_t header, size_t depth, Node& out);
-    size_t remember(const ValuePtr& v);
-    void complete(size_t entry, const Node& node);
-    static void addChild(const Node& child, Node& parent);
+    bool charge(size_t units) {
+        if (units > expandedLimit_ - expanded_) return fail("value expands beyond the size limit");
+        expanded_ += units;
+        return true;
+    }
+    bool u8(uint8_t& out) {
+        if (pos_ >= size_) return fail("truncated");
+        out = data_[pos_++];
+        return true;
+    }
+    bool u29(uint32_t& out) {
+        // The common one-byte form first.
+        if (pos_ < size_ && !(data_[pos_] & 0x80)) {
+            out = data_[pos_++];
+            return true;
+        }
+        return u29Long(out);
+    }
+    bool u29Long(uint32_t& out);
+    // Callers check need() first.
+    uint64_t be64() {
+        uint64_t out = 0;
+        for (int i = 0; i < 8; ++i) out = out << 8 | data_[pos_++];
+        return out;
+    }
+    uint32_t be32() {
+        uint32_t out = 0;
+        for (int i = 0; i < 4; ++i) out = out << 8 | data_[pos_++];
+        return out;
+    }
+    bool text(std::string_view& out);  // a string without marker, through the string table
+    bool reference(uint32_t header, size_t depth, Value& out, Info& info);
+    size_t remember(const Value& v);
+    void complete(size_t entry, const Info& info);
+    static void addChild(const Info& child, Info& parent);
 
-    bool string(Type type, size_t depth, Node& out);
-    bool date(size_t depth, Node& out);
-    bool byteArray(size_t depth, Node& out);
-    bool traits(uint32_t header, Traits& out);
-    bool object(size_t depth, Node& out);
-    bool array(size_t depth, Node& out);
+    bool string(size_t depth, Value& out, Info& info);
+    bool xml(Type type, size_t depth, Value& out, Info& info);
+    bool date(size_t depth, Value& out, Info& info);
+    bool byteArray(size_t depth, Value& out, Info& info);
+    bool traits(uint32_t header, Node*& out);
+    bool object(size_t depth, Value& out, Info& info);
+    bool array(size_t depth, Value& out, Info& info);
     template <class T, size_t Width>
-    bool numberVector(size_t depth, Node& out);
-    bool objectVector(size_t depth, Node& out);
-    bool dictionary(size_t depth, Node& out);
+    bool numberVector(Type type, size_t depth, Value& out, Info& info);
+    bool objectVector(size_t depth, Value& out, Info& info);
+    bool dictionary(size_t depth, Value& out, Info& info);
 
     const uint8_t* data_;
     size_t size_;
@@ -63,9 +125,12 @@ private:
     DecodeLimits limits_;
     size_t expandedLimit_;
     size_t expanded_ = 0;
-    std::vector<std::string> strings_;
-    std::vector<Traits> traits_;
+    Arena* arena_;
+    std::vector<Text> strings_;
+    std::vector<Node*> traits_;
     std::vector<Entry> objects_;
+    // Dynamic members of the objects being read, innermost last.
+    std::vector<std::pair<std::string_view, Value>> scratch_;
     std::string error_;
 };
 
@@ -78,19 +143,7 @@ bool Reader::fail(const char* why) {
     return false;
 }
 
-bool Reader::charge(size_t units) {
-    if (units > expandedLimit_ - expanded_) return fail("value expands beyond the size limit");
-    expanded_ += units;
-    return true;
-}
-
-bool Reader::u8(uint8_t& out) {
-    if (!need(1)) return false;
-    out = data_[pos_++];
-    return true;
-}
-
-bool Reader::u29(uint32_t& out) {
+bool Reader::u29Long(uint32_t& out) {
     out = 0;
     for (int i = 0; i < 4; ++i) {
         uint8_t b;
@@ -105,283 +158,299 @@ bool Reader::u29(uint32_t& out) {
     return true;
 }
 
-bool Reader::be64(uint64_t& out) {
-    if (!need(8)) return false;
-    out = 0;
-    for (int i = 0; i < 8; ++i) out = out << 8 | data_[pos_++];
-    return true;
-}
-
-bool Reader::be32(uint32_t& out) {
-    if (!need(4)) return false;
-    out = 0;
-    for (int i = 0; i < 4; ++i) out = out << 8 | data_[pos_++];
-    return true;
-}
-
-bool Reader::raw(size_t n, std::string& out) {
-    if (!need(n)) return false;
-    out.assign(reinterpret_cast<const char*>(data_ + pos_), n);
-    pos_ += n;
-    return true;
-}
-
-bool Reader::text(std::string& out) {
+bool Reader::text(std::string_view& out) {
     uint32_t header;
     if (!u29(header)) return false;
     if (!(header & 1)) {
         uint32_t index = header >> 1;
         if (index >= strings_.size()) return fail("string reference to a missing entry");
-        if (!charge(strings_[index].size())) return false;
-        out = strings_[index];
-        return true;
+        out = strings_[index].view;
+        return charge(out.size());
     }
-    if (!raw(header >> 1, out)) return false;
-    if (!out.empty()) strings_.push_back(out);  // the empty string is never a table entry
-    return charge(out.size());
+    size_t n = header >> 1;
+    if (!need(n)) return false;
+    out = std::string_view(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    if (n) strings_.push_back({out, nullptr});  // the empty string is never a table entry
+    return charge(n);
 }
 
-bool Reader::reference(uint32_t header, size_t depth, Node& out) {
+bool Reader::reference(uint32_t header, size_t depth, Value& out, Info& info) {
     uint32_t index = header >> 1;
     if (index >= objects_.size()) return fail("object reference to a missing entry");
     const Entry& e = objects_[index];
     if (!e.complete) return fail("object reference to an object still being read");
-    if (depth - 1 + e.node.height > limits_.maxDepth) return fail("nesting too deep");
-    if (!charge(e.node.size)) return false;
-    out = e.node;
+    if (depth - 1 + e.info.height > limits_.maxDepth) return fail("nesting too deep");
+    if (!charge(e.info.size)) return false;
+    // What scripts can change is copied; what never changes is shared.
+    out = detail::cloneIn(e.value, arena_);
+    info = e.info;
     return true;
 }
 
-size_t Reader::remember(const ValuePtr& v) {
-    objects_.push_back({Node{v, 1, 1}, false});
+size_t Reader::remember(const Value& v) {
+    objects_.push_back({v, {}, false});
     return objects_.size() - 1;
 }
 
-void Reader::complete(size_t entry, const Node& node) {
-    objects_[entry].node = node;
+void Reader::complete(size_t entry, const Info& info) {
+    objects_[entry].info = info;
     objects_[entry].complete = true;
 }
 
-void Reader::addChild(const Node& child, Node& parent) {
+void Reader::addChild(const Info& child, Info& parent) {
     parent.height = std::max(parent.height, child.height + 1);
     parent.size += child.size;
 }
 
-bool Reader::string(Type type, size_t depth, Node& out) {
-    if (type == Type::String) {
-        std::string s;
-        if (!text(s)) return false;
-        out.size = 1 + s.size();
-        out.value = Value::string(std::move(s));
-        return charge(1);
+bool Reader::string(size_t, Value& out, Info& info) {
+    uint32_t header;
+    if (!u29(header)) return false;
+    if (!(header & 1)) {
+        uint32_t index = header >> 1;
+        if (index >= strings_.size()) return fail("string reference to a missing entry");
+        Text& t = strings_[index];
+        if (!t.node) t.node = detail::makeText(arena_, Type::String, t.view.data(), t.view.size());
+        detail::retain(t.node);
+        out = Value::adopt(t.node);
+        return charge(1);  // shared, not copied
     }
+    size_t n = header >> 1;
+    if (!need(n) || !charge(1 + n)) return false;
+    if (n == 0) {
+        out = Value::adopt(emptyText());
+        return true;
+    }
+    std::string_view view(reinterpret_cast<const char*>(data_ + pos_), n);
+    pos_ += n;
+    Node* node = detail::makeText(arena_, Type::String, view.data(), n);
+    strings_.push_back({view, node});
+    detail::retain(node);
+    out = Value::adopt(node);
+    info.size = 1 + n;
+    return true;
+}
+
+bool Reader::xml(Type type, size_t depth, Value& out, Info& info) {
     // XML texts live in the object table, not the string table.
     uint32_t header;
     if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
-    std::string s;
-    if (!raw(header >> 1, s) || !charge(1 + s.size())) return false;
-    out.size = 1 + s.size();
-    out.value = type == Type::Xml ? Value::xml(std::move(s)) : Value::xmlDocument(std::move(s));
-    complete(remember(out.value), out);
-    return true;
-}
-
-bool Reader::date(size_t depth, Node& out) {
-    uint32_t header;
-    uint64_t bits;
-    if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
-    if (!be64(bits) || !charge(9)) return false;
-    out = {Value::date(std::bit_cast<double>(bits)), 1, 9};
-    complete(remember(out.value), out);
-    return true;
-}
-
-bool Reader::byteArray(size_t depth, Node& out) {
-    uint32_t header;
-    if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
+    if (!(header & 1)) return reference(header, depth, out, info);
     size_t n = header >> 1;
     if (!need(n) || !charge(1 + n)) return false;
-    out = {Value::byteArray(Bytes(data_ + pos_, data_ + pos_ + n)), 1, 1 + n};
+    out = Value::adopt(detail::makeText(arena_, type, data_ + pos_, n));
     pos_ += n;
-    complete(remember(out.value), out);
+    info.size = 1 + n;
+    complete(remember(out), info);
     return true;
 }
 
-bool Reader::traits(uint32_t header, Traits& out) {
+bool Reader::date(size_t depth, Value& out, Info& info) {
+    uint32_t header;
+    if (!u29(header)) return false;
+    if (!(header & 1)) return reference(header, depth, out, info);
+    if (!need(8) || !charge(9)) return false;
+    out = Value::date(std::bit_cast<double>(be64()));
+    info.size = 9;
+    complete(remember(out), info);
+    return true;
+}
+
+bool Reader::byteArray(size_t depth, Value& out, Info& info) {
+    uint32_t header;
+    if (!u29(header)) return false;
+    if (!(header & 1)) return reference(header, depth, out, info);
+    size_t n = header >> 1;
+    if (!need(n) || !charge(1 + n)) return false;
+    out = Value::adopt(detail::makeText(arena_, Type::ByteArray, data_ + pos_, n));
+    pos_ += n;
+    info.size = 1 + n;
+    complete(remember(out), info);
+    return true;
+}
+
+bool Reader::traits(uint32_t header, Node*& out) {
     if (!(header & 2)) {
         uint32_t index = header >> 2;
         if (index >= traits_.size()) return fail("traits reference to a missing entry");
         out = traits_[index];
-        size_t units = out.className.size();
-        for (const auto& name : out.sealedNames) units += name.size() + 1;
+        const Traits& t = static_cast<detail::Box<Traits>*>(out)->value;
+        size_t units = t.className.size();
+        for (const auto& name : t.sealedNames) units += name.size() + 1;
         return charge(units);
     }
-    out.externalizable = header & 4;
-    out.dynamic = header & 8;
+    Traits t;
+    t.externalizable = header & 4;
+    t.dynamic = header & 8;
     size_t sealed = header >> 4;
-    if (!text(out.className)) return false;
-    if (out.externalizable) return fail("externalizable object of an unknown class");
+    std::string_view className;
+    if (!text(className)) return false;
+    if (t.externalizable) return fail("externalizable object of an unknown class");
     if (!need(sealed)) return false;  // every name takes at least one byte
-    out.sealedNames.resize(sealed);
-    for (auto& name : out.sealedNames)
-        if (!text(name)) return false;
+    t.className = className;
+    t.sealedNames.resize(sealed);
+    for (auto& name : t.sealedNames) {
+        std::string_view view;
+        if (!text(view)) return false;
+        name = view;
+    }
+    out = detail::makeTraits(arena_, std::move(t));
     traits_.push_back(out);
     return true;
 }
 
-bool Reader::object(size_t depth, Node& out) {
+bool Reader::object(size_t depth, Value& out, Info& info) {
     uint32_t header;
     if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
-    Object o;
-    if (!traits(header, o.traits)) return false;
-    ValuePtr v = Value::object({});
-    size_t entry = remember(v);
-    Object& target = *v->asObject();
-    target.traits = std::move(o.traits);
-    out = {v, 1, 1 + target.traits.className.size()};
-    for (const auto& name : target.traits.sealedNames) out.size += name.size();
-    if (!need(target.traits.sealedNames.size())) return false;  // a value takes at least one byte
-    target.sealedValues.reserve(target.traits.sealedNames.size());
-    for (size_t i = 0; i < target.traits.sealedNames.size(); ++i) {
-        Node child;
-        if (!value(depth + 1, child)) return false;
-        addChild(child, out);
-        target.sealedValues.push_back(std::move(child.value));
+    if (!(header & 1)) return reference(header, depth, out, info);
+    Node* traitsNode;
+    if (!traits(header, traitsNode)) return false;
+    auto* node = detail::makeBox<Object>(arena_, Type::Object);
+    out = Value::adopt(node);
+    Object& target = node->value;
+    target.shareTraits(traitsNode);
+    size_t entry = remember(out);
+    const Traits& t = target.traits();
+    info.size = 1 + t.className.size();
+    for (const auto& name : t.sealedNames) info.size += name.size();
+    size_t sealed = t.sealedNames.size();
+    if (!need(sealed)) return false;  // a value takes at least one byte
+    target.sealedValues.resize(sealed);
+    for (size_t i = 0; i < sealed; ++i) {
+        Info child;
+        if (!value(depth + 1, target.sealedValues[i], child)) return false;
+        addChild(child, info);
     }
-    if (target.traits.dynamic) {
+    if (t.dynamic) {
+        size_t base = scratch_.size();
         for (;;) {
-            std::string name;
+            std::string_view name;
             if (!text(name)) return false;
             if (name.empty()) break;
-            Node child;
-            if (!value(depth + 1, child)) return false;
-            addChild(child, out);
-            out.size += name.size();
-            target.dynamicMembers[std::move(name)] = std::move(child.value);
+            Value member;
+            Info child;
+            if (!value(depth + 1, member, child)) return false;
+            addChild(child, info);
+            info.size += name.size();
+            scratch_.emplace_back(name, std::move(member));
         }
+        std::pmr::vector<Members::Entry> members(arena_);
+        members.reserve(scratch_.size() - base);
+        for (size_t i = base; i < scratch_.size(); ++i)
+            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(scratch_[i].first),
+                                 std::forward_as_tuple(std::move(scratch_[i].second)));
+        scratch_.resize(base);
+        target.dynamicMembers.assign(std::move(members));
     }
-    complete(entry, out);
+    complete(entry, info);
     return charge(1);
 }
 
-bool Reader::array(size_t depth, Node& out) {
+bool Reader::array(size_t depth, Value& out, Info& info) {
     uint32_t header;
     if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
+    if (!(header & 1)) return reference(header, depth, out, info);
     size_t dense = header >> 1;
-    ValuePtr v = Value::array({});
-    size_t entry = remember(v);
-    Array& target = *v->asArray();
-    out = {v, 1, 1};
+    auto* node = detail::makeBox<Array>(arena_, Type::Array);
+    out = Value::adopt(node);
+    Array& target = node->value;
+    size_t entry = remember(out);
     for (;;) {
-        std::string name;
+        std::string_view name;
         if (!text(name)) return false;
         if (name.empty()) break;
-        Node child;
-        if (!value(depth + 1, child)) return false;
-        addChild(child, out);
-        out.size += name.size();
-        target.associative.emplace_back(std::move(name), std::move(child.value));
+        Value member;
+        Info child;
+        if (!value(depth + 1, member, child)) return false;
+        addChild(child, info);
+        info.size += name.size();
+        target.associative.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                        std::forward_as_tuple(std::move(member)));
     }
     if (!need(dense)) return false;
-    target.dense.reserve(dense);
+    target.dense.resize(dense);
     for (size_t i = 0; i < dense; ++i) {
-        Node child;
-        if (!value(depth + 1, child)) return false;
-        addChild(child, out);
-        target.dense.push_back(std::move(child.value));
+        Info child;
+        if (!value(depth + 1, target.dense[i], child)) return false;
+        addChild(child, info);
     }
-    complete(entry, out);
+    complete(entry, info);
     return charge(1);
 }
 
 template <class T, size_t Width>
-bool Reader::numberVector(size_t depth, Node& out) {
+bool Reader::numberVector(Type type, size_t depth, Value& out, Info& info) {
     uint32_t header;
     uint8_t fixed;
     if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
+    if (!(header & 1)) return reference(header, depth, out, info);
     size_t count = header >> 1;
     if (!u8(fixed) || !need(count * Width) || !charge(1 + count * Width)) return false;
-    Vector<T> vec;
+    auto* node = detail::makeBox<Vector<T>>(arena_, type);
+    out = Value::adopt(node);
+    Vector<T>& vec = node->value;
     vec.fixed = fixed != 0;
     vec.items.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        if constexpr (Width == 8) {
-            uint64_t bits;
-            be64(bits);
-            vec.items.push_back(std::bit_cast<double>(bits));
-        } else {
-            uint32_t bits;
-            be32(bits);
-            vec.items.push_back(static_cast<T>(bits));
-        }
+        if constexpr (Width == 8)
+            vec.items.push_back(std::bit_cast<double>(be64()));
+        else
+            vec.items.push_back(static_cast<T>(be32()));
     }
-    if constexpr (std::is_same_v<T, int32_t>)
-        out.value = Value::vectorInt(std::move(vec));
-    else if constexpr (std::is_same_v<T, uint32_t>)
-        out.value = Value::vectorUint(std::move(vec));
-    else
-        out.value = Value::vectorDouble(std::move(vec));
-    out.height = 1;
-    out.size = 1 + count * Width;
-    complete(remember(out.value), out);
+    info.size = 1 + count * Width;
+    complete(remember(out), info);
     return true;
 }
 
-bool Reader::objectVector(size_t depth, Node& out) {
+bool Reader::objectVector(size_t depth, Value& out, Info& info) {
     uint32_t header;
     uint8_t fixed;
     if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
+    if (!(header & 1)) return reference(header, depth, out, info);
     size_t count = header >> 1;
-    ValuePtr v = Value::vectorObject({});
-    size_t entry = remember(v);
-    VectorObject& target = *v->asVectorObject();
-    out = {v, 1, 1};
-    if (!u8(fixed) || !text(target.typeName) || !need(count)) return false;
-    out.size += target.typeName.size();
+    auto* node = detail::makeBox<VectorObject>(arena_, Type::VectorObject);
+    out = Value::adopt(node);
+    VectorObject& target = node->value;
+    size_t entry = remember(out);
+    std::string_view typeName;
+    if (!u8(fixed) || !text(typeName) || !need(count)) return false;
+    target.typeName = typeName;
+    info.size += typeName.size();
     target.fixed = fixed != 0;
-    target.items.reserve(count);
+    target.items.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        Node child;
-        if (!value(depth + 1, child)) return false;
-        addChild(child, out);
-        target.items.push_back(std::move(child.value));
+        Info child;
+        if (!value(depth + 1, target.items[i], child)) return false;
+        addChild(child, info);
     }
-    complete(entry, out);
+    complete(entry, info);
     return charge(1);
 }
 
-bool Reader::dictionary(size_t depth, Node& out) {
+bool Reader::dictionary(size_t depth, Value& out, Info& info) {
     uint32_t header;
     uint8_t weak;
     if (!u29(header)) return false;
-    if (!(header & 1)) return reference(header, depth, out);
+    if (!(header & 1)) return reference(header, depth, out, info);
     size_t count = header >> 1;
-    ValuePtr v = Value::dictionary({});
-    size_t entry = remember(v);
-    Dictionary& target = *v->asDictionary();
-    out = {v, 1, 1};
+    auto* node = detail::makeBox<Dictionary>(arena_, Type::Dictionary);
+    out = Value::adopt(node);
+    Dictionary& target = node->value;
+    size_t entry = remember(out);
     if (!u8(weak) || !need(count * 2)) return false;  // a key and a value take a byte each at least
     target.weakKeys = weak != 0;
-    target.entries.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        Node key, member;
-        if (!value(depth + 1, key) || !value(depth + 1, member)) return false;
-        addChild(key, out);
-        addChild(member, out);
-        target.entries.emplace_back(std::move(key.value), std::move(member.value));
+    target.entries.resize(count);
+    for (auto& [key, member] : target.entries) {
+        Info k, m;
+        if (!value(depth + 1, key, k) || !value(depth + 1, member, m)) return false;
+        addChild(k, info);
+        addChild(m, info);
     }
-    complete(entry, out);
+    complete(entry, info);
     return charge(1);
 }
 
-bool Reader::value(size_t depth, Node& out) {
+bool Reader::value(size_t depth, Value& out, Info& info) {
     if (depth > limits_.maxDepth) return fail("nesting too deep");
     uint8_t marker;
     if (!u8(marker)) return false;
@@ -390,54 +459,53 @@ bool Reader::value(size_t depth, Node& out) {
         return fail("unknown marker");
     }
     Type type = static_cast<Type>(marker);
-    out = Node{};
+    info = Info{};
     switch (type) {
         case Type::Undefined:
-            out.value = Value::undefined();
+            out = Value::undefined();
             return charge(1);
         case Type::Null:
-            out.value = Value::null();
+            out = Value::null();
             return charge(1);
         case Type::False:
         case Type::True:
-            out.value = Value::boolean(type == Type::True);
+            out = Value::boolean(type == Type::True);
             return charge(1);
         case Type::Integer: {
             uint32_t u;
             if (!u29(u)) return false;
             // Sign-extend from 29 bits.
             int32_t i = (u & 0x10000000) ? static_cast<int32_t>(u) - 0x20000000 : static_cast<int32_t>(u);
-            out.value = Value::integer(i);
+            out = Value::integer(i);
             return charge(1);
         }
-        case Type::Double: {
-            uint64_t bits;
-            if (!be64(bits)) return false;
-            out.value = Value::number(std::bit_cast<double>(bits));
+        case Type::Double:
+            if (!need(8)) return false;
+            out = Value::number(std::bit_cast<double>(be64()));
             return charge(1);
-        }
         case Type::String:
+            return string(depth, out, info);
         case Type::XmlDocument:
         case Type::Xml:
-            return string(type, depth, out);
+            return xml(type, depth, out, info);
         case Type::Date:
-            return date(depth, out);
+            return date(depth, out, info);
         case Type::Array:
-            return array(depth, out);
+            return array(depth, out, info);
         case Type::Object:
-            return object(depth, out);
+            return object(depth, out, info);
         case Type::ByteArray:
-            return byteArray(depth, out);
+            return byteArray(depth, out, info);
         case Type::VectorInt:
-            return numberVector<int32_t, 4>(depth, out);
+            return numberVector<int32_t, 4>(type, depth, out, info);
         case Type::VectorUint:
-            return numberVector<uint32_t, 4>(depth, out);
+            return numberVector<uint32_t, 4>(type, depth, out, info);
         case Type::VectorDouble:
-            return numberVector<double, 8>(depth, out);
+            return numberVector<double, 8>(type, depth, out, info);
         case Type::VectorObject:
-            return objectVector(depth, out);
+            return objectVector(depth, out, info);
         case Type::Dictionary:
-            return dictionary(depth, out);
+            return dictionary(depth, out, info);
     }
     return fail("unknown marker");
 }
@@ -455,9 +523,11 @@ DecodeResult decode(const uint8_t* data, size_t size, const DecodeLimits& limits
     if (!data) size = 0;
     try {
         Reader reader(data, size, limits);
-        Node root;
-        if (reader.value(1, root)) {
-            result.value = root.value;
+        Value root;
+        Info info;
+        if (reader.value(1, root, info)) {
+            result.value = std::move(root);
+            result.ok = true;
             result.consumed = reader.position();
         } else {
             result.error = reader.error();

@@ -8,10 +8,11 @@
 namespace amf3 {
 
 // Bounds that keep a decode of hostile bytes finite. The expanded size is what the value amounts
-// to with every reference written out (one unit per value plus the bytes of its texts, names and
-// payloads); without references it never exceeds the input's size. It bounds the copies that
-// references make and the work of anyone who later walks, copies or re-encodes the value: at most
-// expansionFactor times the input, or expansionFloor for small inputs, and never maxExpandedSize.
+// to with every copying reference written out (one unit per value plus the bytes of its texts,
+// names and payloads); a string reference shares the string and counts one unit. Without
+// references it never exceeds the input's size. It bounds the copies that references make: at
+// most expansionFactor times the input, or expansionFloor for small inputs, and never
+// maxExpandedSize.
 struct DecodeLimits {
     size_t maxDepth = 128;
     size_t expansionFactor = 16;
@@ -22,14 +23,18 @@ struct DecodeLimits {
 };
 
 struct DecodeResult {
-    ValuePtr value;       // null when the bytes do not hold one complete, well-formed value
+    Value value;          // undefined unless ok
+    bool ok = false;      // false when the bytes do not hold one complete, well-formed value
     size_t consumed = 0;  // bytes of the value; what follows it is not read
     std::string error;    // why decoding failed, with the offset
 
-    explicit operator bool() const { return value != nullptr; }
+    explicit operator bool() const { return ok; }
 };
 
-// Decodes the first AMF 3 value of data. Accepts the whole published format: all eighteen
+// Decodes the first AMF 3 value of data. The decoded tree keeps its storage in one arena, freed
+// with the last value of the tree. A string reference shares the string read first; object,
+// array, byte array, vector-of-objects and dictionary references are copies, so no two records
+// of a message alias each other. Accepts the whole published format: all eighteen
 // markers, inline and reference forms of strings, traits and objects (tables fresh per call),
 // sealed and dynamic members. Refuses externalizable objects (no class is known to the codec),
 // references to missing entries or to an object still being read (a cycle), and anything that

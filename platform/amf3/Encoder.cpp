@@ -20,9 +20,9 @@ private:
     bool header(size_t count);  // U29 (count << 1) | 1: the inline form
     void be32(uint32_t v);
     void be64(uint64_t v);
-    bool text(const std::string& s);  // string without marker
-    bool child(const ValuePtr& p) { return p && value(*p); }
-    bool children(const std::vector<ValuePtr>& list);
+    bool text(std::string_view s);  // string without marker
+    template <class List>
+    bool children(const List& list);
     bool object(const Object& o);
     bool array(const Array& a);
     bool dictionary(const Dictionary& d);
@@ -65,20 +65,21 @@ void Writer::be64(uint64_t v) {
     for (int shift = 56; shift >= 0; shift -= 8) byte(static_cast<uint8_t>(v >> shift));
 }
 
-bool Writer::text(const std::string& s) {
+bool Writer::text(std::string_view s) {
     if (!header(s.size())) return false;
     out_.insert(out_.end(), s.begin(), s.end());
     return true;
 }
 
-bool Writer::children(const std::vector<ValuePtr>& list) {
-    for (const auto& p : list)
-        if (!child(p)) return false;
+template <class List>
+bool Writer::children(const List& list) {
+    for (const Value& v : list)
+        if (!value(v)) return false;
     return true;
 }
 
 bool Writer::object(const Object& o) {
-    const Traits& t = o.traits;
+    const Traits& t = o.traits();
     if (t.externalizable) {
         u29(0x07);
         if (!text(t.className)) return false;
@@ -93,8 +94,8 @@ bool Writer::object(const Object& o) {
         if (!text(name)) return false;
     if (!children(o.sealedValues)) return false;
     if (!t.dynamic) return true;
-    for (const auto& [name, member] : o.dynamicMembers)  // the map's order is the byte order
-        if (name.empty() || !text(name) || !child(member)) return false;
+    for (const auto& [name, member] : o.dynamicMembers)  // kept in byte order of name
+        if (name.empty() || !text(name) || !value(member)) return false;
     byte(0x01);
     return true;
 }
@@ -102,7 +103,7 @@ bool Writer::object(const Object& o) {
 bool Writer::array(const Array& a) {
     if (!header(a.dense.size())) return false;
     for (const auto& [name, member] : a.associative)
-        if (name.empty() || !text(name) || !child(member)) return false;
+        if (name.empty() || !text(name) || !value(member)) return false;
     byte(0x01);
     return children(a.dense);
 }
@@ -111,7 +112,7 @@ bool Writer::dictionary(const Dictionary& d) {
     if (!header(d.entries.size())) return false;
     byte(d.weakKeys ? 1 : 0);
     for (const auto& [key, member] : d.entries)
-        if (!child(key) || !child(member)) return false;
+        if (!value(key) || !value(member)) return false;
     return true;
 }
 
@@ -147,7 +148,7 @@ bool Writer::value(const Value& v) {
             be64(std::bit_cast<uint64_t>(v.asDouble()));
             return true;
         case Type::ByteArray: {
-            const Bytes& b = *v.asByteArray();
+            auto b = *v.asByteArray();
             if (!header(b.size())) return false;
             out_.insert(out_.end(), b.begin(), b.end());
             return true;

@@ -10,7 +10,8 @@ namespace amf3 {
 //
 // Appends to out and returns true; returns false (out then holds a partial value) for what the
 // format cannot carry: a string, byte array or count of 2^28 or more, an empty dynamic member
-// or associative name (it would read as the end marker), or a null child.
+// or associative name (it would read as the end marker), or sealed values that do not match
+// the sealed names.
 bool encode(const Value& value, Bytes& out);
 
 // The same, into a fresh buffer; empty on failure.

@@ -2,294 +2,384 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+
+#include "amf3/Nodes.h"
 
 namespace amf3 {
 
-ValuePtr Object::sealed(const std::string& name) const {
-    auto it = std::find(traits.sealedNames.begin(), traits.sealedNames.end(), name);
-    if (it == traits.sealedNames.end()) return nullptr;
-    size_t i = static_cast<size_t>(it - traits.sealedNames.begin());
-    return i < sealedValues.size() ? sealedValues[i] : nullptr;
+using detail::Arena;
+using detail::Box;
+using detail::makeBox;
+using detail::Node;
+using detail::TextNode;
+
+namespace detail {
+
+void release(Node* n) noexcept {
+    if (!n || n->refs == kImmortal || --n->refs) return;
+    Arena* a = n->arena;
+    if (n->traits) {
+        static_cast<Box<Traits>*>(n)->~Box();
+    } else {
+        switch (n->type) {
+            case Type::Object:
+                static_cast<Box<Object>*>(n)->~Box();
+                break;
+            case Type::Array:
+                static_cast<Box<Array>*>(n)->~Box();
+                break;
+            case Type::VectorInt:
+                static_cast<Box<Vector<int32_t>>*>(n)->~Box();
+                break;
+            case Type::VectorUint:
+                static_cast<Box<Vector<uint32_t>>*>(n)->~Box();
+                break;
+            case Type::VectorDouble:
+                static_cast<Box<Vector<double>>*>(n)->~Box();
+                break;
+            case Type::VectorObject:
+                static_cast<Box<VectorObject>*>(n)->~Box();
+                break;
+            case Type::Dictionary:
+                static_cast<Box<Dictionary>*>(n)->~Box();
+                break;
+            default:  // texts and byte arrays hold nothing to destroy
+                break;
+        }
+    }
+    if (a)
+        a->release();
+    else
+        ::operator delete(n);
 }
 
-void Object::setSealed(const std::string& name, ValuePtr value) {
-    auto it = std::find(traits.sealedNames.begin(), traits.sealedNames.end(), name);
-    size_t i = static_cast<size_t>(it - traits.sealedNames.begin());
-    if (it == traits.sealedNames.end()) traits.sealedNames.push_back(name);
-    if (sealedValues.size() <= i) sealedValues.resize(i + 1, Value::undefined());
-    sealedValues[i] = std::move(value);
+}  // namespace detail
+
+namespace {
+
+const Traits kAnonymousSealed{};
+
+Node* anonymousDynamic() {
+    static Box<Traits>* node = [] {
+        auto* n = new Box<Traits>(Traits{"", {}, true, false});
+        n->type = Type::Object;
+        n->traits = true;
+        n->refs = detail::kImmortal;
+        return n;
+    }();
+    return node;
 }
 
 template <class T>
-ValuePtr Value::make(Type t, T&& data) {
-    return std::make_shared<Value>(Key{}, t, std::forward<T>(data));
+Value boxed(Type t, T&& v) {
+    auto* node = makeBox<std::decay_t<T>>(nullptr, t);
+    node->value = std::forward<T>(v);  // a move keeps the node's own storage
+    return Value::adopt(node);
 }
-
-ValuePtr Value::undefined() {
-    return make(Type::Undefined, std::monostate{});
-}
-ValuePtr Value::null() {
-    return make(Type::Null, std::monostate{});
-}
-ValuePtr Value::boolean(bool b) {
-    return make(b ? Type::True : Type::False, std::monostate{});
-}
-ValuePtr Value::integer(int32_t i) {
-    return make(Type::Integer, i);
-}
-ValuePtr Value::number(double d) {
-    return make(Type::Double, d);
-}
-ValuePtr Value::string(std::string s) {
-    return make(Type::String, std::move(s));
-}
-ValuePtr Value::xmlDocument(std::string s) {
-    return make(Type::XmlDocument, std::move(s));
-}
-ValuePtr Value::xml(std::string s) {
-    return make(Type::Xml, std::move(s));
-}
-ValuePtr Value::date(double ms) {
-    return make(Type::Date, ms);
-}
-ValuePtr Value::byteArray(Bytes bytes) {
-    return make(Type::ByteArray, std::move(bytes));
-}
-ValuePtr Value::object(Object o) {
-    return make(Type::Object, std::make_unique<Object>(std::move(o)));
-}
-ValuePtr Value::dynamicObject() {
-    Object o;
-    o.traits.dynamic = true;
-    return object(std::move(o));
-}
-ValuePtr Value::array(Array a) {
-    return make(Type::Array, std::make_unique<Array>(std::move(a)));
-}
-ValuePtr Value::vectorInt(Vector<int32_t> v) {
-    return make(Type::VectorInt, std::make_unique<Vector<int32_t>>(std::move(v)));
-}
-ValuePtr Value::vectorUint(Vector<uint32_t> v) {
-    return make(Type::VectorUint, std::make_unique<Vector<uint32_t>>(std::move(v)));
-}
-ValuePtr Value::vectorDouble(Vector<double> v) {
-    return make(Type::VectorDouble, std::make_unique<Vector<double>>(std::move(v)));
-}
-ValuePtr Value::vectorObject(VectorObject v) {
-    return make(Type::VectorObject, std::make_unique<VectorObject>(std::move(v)));
-}
-ValuePtr Value::dictionary(Dictionary d) {
-    return make(Type::Dictionary, std::make_unique<Dictionary>(std::move(d)));
-}
-
-int32_t Value::asInteger() const {
-    return type_ == Type::Integer ? std::get<int32_t>(data_) : 0;
-}
-double Value::asDouble() const {
-    return (type_ == Type::Double || type_ == Type::Date) ? std::get<double>(data_) : 0.0;
-}
-const std::string* Value::asString() const {
-    return std::get_if<std::string>(&data_);
-}
-const Bytes* Value::asByteArray() const {
-    return std::get_if<Bytes>(&data_);
-}
-Object* Value::asObject() {
-    return get<Object>();
-}
-const Object* Value::asObject() const {
-    return get<Object>();
-}
-Array* Value::asArray() {
-    return get<Array>();
-}
-const Array* Value::asArray() const {
-    return get<Array>();
-}
-const Vector<int32_t>* Value::asVectorInt() const {
-    return get<Vector<int32_t>>();
-}
-const Vector<uint32_t>* Value::asVectorUint() const {
-    return get<Vector<uint32_t>>();
-}
-const Vector<double>* Value::asVectorDouble() const {
-    return get<Vector<double>>();
-}
-VectorObject* Value::asVectorObject() {
-    return get<VectorObject>();
-}
-Dictionary* Value::asDictionary() {
-    return get<Dictionary>();
-}
-const VectorObject* Value::asVectorObject() const {
-    return get<VectorObject>();
-}
-const Dictionary* Value::asDictionary() const {
-    return get<Dictionary>();
-}
-
-namespace {
 
 bool sameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-bool equalList(const std::vector<ValuePtr>& a, const std::vector<ValuePtr>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), equal);
+}  // namespace
+
+Value Value::string(std::string_view s) {
+    return adopt(detail::makeText(nullptr, Type::String, s.data(), s.size()));
+}
+Value Value::xmlDocument(std::string_view s) {
+    return adopt(detail::makeText(nullptr, Type::XmlDocument, s.data(), s.size()));
+}
+Value Value::xml(std::string_view s) {
+    return adopt(detail::makeText(nullptr, Type::Xml, s.data(), s.size()));
+}
+Value Value::byteArray(std::span<const uint8_t> bytes) {
+    return adopt(detail::makeText(nullptr, Type::ByteArray, bytes.data(), bytes.size()));
+}
+Value Value::object(Object o) {
+    return boxed(Type::Object, std::move(o));
+}
+Value Value::dynamicObject() {
+    auto* node = makeBox<Object>(nullptr, Type::Object);
+    node->value.shareTraits(anonymousDynamic());
+    return adopt(node);
+}
+Value Value::array(Array a) {
+    return boxed(Type::Array, std::move(a));
+}
+Value Value::vectorInt(Vector<int32_t> v) {
+    return boxed(Type::VectorInt, std::move(v));
+}
+Value Value::vectorUint(Vector<uint32_t> v) {
+    return boxed(Type::VectorUint, std::move(v));
+}
+Value Value::vectorDouble(Vector<double> v) {
+    return boxed(Type::VectorDouble, std::move(v));
+}
+Value Value::vectorObject(VectorObject v) {
+    return boxed(Type::VectorObject, std::move(v));
+}
+Value Value::dictionary(Dictionary d) {
+    return boxed(Type::Dictionary, std::move(d));
 }
 
-bool operator==(const Traits& a, const Traits& b) {
-    return a.className == b.className && a.sealedNames == b.sealedNames && a.dynamic == b.dynamic &&
-           a.externalizable == b.externalizable;
+std::optional<std::string_view> Value::asString() const {
+    if (type_ != Type::String && type_ != Type::XmlDocument && type_ != Type::Xml) return std::nullopt;
+    auto* t = static_cast<const TextNode*>(n_);
+    return std::string_view(t->data(), t->size);
+}
+std::optional<std::span<const uint8_t>> Value::asByteArray() const {
+    if (type_ != Type::ByteArray) return std::nullopt;
+    auto* t = static_cast<const TextNode*>(n_);
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t->data()), t->size);
 }
 
-bool equalObject(const Object& a, const Object& b) {
-    return a.traits == b.traits && equalList(a.sealedValues, b.sealedValues) &&
-           a.externalData == b.externalData &&
-           std::equal(a.dynamicMembers.begin(), a.dynamicMembers.end(), b.dynamicMembers.begin(),
-                      b.dynamicMembers.end(), [](const auto& x, const auto& y) {
-                          return x.first == y.first && equal(x.second, y.second);
-                      });
+#define AMF3_ACCESSOR(T, TYPE, NAME)                                                   \
+    T* Value::NAME() {                                                                 \
+        return type_ == Type::TYPE ? &static_cast<Box<T>*>(n_)->value : nullptr;       \
+    }                                                                                  \
+    const T* Value::NAME() const {                                                     \
+        return type_ == Type::TYPE ? &static_cast<const Box<T>*>(n_)->value : nullptr; \
+    }
+AMF3_ACCESSOR(Object, Object, asObject)
+AMF3_ACCESSOR(Array, Array, asArray)
+AMF3_ACCESSOR(VectorObject, VectorObject, asVectorObject)
+AMF3_ACCESSOR(Dictionary, Dictionary, asDictionary)
+#undef AMF3_ACCESSOR
+
+const Vector<int32_t>* Value::asVectorInt() const {
+    return type_ == Type::VectorInt ? &static_cast<const Box<Vector<int32_t>>*>(n_)->value : nullptr;
+}
+const Vector<uint32_t>* Value::asVectorUint() const {
+    return type_ == Type::VectorUint ? &static_cast<const Box<Vector<uint32_t>>*>(n_)->value : nullptr;
+}
+const Vector<double>* Value::asVectorDouble() const {
+    return type_ == Type::VectorDouble ? &static_cast<const Box<Vector<double>>*>(n_)->value : nullptr;
 }
 
-bool equalArray(const Array& a, const Array& b) {
-    return equalList(a.dense, b.dense) &&
-           std::equal(
-               a.associative.begin(), a.associative.end(), b.associative.begin(), b.associative.end(),
-               [](const auto& x, const auto& y) { return x.first == y.first && equal(x.second, y.second); });
+std::pmr::vector<Members::Entry>::iterator Members::lower(std::string_view name) {
+    return std::lower_bound(entries_.begin(), entries_.end(), name,
+                            [](const Entry& e, std::string_view n) { return std::string_view(e.first) < n; });
 }
 
-bool equalDictionary(const Dictionary& a, const Dictionary& b) {
-    return a.weakKeys == b.weakKeys && std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(),
-                                                  b.entries.end(), [](const auto& x, const auto& y) {
-                                                      return equal(x.first, y.first) &&
-                                                             equal(x.second, y.second);
-                                                  });
+const Value* Members::find(std::string_view name) const {
+    return const_cast<Members*>(this)->find(name);
+}
+
+Value* Members::find(std::string_view name) {
+    auto it = lower(name);
+    return it != entries_.end() && it->first == name ? &it->second : nullptr;
+}
+
+Value& Members::operator[](std::string_view name) {
+    auto it = lower(name);
+    if (it != entries_.end() && it->first == name) return it->second;
+    return entries_
+        .emplace(it, std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple())
+        ->second;
+}
+
+bool Members::erase(std::string_view name) {
+    auto it = lower(name);
+    if (it == entries_.end() || it->first != name) return false;
+    entries_.erase(it);
+    return true;
+}
+
+void Members::assign(std::pmr::vector<Entry>&& entries) {
+    auto less = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    bool ordered = true;
+    for (size_t i = 1; i < entries.size() && ordered; ++i) ordered = less(entries[i - 1], entries[i]);
+    if (!ordered) {
+        std::stable_sort(entries.begin(), entries.end(), less);
+        // Of a repeated name the last one read wins.
+        size_t out = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (i + 1 < entries.size() && entries[i].first == entries[i + 1].first) continue;
+            if (out != i) entries[out] = std::move(entries[i]);
+            ++out;
+        }
+        entries.erase(entries.begin() + static_cast<ptrdiff_t>(out), entries.end());
+    }
+    entries_ = std::move(entries);
+}
+
+Object::Object(Traits t) : traits_(detail::makeTraits(nullptr, std::move(t))) {}
+
+Object::Object(const Object& o)
+    : sealedValues(o.sealedValues),
+      dynamicMembers(o.dynamicMembers),
+      externalData(o.externalData),
+      traits_(o.traits_) {
+    detail::retain(traits_);
+}
+
+Object& Object::operator=(Object o) noexcept {
+    sealedValues = std::move(o.sealedValues);
+    dynamicMembers = std::move(o.dynamicMembers);
+    externalData = std::move(o.externalData);
+    std::swap(traits_, o.traits_);
+    return *this;
+}
+
+Object::~Object() {
+    detail::release(traits_);
+}
+
+const Traits& Object::traits() const {
+    return traits_ ? static_cast<const Box<Traits>*>(traits_)->value : kAnonymousSealed;
+}
+
+Traits& Object::mutableTraits() {
+    if (!traits_ || traits_->refs != 1) {
+        Node* own = detail::makeTraits(nullptr, traits());
+        detail::release(traits_);
+        traits_ = own;
+    }
+    return static_cast<Box<Traits>*>(traits_)->value;
+}
+
+void Object::shareTraits(Node* traits) {
+    detail::retain(traits);
+    detail::release(traits_);
+    traits_ = traits;
+}
+
+const Value* Object::sealed(std::string_view name) const {
+    const auto& names = traits().sealedNames;
+    auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) return nullptr;
+    size_t i = static_cast<size_t>(it - names.begin());
+    return i < sealedValues.size() ? &sealedValues[i] : nullptr;
+}
+
+void Object::setSealed(std::string_view name, Value value) {
+    const auto& names = traits().sealedNames;
+    auto it = std::find(names.begin(), names.end(), name);
+    size_t i = static_cast<size_t>(it - names.begin());
+    if (it == names.end()) mutableTraits().sealedNames.emplace_back(name);
+    if (sealedValues.size() <= i) sealedValues.resize(i + 1);
+    sealedValues[i] = std::move(value);
+}
+
+bool operator==(const Object& a, const Object& b) {
+    return a.traits() == b.traits() && a.sealedValues == b.sealedValues && a.externalData == b.externalData &&
+           a.dynamicMembers == b.dynamicMembers;
+}
+
+namespace {
+
+template <class T>
+bool equalNumbers(const Vector<T>* x, const Vector<T>* y) {
+    if (x->fixed != y->fixed) return false;
+    if constexpr (std::is_same_v<T, double>)
+        return std::equal(x->items.begin(), x->items.end(), y->items.begin(), y->items.end(), sameBits);
+    else
+        return x->items == y->items;
 }
 
 }  // namespace
 
-bool equal(const ValuePtr& a, const ValuePtr& b) {
-    if (!a || !b) return !a && !b;
-    return *a == *b;
-}
-
 bool operator==(const Value& a, const Value& b) {
     if (a.type_ != b.type_) return false;
+    if (a.sameAs(b)) return true;
     switch (a.type_) {
         case Type::Integer:
-            return a.asInteger() == b.asInteger();
+            return a.i_ == b.i_;
         case Type::Double:
         case Type::Date:
-            return sameBits(a.asDouble(), b.asDouble());
+            return sameBits(a.d_, b.d_);
         case Type::String:
         case Type::XmlDocument:
         case Type::Xml:
             return *a.asString() == *b.asString();
-        case Type::ByteArray:
-            return *a.asByteArray() == *b.asByteArray();
+        case Type::ByteArray: {
+            auto x = *a.asByteArray(), y = *b.asByteArray();
+            return std::equal(x.begin(), x.end(), y.begin(), y.end());
+        }
         case Type::Object:
-            return equalObject(*a.asObject(), *b.asObject());
+            return *a.asObject() == *b.asObject();
         case Type::Array:
-            return equalArray(*a.asArray(), *b.asArray());
+            return *a.asArray() == *b.asArray();
         case Type::VectorInt:
-            return a.asVectorInt()->fixed == b.asVectorInt()->fixed &&
-                   a.asVectorInt()->items == b.asVectorInt()->items;
+            return equalNumbers(a.asVectorInt(), b.asVectorInt());
         case Type::VectorUint:
-            return a.asVectorUint()->fixed == b.asVectorUint()->fixed &&
-                   a.asVectorUint()->items == b.asVectorUint()->items;
-        case Type::VectorDouble: {
-            const auto &x = *a.asVectorDouble(), &y = *b.asVectorDouble();
-            return x.fixed == y.fixed &&
-                   std::equal(x.items.begin(), x.items.end(), y.items.begin(), y.items.end(), sameBits);
-        }
-        case Type::VectorObject: {
-            const auto &x = *a.asVectorObject(), &y = *b.asVectorObject();
-            return x.fixed == y.fixed && x.typeName == y.typeName && equalList(x.items, y.items);
-        }
+            return equalNumbers(a.asVectorUint(), b.asVectorUint());
+        case Type::VectorDouble:
+            return equalNumbers(a.asVectorDouble(), b.asVectorDouble());
+        case Type::VectorObject:
+            return *a.asVectorObject() == *b.asVectorObject();
         case Type::Dictionary:
-            return equalDictionary(*a.asDictionary(), *b.asDictionary());
+            return *a.asDictionary() == *b.asDictionary();
         default:
             return true;  // undefined, null, false, true carry nothing else
     }
 }
 
-namespace {
+namespace detail {
 
-ValuePtr cloneOrNull(const ValuePtr& p) {
-    return p ? clone(*p) : nullptr;
-}
-
-std::vector<ValuePtr> cloneList(const std::vector<ValuePtr>& list) {
-    std::vector<ValuePtr> out;
-    out.reserve(list.size());
-    for (const auto& p : list) out.push_back(cloneOrNull(p));
-    return out;
-}
-
-}  // namespace
-
-ValuePtr clone(const Value& v) {
+Value cloneIn(const Value& v, Arena* a) {
     switch (v.type()) {
-        case Type::Integer:
-            return Value::integer(v.asInteger());
-        case Type::Double:
-            return Value::number(v.asDouble());
-        case Type::Date:
-            return Value::date(v.asDouble());
-        case Type::String:
-            return Value::string(*v.asString());
-        case Type::XmlDocument:
-            return Value::xmlDocument(*v.asString());
-        case Type::Xml:
-            return Value::xml(*v.asString());
-        case Type::ByteArray:
-            return Value::byteArray(*v.asByteArray());
         case Type::Object: {
             const Object& o = *v.asObject();
-            Object c;
-            c.traits = o.traits;
-            c.sealedValues = cloneList(o.sealedValues);
+            auto* node = makeBox<Object>(a, Type::Object);
+            Object& c = node->value;
+            Value out = Value::adopt(node);
+            c.shareTraits(o.traitsNode());
+            c.sealedValues.reserve(o.sealedValues.size());
+            for (const Value& s : o.sealedValues) c.sealedValues.push_back(cloneIn(s, a));
+            std::pmr::vector<Members::Entry> members(resourceOf(a));
+            members.reserve(o.dynamicMembers.size());
             for (const auto& [name, member] : o.dynamicMembers)
-                c.dynamicMembers.emplace(name, cloneOrNull(member));
+                members.emplace_back(name, cloneIn(member, a));
+            c.dynamicMembers.assign(std::move(members));
             c.externalData = o.externalData;
-            return Value::object(std::move(c));
+            return out;
         }
         case Type::Array: {
-            const Array& a = *v.asArray();
-            Array c;
-            for (const auto& [name, member] : a.associative)
-                c.associative.emplace_back(name, cloneOrNull(member));
-            c.dense = cloneList(a.dense);
-            return Value::array(std::move(c));
+            const Array& src = *v.asArray();
+            auto* node = makeBox<Array>(a, Type::Array);
+            Value out = Value::adopt(node);
+            Array& c = node->value;
+            c.associative.reserve(src.associative.size());
+            for (const auto& [name, member] : src.associative)
+                c.associative.emplace_back(name, cloneIn(member, a));
+            c.dense.reserve(src.dense.size());
+            for (const Value& item : src.dense) c.dense.push_back(cloneIn(item, a));
+            return out;
         }
-        case Type::VectorInt:
-            return Value::vectorInt(*v.asVectorInt());
-        case Type::VectorUint:
-            return Value::vectorUint(*v.asVectorUint());
-        case Type::VectorDouble:
-            return Value::vectorDouble(*v.asVectorDouble());
         case Type::VectorObject: {
-            const VectorObject& o = *v.asVectorObject();
-            return Value::vectorObject({o.fixed, o.typeName, cloneList(o.items)});
+            const VectorObject& src = *v.asVectorObject();
+            auto* node = makeBox<VectorObject>(a, Type::VectorObject);
+            Value out = Value::adopt(node);
+            node->value.fixed = src.fixed;
+            node->value.typeName = src.typeName;
+            node->value.items.reserve(src.items.size());
+            for (const Value& item : src.items) node->value.items.push_back(cloneIn(item, a));
+            return out;
         }
         case Type::Dictionary: {
-            Dictionary c;
-            c.weakKeys = v.asDictionary()->weakKeys;
-            for (const auto& [key, member] : v.asDictionary()->entries)
-                c.entries.emplace_back(cloneOrNull(key), cloneOrNull(member));
-            return Value::dictionary(std::move(c));
+            const Dictionary& src = *v.asDictionary();
+            auto* node = makeBox<Dictionary>(a, Type::Dictionary);
+            Value out = Value::adopt(node);
+            node->value.weakKeys = src.weakKeys;
+            node->value.entries.reserve(src.entries.size());
+            for (const auto& [key, member] : src.entries)
+                node->value.entries.emplace_back(cloneIn(key, a), cloneIn(member, a));
+            return out;
         }
-        case Type::Undefined:
-            return Value::undefined();
-        case Type::Null:
-            return Value::null();
-        case Type::False:
-        case Type::True:
-            return Value::boolean(v.asBool());
+        case Type::ByteArray: {
+            auto bytes = *v.asByteArray();
+            return Value::adopt(makeText(a, Type::ByteArray, bytes.data(), bytes.size()));
+        }
+        default:  // inline kinds, texts and number vectors never change: shared
+            return v;
     }
-    return Value::undefined();
+}
+
+}  // namespace detail
+
+Value clone(const Value& v) {
+    return detail::cloneIn(v, nullptr);
 }
 
 }  // namespace amf3

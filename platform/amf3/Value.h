@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
-#include <memory>
+#include <memory_resource>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace amf3 {
@@ -38,83 +40,116 @@ constexpr uint8_t kLastMarker = 0x11;
 constexpr int32_t kIntegerMin = -268435456;
 constexpr int32_t kIntegerMax = 268435455;
 
-class Value;
-using ValuePtr = std::shared_ptr<Value>;
 using Bytes = std::vector<uint8_t>;
+// Member names live with the value that holds them (a decoded message keeps them in its arena).
+using Name = std::pmr::string;
+
+class Value;
+class Object;
+struct Array;
+template <class T>
+struct Vector;
+struct VectorObject;
+struct Dictionary;
+
+namespace detail {
+class Arena;
+// Header of every shared payload: texts, byte arrays, composites, traits. The counts are plain
+// integers: a value tree belongs to one thread at a time.
+struct Node {
+    uint32_t refs = 1;
+    Type type = Type::Undefined;  // for traits nodes: Type::Object
+    bool traits = false;
+    Arena* arena = nullptr;  // null: allocated on its own
+};
+constexpr uint32_t kImmortal = UINT32_MAX;  // static nodes, never counted
+inline void retain(Node* n) noexcept {
+    if (n && n->refs != kImmortal) ++n->refs;
+}
+void release(Node* n) noexcept;
+}  // namespace detail
 
 struct Traits {
     std::string className;  // "" for an anonymous object
     std::vector<std::string> sealedNames;
     bool dynamic = false;
     bool externalizable = false;
+
+    friend bool operator==(const Traits&, const Traits&) = default;
 };
 
-struct Object {
-    Traits traits;
-    std::vector<ValuePtr> sealedValues;              // parallel to traits.sealedNames
-    std::map<std::string, ValuePtr> dynamicMembers;  // std::string orders by unsigned bytes
-    Bytes externalData;  // what the externalizer writes, for an externalizable object
-
-    // The sealed value of name, or null.
-    ValuePtr sealed(const std::string& name) const;
-    // Creates or replaces; a new name is appended to the sealed names.
-    void setSealed(const std::string& name, ValuePtr value);
-};
-
-struct Array {
-    std::vector<std::pair<std::string, ValuePtr>> associative;  // in the order read or added
-    std::vector<ValuePtr> dense;
-};
-
-template <class T>
-struct Vector {
-    bool fixed = false;
-    std::vector<T> items;
-};
-
-struct VectorObject {
-    bool fixed = false;
-    std::string typeName;  // "" for Vector.<*>
-    std::vector<ValuePtr> items;
-};
-
-struct Dictionary {
-    bool weakKeys = false;
-    std::vector<std::pair<ValuePtr, ValuePtr>> entries;
-};
-
-// One AMF 3 value. Composite values hold their children through shared references, so a
-// decoded graph may share a child between several parents, as AMF 3 object references do.
+// A value: undefined, null, the booleans, integers, doubles and dates are held inline; texts,
+// byte arrays and composites are payloads shared by every copy of the value (texts and byte
+// arrays never change; a composite changed through one copy shows in all of them, as AMF 3
+// object references do). clone() makes a copy that shares no composite.
 class Value {
 public:
-    static ValuePtr undefined();
-    static ValuePtr null();
-    static ValuePtr boolean(bool b);
-    static ValuePtr integer(int32_t i);
-    static ValuePtr number(double d);
-    static ValuePtr string(std::string s);
-    static ValuePtr xmlDocument(std::string s);
-    static ValuePtr xml(std::string s);
-    static ValuePtr date(double millisSinceEpoch);
-    static ValuePtr byteArray(Bytes bytes);
-    static ValuePtr object(Object o);
+    Value() noexcept : type_(Type::Undefined), n_(nullptr) {}
+    Value(const Value& o) noexcept : type_(o.type_), bits_(o.bits_) {
+        if (o.shared()) detail::retain(n_);
+    }
+    Value(Value&& o) noexcept : type_(o.type_), bits_(o.bits_) {
+        o.type_ = Type::Undefined;
+        o.n_ = nullptr;
+    }
+    Value& operator=(const Value& o) noexcept {
+        Value copy(o);
+        swap(copy);
+        return *this;
+    }
+    Value& operator=(Value&& o) noexcept {
+        Value moved(std::move(o));
+        swap(moved);
+        return *this;
+    }
+    ~Value() {
+        if (shared()) detail::release(n_);
+    }
+    void swap(Value& o) noexcept {
+        std::swap(type_, o.type_);
+        std::swap(bits_, o.bits_);
+    }
+
+    static Value undefined() { return Value(); }
+    static Value null() { return Value(Type::Null); }
+    static Value boolean(bool b) { return Value(b ? Type::True : Type::False); }
+    static Value integer(int32_t i) {
+        Value v(Type::Integer);
+        v.i_ = i;
+        return v;
+    }
+    static Value number(double d) {
+        Value v(Type::Double);
+        v.d_ = d;
+        return v;
+    }
+    static Value date(double millisSinceEpoch) {
+        Value v(Type::Date);
+        v.d_ = millisSinceEpoch;
+        return v;
+    }
+    static Value string(std::string_view s);
+    static Value xmlDocument(std::string_view s);
+    static Value xml(std::string_view s);
+    static Value byteArray(std::span<const uint8_t> bytes);
+    static Value object(Object o);
     // Anonymous, dynamic, no sealed members: the shape of every message the system builds.
-    static ValuePtr dynamicObject();
-    static ValuePtr array(Array a);
-    static ValuePtr vectorInt(Vector<int32_t> v);
-    static ValuePtr vectorUint(Vector<uint32_t> v);
-    static ValuePtr vectorDouble(Vector<double> v);
-    static ValuePtr vectorObject(VectorObject v);
-    static ValuePtr dictionary(Dictionary d);
+    static Value dynamicObject();
+    static Value array(Array a);
+    static Value vectorInt(Vector<int32_t> v);
+    static Value vectorUint(Vector<uint32_t> v);
+    static Value vectorDouble(Vector<double> v);
+    static Value vectorObject(VectorObject v);
+    static Value dictionary(Dictionary d);
 
     Type type() const { return type_; }
     bool is(Type t) const { return type_ == t; }
 
     bool asBool() const { return type_ == Type::True; }
-    int32_t asInteger() const;            // 0 unless Integer
-    double asDouble() const;              // 0 unless Double or Date
-    const std::string* asString() const;  // String, XmlDocument, Xml; else null
-    const Bytes* asByteArray() const;
+    int32_t asInteger() const { return type_ == Type::Integer ? i_ : 0; }
+    double asDouble() const { return type_ == Type::Double || type_ == Type::Date ? d_ : 0.0; }
+    std::optional<std::string_view> asString() const;  // String, XmlDocument, Xml
+    std::optional<std::span<const uint8_t>> asByteArray() const;
     Object* asObject();
     const Object* asObject() const;
     Array* asArray();
@@ -127,43 +162,141 @@ public:
     Dictionary* asDictionary();
     const Dictionary* asDictionary() const;
 
+    // Whether both share one payload (always false for inline kinds).
+    bool sameAs(const Value& o) const { return shared() && o.shared() && n_ == o.n_; }
+
     // Structural equality; doubles compare by bits so NaN payloads round-trip.
     friend bool operator==(const Value& a, const Value& b);
 
-    // Only the factories above can name the key, so every value lives behind a ValuePtr.
-    class Key {
-        friend class Value;
-        Key() = default;
-    };
-    template <class T>
-    Value(Key, Type t, T&& data) : type_(t), data_(std::forward<T>(data)) {}
+    // Takes over one reference to a payload node (used by the codec).
+    static Value adopt(detail::Node* n) noexcept {
+        Value v;
+        v.type_ = n->type;
+        v.n_ = n;
+        return v;
+    }
+    detail::Node* node() const { return shared() ? n_ : nullptr; }
 
 private:
-    template <class T>
-    static ValuePtr make(Type t, T&& data);
-
-    template <class T>
-    T* get() {
-        auto* p = std::get_if<std::unique_ptr<T>>(&data_);
-        return p ? p->get() : nullptr;
-    }
-    template <class T>
-    const T* get() const {
-        auto* p = std::get_if<std::unique_ptr<T>>(&data_);
-        return p ? p->get() : nullptr;
-    }
+    explicit Value(Type t) noexcept : type_(t), n_(nullptr) {}
+    bool shared() const { return type_ >= Type::String && type_ != Type::Date; }
 
     Type type_;
-    std::variant<std::monostate, int32_t, double, std::string, Bytes, std::unique_ptr<Object>,
-                 std::unique_ptr<Array>, std::unique_ptr<Vector<int32_t>>, std::unique_ptr<Vector<uint32_t>>,
-                 std::unique_ptr<Vector<double>>, std::unique_ptr<VectorObject>, std::unique_ptr<Dictionary>>
-        data_;
+    union {
+        int32_t i_;
+        double d_;
+        detail::Node* n_;
+        uint64_t bits_;
+    };
 };
 
 bool operator==(const Value& a, const Value& b);
-bool equal(const ValuePtr& a, const ValuePtr& b);
 
-// A deep copy: the copy shares nothing with the original (shared children are copied per use).
-ValuePtr clone(const Value& v);
+// Dynamic members in ascending byte order of name (the order the encoder writes), one per name.
+class Members {
+public:
+    using Entry = std::pair<Name, Value>;
+
+    Members() = default;
+    explicit Members(std::pmr::memory_resource* r) : entries_(r) {}
+
+    const Value* find(std::string_view name) const;
+    Value* find(std::string_view name);
+    bool contains(std::string_view name) const { return find(name) != nullptr; }
+    // Creates (undefined) or finds the member.
+    Value& operator[](std::string_view name);
+    void set(std::string_view name, Value v) { (*this)[name] = std::move(v); }
+    bool erase(std::string_view name);
+
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+    auto begin() { return entries_.begin(); }
+    auto end() { return entries_.end(); }
+
+    // Takes members in the order they were read; a later one of a repeated name wins.
+    void assign(std::pmr::vector<Entry>&& entries);
+
+    friend bool operator==(const Members& a, const Members& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::pmr::vector<Entry>::iterator lower(std::string_view name);
+    std::pmr::vector<Entry> entries_;
+};
+
+class Object {
+public:
+    Object() = default;
+    explicit Object(Traits t);
+    // Empty, with its member storage from r.
+    explicit Object(std::pmr::memory_resource* r) : sealedValues(r), dynamicMembers(r) {}
+    Object(const Object& o);
+    Object(Object&& o) noexcept
+        : sealedValues(std::move(o.sealedValues)),
+          dynamicMembers(std::move(o.dynamicMembers)),
+          externalData(std::move(o.externalData)),
+          traits_(std::exchange(o.traits_, nullptr)) {}
+    Object& operator=(Object o) noexcept;
+    ~Object();
+
+    const Traits& traits() const;
+    // The traits for changing; objects that shared them keep theirs.
+    Traits& mutableTraits();
+
+    std::pmr::vector<Value> sealedValues;  // parallel to traits().sealedNames
+    Members dynamicMembers;
+    Bytes externalData;  // what the externalizer writes, for an externalizable object
+
+    // The sealed value of name, or null.
+    const Value* sealed(std::string_view name) const;
+    // Creates or replaces; a new name is appended to the sealed names.
+    void setSealed(std::string_view name, Value value);
+
+    // Shares the traits node of another object (the decoder's traits table).
+    void shareTraits(detail::Node* traits);
+    detail::Node* traitsNode() const { return traits_; }
+
+    friend bool operator==(const Object& a, const Object& b);
+
+private:
+    detail::Node* traits_ = nullptr;  // null: anonymous, sealed, no names
+};
+
+struct Array {
+    Array() = default;
+    explicit Array(std::pmr::memory_resource* r) : associative(r), dense(r) {}
+    std::pmr::vector<std::pair<Name, Value>> associative;  // in the order read or added
+    std::pmr::vector<Value> dense;
+
+    friend bool operator==(const Array&, const Array&) = default;
+};
+
+template <class T>
+struct Vector {
+    bool fixed = false;
+    std::vector<T> items;
+};
+
+struct VectorObject {
+    bool fixed = false;
+    std::string typeName;  // "" for Vector.<*>
+    std::vector<Value> items;
+
+    friend bool operator==(const VectorObject&, const VectorObject&) = default;
+};
+
+struct Dictionary {
+    bool weakKeys = false;
+    std::vector<std::pair<Value, Value>> entries;
+
+    friend bool operator==(const Dictionary&, const Dictionary&) = default;
+};
+
+// A deep copy: it shares no composite or byte array with the original (one shared inside the
+// original is copied at each use); texts, which never change, are shared.
+Value clone(const Value& v);
 
 }  // namespace amf3

@@ -9,7 +9,6 @@ namespace {
 
 using amf3::Type;
 using amf3::Value;
-using amf3::ValuePtr;
 
 int32_t asInt(const Value& v) {
     if (v.is(Type::Integer)) return v.asInteger();
@@ -17,18 +16,15 @@ int32_t asInt(const Value& v) {
     return 0;
 }
 
-ValuePtr copyOfRoot(const Amf3Object* message) {
-    return message && message->getRoot() ? amf3::clone(*message->getRoot()) : nullptr;
+amf3::Value copyOfRoot(const Amf3Object* message) {
+    return amf3::clone(message->getRoot());
 }
 
 template <class T, class Make>
-ValuePtr denseArray(const std::vector<T>& values, Make make) {
+Value denseArray(const std::vector<T>& values, Make make) {
     amf3::Array a;
     a.dense.reserve(values.size());
-    for (const auto& v : values) {
-        ValuePtr item = make(v);
-        if (item) a.dense.push_back(std::move(item));
-    }
+    for (const auto& v : values) make(v, a.dense);
     return Value::array(std::move(a));
 }
 
@@ -44,25 +40,32 @@ std::vector<int> intsOf(const amf3::Array* array) {
     std::vector<int> out;
     if (!array) return out;
     out.reserve(array->dense.size());
-    for (const auto& item : array->dense) out.push_back(asInt(*item));
+    for (const auto& item : array->dense) out.push_back(asInt(item));
     return out;
+}
+
+std::span<const uint8_t> bytesOf(const Value& v) {
+    auto bytes = v.asByteArray();
+    return bytes ? *bytes : std::span<const uint8_t>{};
 }
 
 // Text of dump(true), as the log readers expect it.
 void dumpValue(const Value* v, const std::string& indent, std::string& out);
 
 void dumpObject(const amf3::Object& o, const std::string& indent, std::string& out) {
-    out += indent + "{\n" + indent + "\"dynamic\":" + (o.traits.dynamic ? "true" : "false") + ",";
+    out += indent + "{\n" + indent + "\"dynamic\":" + (o.traits().dynamic ? "true" : "false") + ",";
     std::map<std::string, const Value*> sealed;
-    for (size_t i = 0; i < o.traits.sealedNames.size() && i < o.sealedValues.size(); ++i)
-        sealed.emplace(o.traits.sealedNames[i], o.sealedValues[i].get());
-    auto member = [&](const std::string& name, const Value* v) {
-        out += "\n" + indent + "\"" + name + "\":";
+    for (size_t i = 0; i < o.traits().sealedNames.size() && i < o.sealedValues.size(); ++i)
+        sealed.emplace(o.traits().sealedNames[i], &o.sealedValues[i]);
+    auto member = [&](std::string_view name, const Value* v) {
+        out += "\n" + indent + "\"";
+        out += name;
+        out += "\":";
         dumpValue(v, indent + "\t", out);
         out += ",";
     };
     for (const auto& [name, v] : sealed) member(name, v);
-    for (const auto& [name, v] : o.dynamicMembers) member(name, v.get());
+    for (const auto& [name, v] : o.dynamicMembers) member(name, &v);
     out += "\n" + indent + "}";
 }
 
@@ -86,7 +89,9 @@ void dumpValue(const Value* v, const std::string& indent, std::string& out) {
             out += v->asBool() ? "true" : "false";
             return;
         case Type::String:
-            out += "\"" + *v->asString() + "\"";
+            out += '"';
+            out += *v->asString();
+            out += '"';
             return;
         case Type::Null:
             out += "null";
@@ -97,14 +102,14 @@ void dumpValue(const Value* v, const std::string& indent, std::string& out) {
         case Type::Array:
             out += indent + "[\n";
             for (const auto& item : v->asArray()->dense) {
-                dumpValue(item.get(), indent + "\t", out);
+                dumpValue(&item, indent + "\t", out);
                 out += indent + ",\n";
             }
             out += indent + "]";
             return;
         case Type::ByteArray:
             out += indent + "[\n";
-            for (uint8_t b : *v->asByteArray()) {
+            for (uint8_t b : bytesOf(*v)) {
                 std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(b));
                 out += indent + buf + ",\n";
             }
@@ -119,15 +124,15 @@ void dumpValue(const Value* v, const std::string& indent, std::string& out) {
 
 Amf3Object::Amf3Object() : _root(Value::dynamicObject()) {}
 
-Amf3Object::Amf3Object(ValuePtr root) : _root(root ? std::move(root) : Value::dynamicObject()) {}
+Amf3Object::Amf3Object(Value root) : _root(std::move(root)) {}
 
-Amf3Object::Amf3Object(const Amf3Object& other) : engine::Ref(other), _root(amf3::clone(*other._root)) {}
+Amf3Object::Amf3Object(const Amf3Object& other) : engine::Ref(other), _root(amf3::clone(other._root)) {}
 
 Amf3Object* Amf3Object::create() {
     return engine::autoreleased(new Amf3Object());
 }
 
-Amf3Object* Amf3Object::createWithRoot(ValuePtr root) {
+Amf3Object* Amf3Object::createWithRoot(Value root) {
     return engine::autoreleased(new Amf3Object(std::move(root)));
 }
 
@@ -145,20 +150,16 @@ long Amf3Object::saturate(long value) {
 }
 
 const Value* Amf3Object::find(const char* name) const {
-    const amf3::Object* o = name ? _root->asObject() : nullptr;
+    const amf3::Object* o = name ? _root.asObject() : nullptr;
     if (!o) return nullptr;
-    if (o->traits.dynamic) {
-        auto it = o->dynamicMembers.find(name);
-        return it == o->dynamicMembers.end() ? nullptr : it->second.get();
-    }
-    return o->sealed(name).get();
+    return o->traits().dynamic ? o->dynamicMembers.find(name) : o->sealed(name);
 }
 
-void Amf3Object::put(const char* name, ValuePtr value) {
-    amf3::Object* o = _root->asObject();
-    if (!name || !*name || !o || !value) return;
-    if (o->traits.dynamic)
-        o->dynamicMembers[name] = std::move(value);
+void Amf3Object::put(const char* name, Value value) {
+    amf3::Object* o = _root.asObject();
+    if (!name || !*name || !o) return;
+    if (o->traits().dynamic)
+        o->dynamicMembers.set(name, std::move(value));
     else
         o->setSealed(name, std::move(value));
 }
@@ -201,7 +202,7 @@ bool Amf3Object::getBoolValue(const char* name, bool def) const {
 std::string Amf3Object::getStringValue(const char* name, const char* def) const {
     if (!name) return "";
     const Value* v = find(name);
-    if (v && v->is(Type::String)) return *v->asString();
+    if (v && v->is(Type::String)) return std::string(*v->asString());
     return def ? def : "";
 }
 
@@ -219,7 +220,7 @@ std::vector<long> Amf3Object::getLongArray(const char* name) const {
     const amf3::Array* array = arrayMember(name);
     if (!array) return out;
     out.reserve(array->dense.size());
-    for (const auto& item : array->dense) out.push_back(asInt(*item));
+    for (const auto& item : array->dense) out.push_back(asInt(item));
     return out;
 }
 
@@ -228,16 +229,16 @@ std::vector<Amf3Object*> Amf3Object::getObjectArray(const char* name) const {
 }
 
 std::vector<int> Amf3Object::getIntArray() const {
-    return intsOf(_root->asArray());
+    return intsOf(_root.asArray());
 }
 
 std::vector<Amf3Object*> Amf3Object::getObjectArray() const {
-    return messagesOf(_root->asArray());
+    return messagesOf(_root.asArray());
 }
 
 std::vector<unsigned char> Amf3Object::getByteArray() const {
-    const amf3::Bytes* bytes = _root->asByteArray();
-    return bytes ? *bytes : std::vector<unsigned char>{};
+    auto bytes = _root.asByteArray();
+    return bytes ? std::vector<unsigned char>(bytes->begin(), bytes->end()) : std::vector<unsigned char>{};
 }
 
 void Amf3Object::setValue(const char* name, int value) {
@@ -261,31 +262,35 @@ void Amf3Object::setValue(const char* name, const std::string& value) {
 }
 
 void Amf3Object::setValue(const char* name, const Amf3Object* message) {
-    put(name, copyOfRoot(message));
+    if (message) put(name, copyOfRoot(message));
 }
 
 void Amf3Object::setVectorValue(const char* name, const std::vector<int>& values) {
-    put(name, denseArray(values, [](int v) { return Value::integer(v); }));
+    put(name, denseArray(values, [](int v, auto& out) { out.push_back(Value::integer(v)); }));
 }
 
 void Amf3Object::setVectorValue(const char* name, const std::vector<long>& values) {
-    put(name, denseArray(values, [](long v) { return Value::number(static_cast<double>(saturate(v))); }));
+    put(name, denseArray(values, [](long v, auto& out) {
+            out.push_back(Value::number(static_cast<double>(saturate(v))));
+        }));
 }
 
 void Amf3Object::setVectorValue(const char* name, const std::vector<std::string>& values) {
-    put(name, denseArray(values, [](const std::string& v) { return Value::string(v); }));
+    put(name, denseArray(values, [](const std::string& v, auto& out) { out.push_back(Value::string(v)); }));
 }
 
 void Amf3Object::setVectorValue(const char* name, const std::vector<Amf3Object*>& messages) {
-    put(name, denseArray(messages, [](const Amf3Object* m) { return copyOfRoot(m); }));
+    put(name, denseArray(messages, [](const Amf3Object* m, auto& out) {
+            if (m) out.push_back(copyOfRoot(m));
+        }));
 }
 
 std::string Amf3Object::dump(bool full) const {
     if (!full) return "amf3";
     std::string out;
-    if (const amf3::Object* o = _root->asObject())
+    if (const amf3::Object* o = _root.asObject())
         dumpObject(*o, "", out);
     else
-        dumpValue(_root.get(), "", out);
+        dumpValue(&_root, "", out);
     return out;
 }

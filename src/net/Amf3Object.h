@@ -18,15 +18,15 @@ public:
     // Empty message: anonymous, dynamic root object; autoreleased.
     static Amf3Object* create();
     // A message around an existing value (shared, not copied); autoreleased.
-    static Amf3Object* createWithRoot(amf3::ValuePtr root);
+    static Amf3Object* createWithRoot(amf3::Value root);
 
     Amf3Object();
-    explicit Amf3Object(amf3::ValuePtr root);
+    explicit Amf3Object(amf3::Value root);
     // A copy owns a copy of the root, like the copies setValue and getObjectValue make.
     Amf3Object(const Amf3Object& other);
     Amf3Object& operator=(const Amf3Object&) = delete;
 
-    const amf3::ValuePtr& getRoot() const { return _root; }
+    const amf3::Value& getRoot() const { return _root; }
 
     int getType() const { return getIntValue("cmd", 0); }
     void setType(int cmd) { setValue("cmd", cmd); }
@@ -73,9 +73,9 @@ public:
 
 private:
     const amf3::Value* find(const char* name) const;
-    void put(const char* name, amf3::ValuePtr value);
+    void put(const char* name, amf3::Value value);
     const amf3::Array* arrayMember(const char* name) const;
     static long saturate(long value);
 
-    amf3::ValuePtr _root;
+    amf3::Value _root;
 };

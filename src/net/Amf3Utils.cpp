@@ -13,7 +13,7 @@ namespace {
 
 Amf3Object* decodeBytes(const unsigned char* data, size_t len) {
     amf3::DecodeResult result = amf3::decode(data, len);
-    return result ? Amf3Object::createWithRoot(result.value) : nullptr;
+    return result ? Amf3Object::createWithRoot(std::move(result.value)) : nullptr;
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ Amf3Object* decodeBytes(const unsigned char* data, size_t len) {
 PacketBuffer* Amf3Utils::encodeObject(Amf3Object* message) {
     if (!message) return nullptr;
     amf3::Bytes bytes;
-    if (!amf3::encode(*message->getRoot(), bytes) ||
+    if (!amf3::encode(message->getRoot(), bytes) ||
         bytes.size() > size_t{std::numeric_limits<int32_t>::max()}) {
         engine::log("%s : %s", "encodeObject", "message cannot be encoded as amf3");
         return nullptr;

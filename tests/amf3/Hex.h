@@ -28,16 +28,21 @@ inline std::string toHex(const amf3::Bytes& bytes) {
     return out;
 }
 
-inline amf3::ValuePtr dyn(std::initializer_list<std::pair<std::string, amf3::ValuePtr>> members) {
+inline amf3::Value dyn(std::initializer_list<std::pair<std::string, amf3::Value>> members) {
     auto v = amf3::Value::dynamicObject();
-    for (const auto& [name, member] : members) v->asObject()->dynamicMembers[name] = member;
+    for (const auto& [name, member] : members) v.asObject()->dynamicMembers.set(name, member);
     return v;
 }
 
-inline amf3::ValuePtr dense(std::initializer_list<amf3::ValuePtr> items) {
+inline amf3::Value dense(std::initializer_list<amf3::Value> items) {
     amf3::Array a;
-    a.dense = items;
+    a.dense.assign(items.begin(), items.end());
     return amf3::Value::array(std::move(a));
+}
+
+inline amf3::Bytes bytesOf(const amf3::Value& v) {
+    auto b = v.asByteArray();
+    return b ? amf3::Bytes(b->begin(), b->end()) : amf3::Bytes{};
 }
 
 }  // namespace amf3test

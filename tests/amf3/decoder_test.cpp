@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "Hex.h"
 #include "amf3/Encoder.h"
@@ -20,12 +21,14 @@ struct ForeignCase {
 };
 
 const Value& at(const Value& v, size_t i) {
-    return *v.asArray()->dense.at(i);
+    return v.asArray()->dense.at(i);
 }
 const Value& member(const Value& v, const std::string& name) {
     const Object& o = *v.asObject();
     if (auto s = o.sealed(name)) return *s;
-    return *o.dynamicMembers.at(name);
+    const Value* m = o.dynamicMembers.find(name);
+    if (!m) throw std::out_of_range(name);
+    return *m;
 }
 
 class ForeignBytes : public ::testing::TestWithParam<ForeignCase> {};
@@ -35,7 +38,7 @@ TEST_P(ForeignBytes, Decodes) {
     DecodeResult r = decode(bytes);
     ASSERT_TRUE(r) << r.error;
     EXPECT_EQ(r.consumed, bytes.size());
-    GetParam().check(*r.value);
+    GetParam().check(r.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,29 +63,37 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"sealed_typed_object", "0A 23 03 50 03 78 03 79 04 01 04 02",
                     [](const Value& v) {
                         const Object& o = *v.asObject();
-                        EXPECT_EQ(o.traits.className, "P");
-                        EXPECT_FALSE(o.traits.dynamic);
+                        EXPECT_EQ(o.traits().className, "P");
+                        EXPECT_FALSE(o.traits().dynamic);
                         EXPECT_EQ(member(v, "y").asInteger(), 2);
                     }},
         ForeignCase{"traits_reference", "09 05 01 0A 23 03 50 03 78 03 79 04 01 04 02 0A 01 04 03 04 04",
                     [](const Value& v) {
-                        EXPECT_EQ(at(v, 1).asObject()->traits.className, "P");
+                        EXPECT_EQ(at(v, 1).asObject()->traits().className, "P");
                         EXPECT_EQ(member(at(v, 1), "x").asInteger(), 3);
                         EXPECT_EQ(member(at(v, 1), "y").asInteger(), 4);
                     }},
         // Class name "P" from the string table, sealed name inline.
         ForeignCase{"class_name_reference", "09 05 01 06 03 50 0A 13 00 03 78 04 09",
                     [](const Value& v) {
-                        EXPECT_EQ(at(v, 1).asObject()->traits.className, "P");
+                        EXPECT_EQ(at(v, 1).asObject()->traits().className, "P");
                         EXPECT_EQ(member(at(v, 1), "x").asInteger(), 9);
                     }},
-        ForeignCase{
-            "object_reference_shares", "09 05 01 0A 0B 01 01 0A 02",
-            [](const Value& v) { EXPECT_EQ(v.asArray()->dense[0].get(), v.asArray()->dense[1].get()); }},
+        // A reference is a copy: changing one record must not change the other.
+        ForeignCase{"object_reference_copies", "09 05 01 0A 0B 01 03 61 04 01 01 0A 02",
+                    [](const Value& v) {
+                        Value first = at(v, 0), second = at(v, 1);
+                        EXPECT_EQ(first, second);
+                        EXPECT_FALSE(first.sameAs(second));
+                        first.asObject()->dynamicMembers.set("a", Value::integer(9));
+                        EXPECT_EQ(member(second, "a").asInteger(), 1);
+                    }},
+        ForeignCase{"string_reference_shares", "09 05 01 06 05 61 62 06 00",
+                    [](const Value& v) { EXPECT_TRUE(at(v, 0).sameAs(at(v, 1))); }},
         ForeignCase{"sealed_and_dynamic", "0A 1B 03 50 03 78 04 05 03 7A 04 06 01",
                     [](const Value& v) {
                         EXPECT_EQ(v.asObject()->sealed("x")->asInteger(), 5);
-                        EXPECT_EQ(v.asObject()->dynamicMembers.at("z")->asInteger(), 6);
+                        EXPECT_EQ(v.asObject()->dynamicMembers.find("z")->asInteger(), 6);
                     }},
         ForeignCase{"array_associative", "09 03 03 6B 06 03 76 01 04 07",
                     [](const Value& v) {
@@ -103,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"xml", "0B 09 3C 61 2F 3E", [](const Value& v) { EXPECT_EQ(*v.asString(), "<a/>"); }},
         ForeignCase{"byte_array_and_reference", "09 05 01 0C 07 01 02 03 0C 02",
                     [](const Value& v) {
-                        EXPECT_EQ(*at(v, 1).asByteArray(), (Bytes{1, 2, 3}));
+                        EXPECT_EQ(bytesOf(at(v, 1)), (Bytes{1, 2, 3}));
+                        EXPECT_FALSE(at(v, 0).sameAs(at(v, 1)));
                     }},
         ForeignCase{"date_reference", "09 05 01 08 01 3F F0 00 00 00 00 00 00 08 02",
                     [](const Value& v) { EXPECT_EQ(at(v, 1).asDouble(), 1.0); }},
@@ -121,16 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"vector_object", "10 05 00 03 50 0A 0B 01 01 01",
                     [](const Value& v) {
                         EXPECT_EQ(v.asVectorObject()->typeName, "P");
-                        EXPECT_TRUE(v.asVectorObject()->items[1]->is(Type::Null));
+                        EXPECT_TRUE(v.asVectorObject()->items[1].is(Type::Null));
                     }},
         ForeignCase{"dictionary", "11 05 01 06 03 6B 04 01 0A 0B 01 01 03",
                     [](const Value& v) {
                         const Dictionary& d = *v.asDictionary();
                         EXPECT_TRUE(d.weakKeys);
                         ASSERT_EQ(d.entries.size(), 2u);
-                        EXPECT_EQ(*d.entries[0].first->asString(), "k");
-                        EXPECT_TRUE(d.entries[1].first->is(Type::Object));
-                        EXPECT_TRUE(d.entries[1].second->asBool());
+                        EXPECT_EQ(*d.entries[0].first.asString(), "k");
+                        EXPECT_TRUE(d.entries[1].first.is(Type::Object));
+                        EXPECT_TRUE(d.entries[1].second.asBool());
                     }},
         // Strings, traits and objects of nested values share the three tables of one decode.
         ForeignCase{
@@ -148,7 +160,7 @@ TEST(Amf3Decoder, IgnoresBytesAfterTheValue) {
     DecodeResult r = decode(hex("0A 0B 01 01 FF FF 07"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r.consumed, 4u);
-    EXPECT_TRUE(r.value->asObject()->dynamicMembers.empty());
+    EXPECT_TRUE(r.value.asObject()->dynamicMembers.empty());
 }
 
 TEST(Amf3Decoder, TablesAreFreshPerDecode) {

@@ -14,20 +14,18 @@ namespace {
 
 struct EncodeCase {
     const char* name;
-    ValuePtr value;
+    Value value;
     const char* bytes;
 };
 
 class EncodeForms : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeForms, WritesExactBytes) {
-    EXPECT_EQ(toHex(encode(*GetParam().value)), toHex(hex(GetParam().bytes)));
+    EXPECT_EQ(toHex(encode(GetParam().value)), toHex(hex(GetParam().bytes)));
 }
 
-Object typed(const char* cls, std::vector<std::pair<std::string, ValuePtr>> sealed, bool dynamic) {
-    Object o;
-    o.traits.className = cls;
-    o.traits.dynamic = dynamic;
+Object typed(const char* cls, std::vector<std::pair<std::string, Value>> sealed, bool dynamic) {
+    Object o(Traits{cls, {}, dynamic, false});
     for (auto& [n, v] : sealed) o.setSealed(n, v);
     return o;
 }
@@ -61,23 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"sealed_and_dynamic",
                    [] {
                        auto v = Value::object(typed("P", {{"x", Value::integer(5)}}, true));
-                       v->asObject()->dynamicMembers["z"] = Value::integer(6);
+                       v.asObject()->dynamicMembers.set("z", Value::integer(6));
                        return v;
                    }(),
                    "0A 1B 03 50 03 78 04 05 03 7A 04 06 01"},
-        EncodeCase{"byte_array", Value::byteArray({1, 2, 3}), "0C 07 01 02 03"},
+        EncodeCase{"byte_array", Value::byteArray(Bytes{1, 2, 3}), "0C 07 01 02 03"},
         EncodeCase{"null_undefined", dense({Value::null(), Value::undefined()}), "09 05 01 01 00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Amf3Encoder, RefusesWhatTheFormatCannotCarry) {
     auto emptyName = dyn({{"", Value::integer(1)}});
-    EXPECT_TRUE(encode(*emptyName).empty());
+    EXPECT_TRUE(encode(emptyName).empty());
     Array a;
     a.associative.emplace_back("", Value::null());
-    EXPECT_TRUE(encode(*Value::array(std::move(a))).empty());
-    Array withHole;
-    withHole.dense.push_back(nullptr);
-    EXPECT_TRUE(encode(*Value::array(std::move(withHole))).empty());
+    EXPECT_TRUE(encode(Value::array(std::move(a))).empty());
+    Object missingSealed(Traits{"P", {"x", "y"}, false, false});
+    missingSealed.sealedValues.push_back(Value::integer(1));
+    EXPECT_TRUE(encode(Value::object(std::move(missingSealed))).empty());
 }
 
 // Values of every kind survive encode -> decode -> encode unchanged.
@@ -85,14 +83,12 @@ TEST(Amf3Encoder, RoundTripsEveryKind) {
     Array mixed;
     mixed.associative.emplace_back("k", Value::string("v"));
     mixed.dense = {Value::integer(7), Value::number(std::numeric_limits<double>::quiet_NaN())};
-    Object external;
-    external.traits.className = "flex.X";
-    external.traits.externalizable = true;
+    Object external(Traits{"flex.X", {}, false, true});
     Dictionary dict;
     dict.weakKeys = true;
     dict.entries.emplace_back(Value::string("k"), Value::integer(1));
     dict.entries.emplace_back(Value::dynamicObject(), Value::null());
-    std::vector<ValuePtr> values = {
+    std::vector<Value> values = {
         Value::undefined(),
         Value::null(),
         Value::boolean(false),
@@ -106,41 +102,41 @@ TEST(Amf3Encoder, RoundTripsEveryKind) {
         Value::date(1.5e12),
         Value::array(std::move(mixed)),
         Value::object(typed("P", {{"x", Value::integer(1)}, {"s", Value::string("x")}}, true)),
-        Value::byteArray({0, 255}),
+        Value::byteArray(Bytes{0, 255}),
         Value::vectorInt({true, {-1, 0, 7}}),
         Value::vectorUint({false, {0xFFFFFFFF}}),
         Value::vectorDouble({false, {1.0, -2.5}}),
         Value::vectorObject({false, "P", {Value::dynamicObject(), Value::null()}}),
         Value::dictionary(std::move(dict))};
     for (const auto& v : values) {
-        Bytes bytes = encode(*v);
-        ASSERT_FALSE(bytes.empty()) << static_cast<int>(v->type());
+        Bytes bytes = encode(v);
+        ASSERT_FALSE(bytes.empty()) << static_cast<int>(v.type());
         DecodeResult r = decode(bytes);
         ASSERT_TRUE(r) << r.error << " for " << toHex(bytes);
         EXPECT_EQ(r.consumed, bytes.size());
-        EXPECT_EQ(toHex(encode(*r.value)), toHex(bytes));
-        if (v->type() != Type::Integer) {
-            EXPECT_TRUE(*r.value == *v) << toHex(bytes);
+        EXPECT_EQ(toHex(encode(r.value)), toHex(bytes));
+        if (v.type() != Type::Integer) {
+            EXPECT_TRUE(r.value == v) << toHex(bytes);
         }
     }
     // The externalizer's bytes are written as they stand; reading them back needs the class.
-    EXPECT_EQ(toHex(encode(*Value::object(std::move(external)))), "0A 07 0D 66 6C 65 78 2E 58");
+    EXPECT_EQ(toHex(encode(Value::object(std::move(external)))), "0A 07 0D 66 6C 65 78 2E 58");
 }
 
 TEST(Amf3Value, CloneSharesNothing) {
     auto inner = dyn({{"a", Value::integer(1)}});
     auto outer = dense({inner, inner});
-    auto copy = clone(*outer);
-    EXPECT_TRUE(*copy == *outer);
-    copy->asArray()->dense[0]->asObject()->dynamicMembers["a"] = Value::integer(2);
-    EXPECT_EQ(inner->asObject()->dynamicMembers["a"]->asInteger(), 1);
-    EXPECT_EQ(copy->asArray()->dense[1]->asObject()->dynamicMembers["a"]->asInteger(), 1);
+    auto copy = clone(outer);
+    EXPECT_TRUE(copy == outer);
+    copy.asArray()->dense[0].asObject()->dynamicMembers.set("a", Value::integer(2));
+    EXPECT_EQ(inner.asObject()->dynamicMembers.find("a")->asInteger(), 1);
+    EXPECT_EQ(copy.asArray()->dense[1].asObject()->dynamicMembers.find("a")->asInteger(), 1);
 }
 
 TEST(Amf3Value, SetSealedKeepsPosition) {
     Object o = typed("", {{"a", Value::integer(1)}, {"b", Value::integer(2)}}, false);
     o.setSealed("a", Value::integer(3));
-    ASSERT_EQ(o.traits.sealedNames, (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(o.traits().sealedNames, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(o.sealed("a")->asInteger(), 3);
     EXPECT_EQ(o.sealed("missing"), nullptr);
 }

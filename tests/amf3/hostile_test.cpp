@@ -130,7 +130,57 @@ TEST(Amf3Hostile, ReferenceExpansionIsBounded) {
     small.expansionFactor = 1;
     const char* text = "06 11 61 62 63 64 65 66 67 68 ";
     EXPECT_TRUE(decode(hex("09 05 01" + std::string(text) + text), small));
-    EXPECT_FALSE(decode(hex("09 05 01" + std::string(text) + "06 00"), small));  // a string reference copies
+    // A string reference shares the text read before: one unit, not its length.
+    EXPECT_TRUE(decode(hex("09 05 01" + std::string(text) + "06 00"), small));
+    // An array reference is a copy and costs what it copies.
+    EXPECT_FALSE(decode(hex("09 05 01 09 03 01" + std::string(text) + "09 02"), small));
+}
+
+// The same bomb built from objects: each holds two references to the previous one.
+TEST(Amf3Hostile, ObjectReferenceExpansionIsBounded) {
+    const uint32_t levels = 60;
+    Bytes bytes = {0x09, static_cast<uint8_t>(levels << 1 | 1), 0x01, 0x0A, 0x0B, 0x01, 0x01};
+    for (uint32_t k = 1; k < levels; ++k) {
+        uint8_t ref = static_cast<uint8_t>(k << 1);
+        // {a: previous, b: previous}, the traits and the names by reference after the first
+        if (k == 1)
+            bytes.insert(bytes.end(), {0x0A, 0x01, 0x03, 0x61, 0x0A, ref, 0x03, 0x62, 0x0A, ref, 0x01});
+        else
+            bytes.insert(bytes.end(), {0x0A, 0x01, 0x00, 0x0A, ref, 0x02, 0x0A, ref, 0x01});
+    }
+    DecodeResult r = decode(bytes);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("size limit"), std::string::npos) << r.error;
+}
+
+// A list of records that all point to the same two 100-byte strings, as AMF 3 writers send
+// repeated strings: several megabytes, far more than the limit were each reference a copy.
+TEST(Amf3Hostile, RepeatedStringReferencesDecode) {
+    const size_t records = 300000;
+    std::string first(100, 'n'), second(100, 't');
+    Bytes bytes = {0x09, static_cast<uint8_t>(0x80 | (records << 1 | 1) >> 14),
+                   static_cast<uint8_t>(0x80 | ((records << 1 | 1) >> 7 & 0x7F)),
+                   static_cast<uint8_t>((records << 1 | 1) & 0x7F), 0x01};
+    // {a: first, b: second}; the strings enter the table as entries 1 and 3
+    bytes.insert(bytes.end(), {0x0A, 0x0B, 0x01, 0x03, 0x61, 0x06, 0x81, 0x49});
+    bytes.insert(bytes.end(), first.begin(), first.end());
+    bytes.insert(bytes.end(), {0x03, 0x62, 0x06, 0x81, 0x49});
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    bytes.push_back(0x01);
+    for (size_t i = 1; i < records; ++i)
+        bytes.insert(bytes.end(), {0x0A, 0x01, 0x00, 0x06, 0x02, 0x04, 0x06, 0x06, 0x01});
+    ASSERT_GT(bytes.size(), size_t{2} << 20);
+
+    DecodeResult r = decode(bytes);
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.consumed, bytes.size());
+    const auto& list = r.value.asArray()->dense;
+    ASSERT_EQ(list.size(), records);
+    const Value& last = list.back();
+    EXPECT_EQ(*last.asObject()->dynamicMembers.find("a")->asString(), first);
+    EXPECT_EQ(*last.asObject()->dynamicMembers.find("b")->asString(), second);
+    EXPECT_TRUE(
+        last.asObject()->dynamicMembers.find("a")->sameAs(*list[0].asObject()->dynamicMembers.find("a")));
 }
 
 // What legitimate writers send stays well inside the bound: a large value without references, and
@@ -145,8 +195,8 @@ TEST(Amf3Hostile, ExpansionBoundLeavesRealMessagesAlone) {
     for (int i = 0; i < 99; ++i) refs.insert(refs.end(), {0x06, 0x00});
     DecodeResult r = decode(refs);
     ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(r.value->asArray()->dense.size(), 100u);
-    EXPECT_EQ(r.value->asArray()->dense[99]->asString()->size(), 1000u);
+    EXPECT_EQ(r.value.asArray()->dense.size(), 100u);
+    EXPECT_EQ(r.value.asArray()->dense[99].asString()->size(), 1000u);
 }
 
 }  // namespace

@@ -20,24 +20,23 @@
 using namespace e2e;
 using amf3::Type;
 using amf3::Value;
-using amf3::ValuePtr;
+// A message as a client reads it: none when the connection ended.
+using Msg = std::optional<amf3::Value>;
 
 namespace {
 
-ValuePtr msg(std::initializer_list<std::pair<const char*, ValuePtr>> members) {
+Msg msg(std::initializer_list<std::pair<const char*, Value>> members) {
     auto v = Value::dynamicObject();
-    for (const auto& [name, value] : members) v->asObject()->dynamicMembers[name] = value;
+    for (const auto& [name, value] : members) v.asObject()->dynamicMembers.set(name, value);
     return v;
 }
 
-const Value* get(const ValuePtr& v, const char* name) {
+const Value* get(const Msg& v, const char* name) {
     if (!v || !v->asObject()) return nullptr;
-    auto& m = v->asObject()->dynamicMembers;
-    auto it = m.find(name);
-    return it == m.end() ? nullptr : it->second.get();
+    return v->asObject()->dynamicMembers.find(name);
 }
 
-int cmdOf(const ValuePtr& v) {
+int cmdOf(const Msg& v) {
     const Value* c = get(v, "cmd");
     return c && c->is(Type::Integer) ? c->asInteger() : -1;
 }
@@ -81,23 +80,25 @@ public:
         f.append(body.begin(), body.end());
         raw(f);
     }
-    void send(const ValuePtr& message) { frame(amf3::encode(*message)); }
+    void send(const Msg& message) { frame(amf3::encode(*message)); }
 
     // The next message, or null when the connection ended (or nothing came).
-    ValuePtr receive() {
+    Msg receive() {
         uint8_t header[5];
-        if (!readAll(header, 5)) return nullptr;
+        if (!readAll(header, 5)) return std::nullopt;
         uint32_t len =
             uint32_t{header[0]} << 24 | uint32_t{header[1]} << 16 | uint32_t{header[2]} << 8 | header[3];
-        if (len < 1 || header[4] != 0) return nullptr;
+        if (len < 1 || header[4] != 0) return std::nullopt;
         amf3::Bytes body(len - 1);
-        if (!readAll(body.data(), body.size())) return nullptr;
-        return amf3::decode(body).value;
+        if (!readAll(body.data(), body.size())) return std::nullopt;
+        amf3::DecodeResult r = amf3::decode(body);
+        if (!r) return std::nullopt;
+        return std::move(r.value);
     }
     // The next message other than a heartbeat.
-    ValuePtr reply() {
+    Msg reply() {
         for (;;) {
-            ValuePtr m = receive();
+            Msg m = receive();
             if (!m || cmdOf(m) != 100000) return m;
         }
     }
@@ -163,12 +164,12 @@ TEST_F(DevServer, LoginFlowAndTokensStayOutOfTheLog) {
                     {"openkey", Value::string("OPENKEY-SECRET-1")},
                     {"paytoken", Value::string("PAYTOKEN-SECRET-2")},
                     {"pType", Value::integer(1)}}));
-    ValuePtr login = world.reply();
+    Msg login = world.reply();
     ASSERT_EQ(cmdOf(login), 10001);
     EXPECT_EQ(*get(login, "gip")->asString(), "127.0.0.1");
     EXPECT_EQ(get(login, "gport")->asInteger(), _gamePort);
     EXPECT_EQ(*get(login, "aid")->asString(), "player-1");
-    std::string sid = *get(login, "sid")->asString();
+    std::string sid(*get(login, "sid")->asString());
     EXPECT_FALSE(sid.empty());
 
     world.send(msg({{"cmd", Value::integer(10002)},
@@ -182,12 +183,12 @@ TEST_F(DevServer, LoginFlowAndTokensStayOutOfTheLog) {
     Client game(_gamePort);  // no gateway header: test mode
     ASSERT_TRUE(game.connected());
     game.send(msg({{"cmd", Value::integer(10003)}, {"sid", Value::string(sid)}}));
-    ValuePtr session = game.reply();
+    Msg session = game.reply();
     ASSERT_EQ(cmdOf(session), 10003);
     EXPECT_EQ(get(session, "errCode")->asInteger(), 0);
 
     game.send(msg({{"cmd", Value::integer(11000)}}));
-    ValuePtr bundle = game.reply();
+    Msg bundle = game.reply();
     ASSERT_EQ(cmdOf(bundle), 11000);
     ASSERT_TRUE(get(bundle, "maps") && get(bundle, "maps")->asArray());
     EXPECT_FALSE(get(bundle, "maps")->asArray()->dense.empty());
@@ -210,27 +211,27 @@ TEST_F(DevServer, AnswersFromRepliesFile) {
     })")});
     Client game(_gamePort);
     game.send(msg({{"cmd", Value::number(30001)}}));
-    ValuePtr r = game.reply();
+    Msg r = game.reply();
     ASSERT_EQ(cmdOf(r), 30001);
     const amf3::Array* ids = get(r, "ids")->asArray();
     ASSERT_EQ(ids->dense.size(), 2u);
-    EXPECT_EQ(ids->dense[1]->asInteger(), 268435455);
+    EXPECT_EQ(ids->dense[1].asInteger(), 268435455);
     EXPECT_TRUE(get(r, "big")->is(Type::Double));
     EXPECT_EQ(get(r, "ratio")->asDouble(), 0.5);
     EXPECT_TRUE(get(r, "one")->is(Type::Double));
-    EXPECT_TRUE(get(r, "nested")->asObject()->traits.dynamic);
-    EXPECT_EQ(get(r, "nested")->asObject()->traits.className, "");
+    EXPECT_TRUE(get(r, "nested")->asObject()->traits().dynamic);
+    EXPECT_EQ(get(r, "nested")->asObject()->traits().className, "");
     EXPECT_TRUE(get(r, "ok")->asBool());
 
     game.send(msg({{"cmd", Value::integer(12001)}}));
     EXPECT_EQ(cmdOf(game.reply()), 12002);  // a reply may name its own cmd
-    ValuePtr second = game.reply();
+    Msg second = game.reply();
     EXPECT_EQ(cmdOf(second), 12001);
     EXPECT_TRUE(get(second, "n")->is(Type::Null));
 
     Client world(_worldPort);
     world.send(msg({{"cmd", Value::integer(10001)}}));  // the file stands in for the built-in answer
-    ValuePtr refused = world.reply();
+    Msg refused = world.reply();
     ASSERT_EQ(cmdOf(refused), 10001);
     EXPECT_EQ(get(refused, "errCode")->asInteger(), -20000);
     EXPECT_EQ(*get(refused, "err")->asString(), "banned");
@@ -239,7 +240,7 @@ TEST_F(DevServer, AnswersFromRepliesFile) {
 TEST_F(DevServer, HeartbeatsAndGzipRequests) {
     start({"--heartbeat", "0.05"});
     Client game(_gamePort);
-    ValuePtr beat = game.receive();
+    Msg beat = game.receive();
     ASSERT_EQ(cmdOf(beat), 100000);
     game.send(msg({{"cmd", Value::integer(100001)}}));  // answered with nothing
     game.frame(gzip(amf3::encode(*msg({{"cmd", Value::integer(10002)}}))), 1);

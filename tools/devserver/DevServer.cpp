@@ -73,9 +73,8 @@ bool inflateGzip(const uint8_t* data, size_t len, size_t limit, std::vector<uint
 const amf3::Value* member(const amf3::Value& v, const std::string& name) {
     const amf3::Object* o = v.asObject();
     if (!o) return nullptr;
-    auto it = o->dynamicMembers.find(name);
-    if (it != o->dynamicMembers.end()) return it->second.get();
-    return o->sealed(name).get();
+    if (const amf3::Value* m = o->dynamicMembers.find(name)) return m;
+    return o->sealed(name);
 }
 
 // "cmd" and other numbers may come as AMF3 integers or doubles (a script's numbers are doubles).
@@ -94,13 +93,13 @@ bool numberMember(const amf3::Value& v, const std::string& name, int& out) {
 
 std::string stringMember(const amf3::Value& v, const std::string& name, const std::string& def = "") {
     const amf3::Value* m = member(v, name);
-    return m && m->is(amf3::Type::String) ? *m->asString() : def;
+    return m && m->is(amf3::Type::String) ? std::string(*m->asString()) : def;
 }
 
-amf3::ValuePtr message(int cmd, std::initializer_list<std::pair<const char*, amf3::ValuePtr>> members) {
+amf3::Value message(int cmd, std::initializer_list<std::pair<const char*, amf3::Value>> members) {
     auto v = amf3::Value::dynamicObject();
-    v->asObject()->dynamicMembers["cmd"] = amf3::Value::integer(cmd);
-    for (const auto& [name, value] : members) v->asObject()->dynamicMembers[name] = value;
+    v.asObject()->dynamicMembers.set("cmd", amf3::Value::integer(cmd));
+    for (const auto& [name, value] : members) v.asObject()->dynamicMembers.set(name, value);
     return v;
 }
 
@@ -271,7 +270,7 @@ bool Server::handleFrame(Connection& c, uint8_t flag, const uint8_t* body, size_
     }
     amf3::DecodeResult r = amf3::decode(body, len);
     int cmd = 0;
-    if (!r || !numberMember(*r.value, "cmd", cmd)) {
+    if (!r || !numberMember(r.value, "cmd", cmd)) {
         logLine("%s #%d: frame of %zu bytes is not a message (%s)", roleName(c.role), c.id, len,
                 r ? "no cmd" : r.error.c_str());
         close(c, "bad frame");
@@ -279,11 +278,11 @@ bool Server::handleFrame(Connection& c, uint8_t flag, const uint8_t* body, size_
     }
     // Command and size only: requests carry tokens ("openkey", "paytoken", "sid", …).
     logLine("%s #%d: recv cmd=%d length=%zu%s", roleName(c.role), c.id, cmd, len, flag == 1 ? " gzip" : "");
-    answer(c, cmd, *r.value);
+    answer(c, cmd, r.value);
     return !c.closed;
 }
 
-std::vector<amf3::ValuePtr> Server::builtInReplies(int cmd, const amf3::Value& request) {
+std::vector<amf3::Value> Server::builtInReplies(int cmd, const amf3::Value& request) {
     using amf3::Value;
     switch (cmd) {
         case 10001: {  // world login: a session and where the game server is
@@ -320,10 +319,9 @@ std::vector<amf3::ValuePtr> Server::builtInReplies(int cmd, const amf3::Value& r
 void Server::answer(Connection& c, int cmd, const amf3::Value& request) {
     if (cmd == 100001) return;  // the client's heartbeat answer
     // The replies file may stand in for a built-in answer (an error reply, another bundle).
-    std::vector<amf3::ValuePtr> replies =
-        _replies.has(cmd) ? _replies.find(cmd) : builtInReplies(cmd, request);
+    std::vector<amf3::Value> replies = _replies.has(cmd) ? _replies.find(cmd) : builtInReplies(cmd, request);
     if (replies.empty()) logLine("%s #%d: no reply for cmd=%d", roleName(c.role), c.id, cmd);
-    for (const auto& reply : replies) send(c, *reply);
+    for (const auto& reply : replies) send(c, reply);
 }
 
 void Server::send(Connection& c, const amf3::Value& msg) {
@@ -345,11 +343,11 @@ void Server::heartbeats(Clock::time_point now) {
     if (_options.heartbeatSeconds <= 0) return;
     auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_options.heartbeatSeconds));
-    static const amf3::ValuePtr kHeartbeat = message(100000, {});
+    static const amf3::Value kHeartbeat = message(100000, {});
     for (auto& [id, c] : _connections) {
         if (c->closed || now < c->nextHeartbeat) continue;
         c->nextHeartbeat = now + period;
-        send(*c, *kHeartbeat);
+        send(*c, kHeartbeat);
     }
 }
 

@@ -61,7 +61,7 @@ private:
     bool readFrames(Connection& c);
     bool handleFrame(Connection& c, uint8_t flag, const uint8_t* body, size_t len);
     void answer(Connection& c, int cmd, const amf3::Value& request);
-    std::vector<amf3::ValuePtr> builtInReplies(int cmd, const amf3::Value& request);
+    std::vector<amf3::Value> builtInReplies(int cmd, const amf3::Value& request);
     void send(Connection& c, const amf3::Value& message);
     void heartbeats(Clock::time_point now);
     int pollTimeoutMs(Clock::time_point now) const;

@@ -18,7 +18,7 @@ namespace {
 // UndefinedBehaviorSanitizer on its first push; the reader alone, parsing in place, does not.)
 class Builder {
 public:
-    amf3::ValuePtr result() const { return _root; }
+    amf3::Value result() const { return _root; }
 
     bool Null() { return add(amf3::Value::null()); }
     bool Bool(bool b) { return add(amf3::Value::boolean(b)); }
@@ -37,7 +37,7 @@ public:
     bool Double(double d) { return add(amf3::Value::number(d)); }
     bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
     bool String(const char* s, rapidjson::SizeType len, bool) {
-        return add(amf3::Value::string(std::string(s, len)));
+        return add(amf3::Value::string(std::string_view(s, len)));
     }
     bool StartObject() { return open(amf3::Value::dynamicObject()); }
     bool Key(const char* s, rapidjson::SizeType len, bool) {
@@ -50,21 +50,21 @@ public:
 
 private:
     struct Open {
-        amf3::ValuePtr value;
+        amf3::Value value;
         std::string key;  // the member this container fills in its parent
     };
 
-    bool add(amf3::ValuePtr v) {
+    bool add(amf3::Value v) {
         if (_open.empty()) {
             _root = std::move(v);
-        } else if (amf3::Array* a = _open.back().value->asArray()) {
+        } else if (amf3::Array* a = _open.back().value.asArray()) {
             a->dense.push_back(std::move(v));
         } else if (!_key.empty()) {  // an empty name cannot travel as a dynamic member
-            _open.back().value->asObject()->dynamicMembers[_key] = std::move(v);
+            _open.back().value.asObject()->dynamicMembers.set(_key, std::move(v));
         }
         return true;
     }
-    bool open(amf3::ValuePtr v) {
+    bool open(amf3::Value v) {
         _open.push_back({std::move(v), _key});
         return true;
     }
@@ -75,7 +75,7 @@ private:
         return add(std::move(done.value));
     }
 
-    amf3::ValuePtr _root;
+    amf3::Value _root;
     std::vector<Open> _open;
     std::string _key;
 };
@@ -119,24 +119,24 @@ bool Replies::load(const std::string& path, std::string& error) {
                 std::to_string(ok.Offset());
         return false;
     }
-    amf3::ValuePtr root = builder.result();
-    if (!root || !root->is(amf3::Type::Object)) {
+    amf3::Value root = builder.result();
+    if (!root.is(amf3::Type::Object)) {
         error = path + ": not a JSON object of command numbers";
         return false;
     }
-    for (const auto& [name, value] : root->asObject()->dynamicMembers) {
+    for (const auto& [name, value] : root.asObject()->dynamicMembers) {
         int cmd;
         if (!parseCommand(name.c_str(), cmd)) {
-            error = path + ": \"" + name + "\" is not a command number";
+            error = path + ": \"" + std::string(name) + "\" is not a command number";
             return false;
         }
-        std::vector<amf3::ValuePtr> list;
-        if (const amf3::Array* a = value->asArray())
-            list = a->dense;
+        std::vector<amf3::Value> list;
+        if (const amf3::Array* a = value.asArray())
+            list.assign(a->dense.begin(), a->dense.end());
         else
             list.push_back(value);
         for (const auto& reply : list) {
-            if (!reply->is(amf3::Type::Object)) {
+            if (!reply.is(amf3::Type::Object)) {
                 error = path + ": a reply to " + std::to_string(cmd) + " is not an object";
                 return false;
             }
@@ -146,13 +146,14 @@ bool Replies::load(const std::string& path, std::string& error) {
     return true;
 }
 
-std::vector<amf3::ValuePtr> Replies::find(int cmd) const {
-    std::vector<amf3::ValuePtr> out;
+std::vector<amf3::Value> Replies::find(int cmd) const {
+    std::vector<amf3::Value> out;
     auto it = _replies.find(cmd);
     if (it == _replies.end()) return out;
     for (const auto& reply : it->second) {
-        auto copy = amf3::clone(*reply);
-        copy->asObject()->dynamicMembers.try_emplace("cmd", amf3::Value::integer(cmd));
+        auto copy = amf3::clone(reply);
+        amf3::Members& members = copy.asObject()->dynamicMembers;
+        if (!members.contains("cmd")) members.set("cmd", amf3::Value::integer(cmd));
         out.push_back(copy);
     }
     return out;

@@ -17,11 +17,11 @@ public:
     bool load(const std::string& path, std::string& error);
     // The replies for cmd, each a fresh value with "cmd" set to cmd unless it names its own; empty
     // when the file has none for cmd.
-    std::vector<amf3::ValuePtr> find(int cmd) const;
+    std::vector<amf3::Value> find(int cmd) const;
     bool has(int cmd) const { return _replies.count(cmd) != 0; }
 
 private:
-    std::map<int, std::vector<amf3::ValuePtr>> _replies;
+    std::map<int, std::vector<amf3::Value>> _replies;
 };
 
 }  // namespace devserver

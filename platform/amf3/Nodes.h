@@ -1,0 +1,127 @@
+#pragma once
+
+// Payload nodes and the arena a decoded message lives in; internal to the codec.
+
+#include <cstring>
+#include <new>
+
+#include "amf3/Value.h"
+
+namespace amf3::detail {
+
+// One decoded message's storage: blocks handed out front to back and freed together once the
+// last node made in them is gone (each node holds the arena; so does the decoder while it runs).
+class Arena final : public std::pmr::memory_resource {
+public:
+    explicit Arena(size_t firstBlock) : next_(firstBlock < 1024 ? 1024 : firstBlock) {}
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    void retain() noexcept { ++live_; }
+    void release() noexcept {
+        if (--live_ == 0) delete this;
+    }
+
+    void* take(size_t bytes, size_t align) {
+        uintptr_t p = (reinterpret_cast<uintptr_t>(cur_) + (align - 1)) & ~(uintptr_t{align} - 1);
+        if (cur_ && p + bytes <= reinterpret_cast<uintptr_t>(end_)) {
+            cur_ = reinterpret_cast<char*>(p + bytes);
+            return reinterpret_cast<void*>(p);
+        }
+        return grow(bytes, align);
+    }
+
+private:
+    ~Arena() override {
+        for (void* b : blocks_) ::operator delete(b);
+    }
+    void* grow(size_t bytes, size_t align) {
+        size_t size = std::max(next_, bytes + align);
+        char* block = static_cast<char*>(::operator new(size));
+        blocks_.push_back(block);
+        if (next_ < (size_t{1} << 24)) next_ *= 2;
+        cur_ = block;
+        end_ = block + size;
+        return take(bytes, align);
+    }
+    void* do_allocate(size_t bytes, size_t align) override { return take(bytes, align); }
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+
+    char* cur_ = nullptr;
+    char* end_ = nullptr;
+    size_t next_;
+    size_t live_ = 1;
+    std::vector<void*> blocks_;
+};
+
+inline std::pmr::memory_resource* resourceOf(Arena* a) {
+    return a ? static_cast<std::pmr::memory_resource*>(a) : std::pmr::get_default_resource();
+}
+
+inline void* allocateNode(Arena* a, size_t bytes, size_t align) {
+    if (a) {
+        void* p = a->take(bytes, align);
+        a->retain();
+        return p;
+    }
+    return ::operator new(bytes);
+}
+
+// Texts and byte arrays: the header followed by the bytes.
+struct TextNode : Node {
+    uint32_t size = 0;
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+    const char* data() const { return reinterpret_cast<const char*>(this + 1); }
+};
+
+inline TextNode* makeText(Arena* a, Type t, const void* bytes, size_t n) {
+    void* p = allocateNode(a, sizeof(TextNode) + n, alignof(TextNode));
+    auto* node = new (p) TextNode;
+    node->type = t;
+    node->arena = a;
+    node->size = static_cast<uint32_t>(n);
+    if (n) std::memcpy(node->data(), bytes, n);
+    return node;
+}
+
+template <class T>
+struct Box : Node {
+    Box() = default;
+    template <class... A>
+    requires(sizeof...(A) > 0) explicit Box(A&&... args) : value(std::forward<A>(args)...) {}
+    T value{};
+};
+
+// A composite node; its containers take their storage from the same arena.
+template <class T>
+Box<T>* makeBox(Arena* a, Type t) {
+    void* p = allocateNode(a, sizeof(Box<T>), alignof(Box<T>));
+    Box<T>* node;
+    if constexpr (std::is_same_v<T, Object> || std::is_same_v<T, Array>)
+        node = new (p) Box<T>(resourceOf(a));
+    else
+        node = new (p) Box<T>();
+    node->type = t;
+    node->arena = a;
+    return node;
+}
+
+inline Box<Traits>* makeTraits(Arena* a, Traits t) {
+    void* p = allocateNode(a, sizeof(Box<Traits>), alignof(Box<Traits>));
+    auto* node = new (p) Box<Traits>(std::move(t));
+    node->type = Type::Object;
+    node->traits = true;
+    node->arena = a;
+    return node;
+}
+
+template <class T>
+T& payload(const Value& v) {
+    return static_cast<Box<T>*>(v.node())->value;
+}
+
+// A copy made in arena a (on the heap when null) that shares no composite with v.
+Value cloneIn(const Value& v, Arena* a);
+
+}  // namespace amf3::detail
