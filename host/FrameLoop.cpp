@@ -1,8 +1,8 @@
 #include "FrameLoop.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/base/Application.h"
@@ -45,7 +45,9 @@ void dispatchBackKey() {
     dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, false);
 }
 
-int number(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int number(const std::string& text) {
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
 
 // Fields OPENID TOKEN PAYTOKEN REFRESHTOKEN PF PFKEY from `first` on; the last four may be absent.
 publisher::Account account(const std::vector<std::string>& f, size_t first) {
@@ -87,11 +89,6 @@ void deliverPlatform(const HostEvent& event) {
     }
 }
 
-void skip(const HostEvent& event) {
-    engine::log("citadel: frame %lld: '%s' (events line %d) skipped, this build does not deliver it yet",
-                static_cast<long long>(event.frame), event.name.c_str(), event.line);
-}
-
 }  // namespace
 
 FrameLoop::FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits)
@@ -131,7 +128,8 @@ void FrameLoop::deliver(const HostEvent& event) {
             deliverPlatform(event);
             break;
         case Kind::RendererRecreated:
-            skip(event);
+            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+                engine::EVENT_RENDERER_RECREATED);
             break;
     }
 }

@@ -17,6 +17,7 @@
 #include "publisher/Platform.h"
 #include "scene/SceneManager.h"
 #include "script/ScriptHelper.h"
+#include "ui/ShaderManager.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ bool GameApplication::onLaunch() {
     adaptScreen();
     showStatistics();
     setFrameInterval();
+    ShaderManager::getInstance()->init();
     ScriptHelper::startScriptEngine(kFirstScript);
     SceneManager::getInstance()->init();
     return true;

@@ -15,6 +15,7 @@
 #include "engine/ui/Widget.h"
 #include "scene/SceneController.h"
 #include "scene/WidgetConfig.h"
+#include "ui/AnimationHelper.h"
 
 namespace {
 
@@ -185,8 +186,9 @@ void WidgetController::registerTouchHandler(const std::string& widgetName,
         });
 }
 
-// Frame animations come with the custom UI components; until they are built there is nothing to preload.
-void WidgetController::preloadEffect(const char*) {}
+void WidgetController::preloadEffect(const char* name) {
+    if (name) AnimationHelper::preloadAnimation(name);
+}
 
 engine::ActionObject* WidgetController::playUIAnimation(const char* action,
                                                         engine::FiniteTimeAction* callback) {

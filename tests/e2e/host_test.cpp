@@ -150,7 +150,7 @@ TEST_F(HostTest, ReadOnlyDataFolderExitsTwo) {
 }
 
 // Lifecycle lines reach the application's handlers in order, also while the engine's loop is
-// stopped; kinds this build does not deliver (the renderer) are skipped with one line each.
+// stopped; a re-created renderer has the shader cache read its programs again.
 TEST_F(HostTest, LifecycleEventsRunTheirHandlers) {
     RunResult r = run({"--frames", "8", "--events",
                        events("2 background\n"
@@ -164,7 +164,8 @@ TEST_F(HostTest, LifecycleEventsRunTheirHandlers) {
     EXPECT_TRUE(r.loggedInOrder({"GameApplication::onEnterBackground", "GameApplication::onEnterForeground",
                                  "GameApplication::onActivityStop", "GameApplication::onActivityStart"}));
     EXPECT_EQ(r.countContaining("GameApplication::onEnterBackground"), 1u) << "frame 9 is past --frames";
-    EXPECT_EQ(r.countContaining("skipped"), 1u);
+    EXPECT_EQ(r.countContaining("ShaderManager::reloadPrograms"), 1u);
+    EXPECT_EQ(r.countContaining("skipped"), 0u);
 }
 
 // Every kind of line is accepted; touches and keys go to the dispatcher even with no listener.
@@ -186,7 +187,8 @@ TEST_F(HostTest, QuitEndsTheRunWithZero) {
                               "12 quit\n"
                               "12 stop\n")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.countContaining("skipped"), 1u);
+    EXPECT_EQ(r.countContaining("skipped"), 0u);
+    EXPECT_EQ(r.countContaining("ShaderManager::reloadPrograms"), 1u);
     EXPECT_TRUE(r.logged("LoginManager::onLoginPlatformFail=====================1002"));
     EXPECT_EQ(r.countContaining("reconnect 1 with status 1"), 2u) << "each platform login-ok";
     EXPECT_FALSE(r.logged("GameApplication::onActivityStop"));

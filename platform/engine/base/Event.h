@@ -10,6 +10,10 @@ namespace engine {
 class Node;
 class Touch;
 
+// The custom event the engine dispatches after the renderer was re-created (the graphics context was
+// lost, typically while the app was in the background): programs and textures must be made again.
+inline constexpr const char* EVENT_RENDERER_RECREATED = "event_renderer_recreated";
+
 class Event : public Ref {
 public:
     enum class Type { TOUCH, KEYBOARD, CUSTOM };
