@@ -57,10 +57,10 @@ function(citadel_library name)
   target_compile_options(${name} PRIVATE ${CITADEL_WARNINGS})
 endfunction()
 
-# citadel_test(NAME DIR <folder> DEPS ... [LABELS ...]): one GoogleTest executable from
-# every .cpp in DIR, each test registered with CTest.
+# citadel_test(NAME DIR <folder> DEPS ... [LABELS ...] [ENVIRONMENT VAR=VALUE ...]): one GoogleTest
+# executable from every .cpp in DIR, each test registered with CTest.
 function(citadel_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;LABELS;ENVIRONMENT" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -72,6 +72,11 @@ function(citadel_test name)
     CITADEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CITADEL_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   include(GoogleTest)
+  set(env_property)
+  if(ARG_ENVIRONMENT)
+    set(env_property ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
   # Parameterised cases keep the names their suites give them, not dumps of the parameter bytes.
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120 ${env_property})
 endfunction()

@@ -96,6 +96,10 @@ const OptionSpec kOptions[] = {
     {"strict", "",
      "for a game's CI: count script errors and failed panel loads; exit 1 when any, or no first script",
      [](HostOptions& o, const std::string&, std::string&) { return o.strict = true; }},
+    {"java-classpath", "DIR",
+     "run the Java side in a JVM of this process with DIR as its class path (default: the desktop Java side, "
+     "which logs every call)",
+     text(&HostOptions::javaClasspath)},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };

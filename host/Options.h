@@ -18,6 +18,7 @@ struct HostOptions {
     std::string publisher = "auto";
     std::string logFile;
     bool strict = false;
+    std::string javaClasspath;
     bool help = false;
 };
 

@@ -13,6 +13,7 @@
 
 #include "EventScript.h"
 #include "FrameLoop.h"
+#include "JavaStart.h"
 #include "Options.h"
 #include "StrictRun.h"
 #include "TextNumbers.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
     installStopSignals();
     addExitSteps(strict);
     setUpEngine(options);
+    if (!startJavaSide(options, error)) return fail(error);
     engine::androidLog("main", "appInit");
     GameApplication app;
     app.setVersionName(options.appVersion);

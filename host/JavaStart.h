@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+#include "Options.h"
+
+// Brings the application's Java side up before the launch handler: with --java-classpath a JVM in
+// the process (native methods made known, the crash handler's load step, then the activity's
+// onNativeLoaded), else the desktop Java side (crash handler, device facts, its crash-handler object).
+// False, with a one-line reason, when the JVM does not start.
+bool startJavaSide(const HostOptions& options, std::string& error);

@@ -1,0 +1,61 @@
+#include "java/JavaSide.h"
+
+#include <atomic>
+#include <charconv>
+
+#include "java/desktop/DesktopJavaSide.h"
+
+namespace java {
+
+namespace {
+
+std::atomic<JavaSide*> s_side{nullptr};
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string describe(const Arg& arg) {
+    struct Visitor {
+        std::string operator()(std::nullptr_t) const { return "null"; }
+        std::string operator()(int32_t v) const { return std::to_string(v); }
+        std::string operator()(float v) const {
+            char buffer[64];
+            auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+            return std::string(buffer, result.ptr);
+        }
+        std::string operator()(bool v) const { return v ? "true" : "false"; }
+        std::string operator()(const std::string& v) const { return quoted(v); }
+        std::string operator()(const StackFrames& v) const {
+            return "[" + std::to_string(v.frames.size()) + " frames]";
+        }
+    };
+    return std::visit(Visitor{}, arg);
+}
+
+}  // namespace
+
+JavaSide* JavaSide::get() {
+    JavaSide* side = s_side.load();
+    return side ? side : DesktopJavaSide::getInstance();
+}
+
+void JavaSide::set(JavaSide* side) {
+    s_side.store(side);
+}
+
+std::string describeCall(const std::string& cls, const std::string& method, const Args& args) {
+    std::string out = cls + "." + method + "(";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) out += ", ";
+        out += describe(args[i]);
+    }
+    return out + ")";
+}
+
+}  // namespace java

@@ -1,0 +1,202 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "DeviceTestSupport.h"
+#include "device/NativeCrashHandler.h"
+#include "engine/io/FileUtils.h"
+#include "java/desktop/DesktopJavaSide.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int* volatile g_nowhere = nullptr;
+
+[[gnu::noinline]] void crashWithNullWrite() {
+    *g_nowhere = 42;
+}
+
+[[gnu::noinline]] void crashWithAbort() {
+    std::abort();
+}
+
+void crash(const std::string& how) {
+    if (how == "null") crashWithNullWrite();
+    if (how == "abort") crashWithAbort();
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct ChildRun {
+    pid_t pid = -1;
+    int status = 0;
+    std::string out, err;
+    fs::path data;
+};
+
+// Runs this executable's CrashChild.Run in a child process in `mode` ("jvm-null", "desktop-abort", …).
+ChildRun runChild(const std::string& mode, const fs::path& folder) {
+    ChildRun run;
+    run.data = folder / "data";
+    fs::create_directories(run.data);
+    const fs::path outFile = folder / "out.txt", errFile = folder / "err.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=CrashChild.Run";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::vector<std::string> envText = {"CITADEL_CRASH_MODE=" + mode,
+                                        "CITADEL_CRASH_DATA=" + run.data.string() + "/"};
+    for (char** e = environ; *e; ++e) envText.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& text : envText) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&run.pid, self.c_str(), &actions, nullptr, argv, envp.data()) != 0) run.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    if (run.pid > 0) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(run.pid, &run.status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(run.pid, SIGKILL);
+                waitpid(run.pid, &run.status, 0);
+                ADD_FAILURE() << mode << ": the child did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    run.out = readAll(outFile);
+    run.err = readAll(errFile);
+    return run;
+}
+
+struct TempFolder {
+    TempFolder() {
+        char pattern[] = "/tmp/citadel-crash-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+}  // namespace
+
+// The child's side: does nothing unless a parent test started it with a mode.
+TEST(CrashChild, Run) {
+    const char* mode = std::getenv("CITADEL_CRASH_MODE");
+    if (!mode) GTEST_SKIP() << "runs only as a child of the crash tests";
+    std::string m = mode;
+    auto dash = m.find('-');
+    std::string side = m.substr(0, dash), how = m.substr(dash + 1);
+    if (side == "jvm") {
+        if (JvmTest::side() == nullptr) FAIL() << "no JVM";
+        JNIEnv* env = JvmTest::env();
+        jclass c = JvmTest::side()->findClass(env, "citadel/test/Crashes");
+        jmethodID reg = env->GetStaticMethodID(c, "register", "()Z");
+        ASSERT_TRUE(env->CallStaticBooleanMethod(c, reg));
+    } else {
+        engine::FileUtils::getInstance()->setWritablePath(std::getenv("CITADEL_CRASH_DATA"));
+        nativeCrashHandler_onLoad(nullptr);
+        NativeCrashHandler::registerHandlerObject(
+            java::DesktopJavaSide::getInstance()->makeObject(NativeCrashHandler::kHandlerClass));
+    }
+    crash(how);
+    FAIL() << "still running after the crash";
+}
+
+struct CrashCase {
+    const char* mode;
+    const char* reason;
+    const char* crashingFunction;
+    bool crashSiteFirst;  // the crashing function is frame 0 (a null write) rather than below abort's frames
+    int endSignal;        // 0: any signal (the JVM may end a native fault by its own abort)
+};
+
+class CrashReportTest : public ::testing::TestWithParam<CrashCase> {};
+
+TEST_P(CrashReportTest, TheRegisteredObjectGetsTheReportAndTheProcessEndsByTheSignal) {
+    const CrashCase& c = GetParam();
+    TempFolder folder;
+    ChildRun run = runChild(c.mode, folder.path);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status << "\n" << run.out << run.err;
+    if (c.endSignal) {
+        EXPECT_EQ(WTERMSIG(run.status), c.endSignal);
+    }
+
+    const bool jvm = std::string(c.mode).rfind("jvm", 0) == 0;
+    const std::string prefix = jvm ? "java> " : "java: ";
+    const std::string text = jvm ? run.out : run.err;
+    // One report, from the crashing thread (the child's main thread: its id is the pid).
+    std::regex head(prefix + "(com/kestrova/vurn/Vellumir/)?NativeCrashHandler\\.makeCrashReport\\(\"" +
+                    c.reason + "\", \\[([0-9]+) frames\\], " + std::to_string(run.pid) + "\\)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, head)) << text;
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), head), std::sregex_iterator()), 1);
+    int frames = std::stoi(m[2]);
+    EXPECT_GT(frames, 2);
+
+    std::regex frame(prefix + "  at <JNI>\\.([^\n]*)\\(([^\n:]*):([0-9]+)\\)");
+    std::vector<std::string> methods;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), frame); it != std::sregex_iterator();
+         ++it) {
+        methods.push_back((*it)[1]);
+        EXPECT_NE((*it)[2], "") << (*it)[0];
+    }
+    ASSERT_EQ(static_cast<int>(methods.size()), frames);
+    if (c.crashSiteFirst) {
+        EXPECT_NE(methods[0].find(c.crashingFunction), std::string::npos) << methods[0];
+    } else {
+        bool found = false;
+        for (const auto& name : methods) found = found || name.find(c.crashingFunction) != std::string::npos;
+        EXPECT_TRUE(found) << text;
+    }
+    // The frames below the crash site lead back to the test.
+    bool reachesTest = false;
+    for (const auto& name : methods)
+        reachesTest = reachesTest || name.find("CrashChild_Run") != std::string::npos;
+    EXPECT_TRUE(reachesTest) << text;
+
+    if (!jvm) {
+        std::vector<fs::path> reports;
+        for (const auto& entry : fs::directory_iterator(run.data / "crash")) reports.push_back(entry.path());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(std::regex_match(reports[0].filename().string(),
+                                     std::regex("[0-9]+-" + std::to_string(run.pid) + "\\.txt")));
+        std::string kept = readAll(reports[0]);
+        EXPECT_TRUE(std::regex_search(kept, head)) << kept;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, CrashReportTest,
+    ::testing::Values(CrashCase{"desktop-null", "Segmentation fault", "crashWithNullWrite", true, SIGSEGV},
+                      CrashCase{"desktop-abort", "Aborted", "crashWithAbort", false, SIGABRT},
+                      CrashCase{"jvm-null", "Segmentation fault", "crashWithNullWrite", true, 0},
+                      CrashCase{"jvm-abort", "Aborted", "crashWithAbort", false, SIGABRT}),
+    [](const auto& info) {
+        std::string name = info.param.mode;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });

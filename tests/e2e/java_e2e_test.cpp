@@ -1,0 +1,177 @@
+// The Java side through the real `citadel`: a JVM with the stand-in classes (--java-classpath) and the
+// desktop Java side, the device facts in the login request, and crash reports for real signals.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+
+namespace {
+
+using namespace e2e;
+
+// The JVM is not instrumented: under AddressSanitizer it keeps its own SIGSEGV handling, and a crash
+// child leaves the signal to the crash handler.
+const std::string kSanitizerEnv = "ASAN_OPTIONS=handle_segv=0:detect_leaks=0";
+
+// A world server that only listens: it keeps the bytes of the first connection (the login request).
+class Listener {
+public:
+    Listener() {
+        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(_fd, 4) == 0 &&
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+            port = ntohs(addr.sin_port);
+    }
+    ~Listener() {
+        if (_client >= 0) ::close(_client);
+        ::close(_fd);
+    }
+    // Reads until `text` is among the bytes received (true) or time runs out.
+    bool receive(const std::string& text, std::chrono::milliseconds limit = 20s) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (bytes.find(text) != std::string::npos) return true;
+            pollfd p{_client >= 0 ? _client : _fd, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            if (_client < 0) {
+                _client = ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+                continue;
+            }
+            char buffer[4096];
+            ssize_t n = ::read(_client, buffer, sizeof buffer);
+            if (n <= 0) return bytes.find(text) != std::string::npos;
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        return false;
+    }
+    int port = 0;
+    std::string bytes;
+
+private:
+    int _fd = -1;
+    int _client = -1;
+};
+
+class JavaE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(_root.empty());
+        fs::copy(fs::path(CITADEL_SOURCE_DIR) / "examples/demo", _root / "assets",
+                 fs::copy_options::recursive);
+        ASSERT_NE(_world.port, 0);
+        const fs::path config = _root / "assets/config/System.xml";
+        std::string text =
+            std::regex_replace(readFile(config), std::regex(R"(name="world_server_port" value="\d+")"),
+                               "name=\"world_server_port\" value=\"" + std::to_string(_world.port) + "\"");
+        writeFile(config, text);
+    }
+
+    ChildProcess citadel(std::vector<std::string> extra, std::vector<std::string> env = {}) {
+        std::vector<std::string> argv = {"/usr/bin/env", kSanitizerEnv};
+        argv.insert(argv.end(), env.begin(), env.end());
+        argv.push_back(CITADEL_BIN);
+        for (const auto& a : folderArgs(_root)) argv.push_back(a);
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return {argv, _root / "citadel.out", _root / "citadel.err"};
+    }
+
+    TempDir _tmp{"citadel-java"};
+    const fs::path _root = _tmp.path();
+    Listener _world;
+};
+
+TEST_F(JavaE2eTest, TheJvmsStartupReportsTheDeviceIntoTheLoginRequest) {
+    auto game = citadel({"--java-classpath", CITADEL_TEST_CLASSES, "--seconds", "30"});
+    ASSERT_TRUE(game.waitForOutput("java> AppActivity.onNativeLoaded registered=true")) << game.err();
+    EXPECT_TRUE(_world.receive("Stand-in Phone")) << game.err();
+    for (const char* part :
+         {"vSystemHardware", "stand-in 2.5", "0123456789abcdef0123456789abcdef", "standin"})
+        EXPECT_NE(_world.bytes.find(part), std::string::npos) << part;
+    // SIGTERM stays the host's under the JVM (-Xrs): a clean end.
+    game.signal(SIGTERM);
+    RunResult r = game.wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+    // onNativeLoaded ran before the launch handler.
+    EXPECT_TRUE(r.loggedStartingWith("main: appInit"));
+}
+
+TEST_F(JavaE2eTest, TheDesktopSideReportsThisMachineAndKeepsItsDeviceId) {
+    auto game = citadel({"--seconds", "30"});
+    ASSERT_TRUE(_world.receive("vDeviceId")) << game.err();
+    ASSERT_TRUE(_world.receive("desktop"));
+    game.signal(SIGTERM);
+    RunResult r = game.wait();
+    EXPECT_EQ(r.status, 0);
+    std::string id = readFile(_root / "data/device-id");
+    ASSERT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{32}\n"))) << id;
+    EXPECT_NE(_world.bytes.find(id.substr(0, 32)), std::string::npos);
+}
+
+TEST_F(JavaE2eTest, AJvmThatCannotStartEndsTheRunWithItsReason) {
+    auto game =
+        citadel({"--java-classpath", CITADEL_TEST_CLASSES, "--frames", "2"}, {"JAVA_HOME=/nonexistent/jdk"});
+    RunResult r = game.wait();
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+    EXPECT_EQ(r.errLines[0].rfind("citadel: cannot start the JVM: ", 0), 0u) << r.err;
+}
+
+struct SignalCase {
+    bool jvm;
+    int signal;
+    const char* reason;
+};
+
+class JavaCrashE2eTest : public JavaE2eTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(JavaCrashE2eTest, AFatalSignalSentToTheProcessIsReportedWithItsStack) {
+    const SignalCase& c = GetParam();
+    std::vector<std::string> extra = {"--seconds", "30"};
+    if (c.jvm) extra.insert(extra.end(), {"--java-classpath", CITADEL_TEST_CLASSES});
+    auto game = citadel(extra);
+    ASSERT_TRUE(game.waitForLog("GameApplication::onLaunch")) << game.err();
+    ASSERT_TRUE(_world.receive("vDeviceId"));
+    game.signal(c.signal);
+    RunResult r = game.wait();
+    EXPECT_EQ(r.status, -1) << "the process must end by a signal";
+    const std::string& text = c.jvm ? r.out : r.err;
+    const std::string prefix =
+        c.jvm ? "java> NativeCrashHandler" : "java: com/kestrova/vurn/Vellumir/NativeCrashHandler";
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        text, m,
+        std::regex(prefix + "\\.makeCrashReport\\(\"" + c.reason + "\", \\[([0-9]+) frames\\], [0-9]+\\)")))
+        << text;
+    EXPECT_GT(std::stoi(m[1]), 2);
+    EXPECT_TRUE(std::regex_search(text, std::regex("  at <JNI>\\.main\\([^:]*citadel:[0-9]+\\)"))) << text;
+    if (!c.jvm) {
+        std::vector<fs::path> reports;
+        for (const auto& entry : fs::directory_iterator(_root / "data/crash"))
+            reports.push_back(entry.path());
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_NE(readFile(reports[0]).find("makeCrashReport(\"" + std::string(c.reason) + "\""),
+                  std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, JavaCrashE2eTest,
+    ::testing::Values(SignalCase{false, SIGSEGV, "Segmentation fault"}, SignalCase{false, SIGABRT, "Aborted"},
+                      SignalCase{true, SIGSEGV, "Segmentation fault"}, SignalCase{true, SIGBUS, "Bus error"}),
+    [](const auto& info) {
+        return std::string(info.param.jvm ? "jvm_" : "desktop_") + std::to_string(info.param.signal);
+    });
+
+}  // namespace

@@ -1,0 +1,236 @@
+#include "java/JavaSide.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "java/desktop/DesktopJavaSide.h"
+#include "java/desktop/DeviceFacts.h"
+#include "java/jni/JniJavaSide.h"
+#include "java/jni/JniStrings.h"
+#include "java/jni/Jvm.h"
+
+namespace fs = std::filesystem;
+using java::Args;
+using java::StackFrame;
+using java::StackFrames;
+
+namespace {
+
+struct TempFolder {
+    TempFolder() {
+        char pattern[] = "/tmp/citadel-java-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(JavaCallText, FormatsEveryKindOfArgument) {
+    struct Case {
+        Args args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{}, "C.m()"},
+        {{int32_t{-7}, int32_t{2147483647}}, "C.m(-7, 2147483647)"},
+        {{1.5f, 1.f}, "C.m(1.5, 1)"},
+        {{true, false}, "C.m(true, false)"},
+        {{std::string("say \"hi\" \\ bye")}, "C.m(\"say \\\"hi\\\" \\\\ bye\")"},
+        {{std::string()}, "C.m(\"\")"},
+        {{nullptr, StackFrames{{{"<JNI>", "f", "a.so", 1}, {"<JNI>", "g", "b.so", 2}}}, int32_t{9}},
+         "C.m(null, [2 frames], 9)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(java::describeCall("C", "m", c.args), c.text);
+}
+
+TEST(DesktopJavaSide, LogsStaticAndInstanceCallsAndAnswersOnlyGetInstance) {
+    engine::LogCapture log;
+    auto* side = java::DesktopJavaSide::getInstance();
+    EXPECT_EQ(java::JavaSide::get(), side);
+    side->callStaticVoidMethod("com/a/Alarm", "show", "(ILjava/lang/String;)V",
+                               {int32_t{3}, std::string("t")});
+    java::ObjectRef none = side->callStaticObjectMethod("com/a/Other", "make", "()Ljava/lang/Object;", {});
+    EXPECT_EQ(none, nullptr);
+    java::ObjectRef activity = side->callStaticObjectMethod("com/a/Act", "getInstance", "()Lcom/a/Act;", {});
+    ASSERT_NE(activity, nullptr);
+    side->callVoidMethod(activity, "com/a/Act", "showWebView", "(Ljava/lang/String;I)V",
+                         {std::string("u"), int32_t{1}});
+    side->callVoidMethod(nullptr, "com/a/Act", "hideWebView", "()V", {});
+    std::vector<std::string> expected = {
+        "java: com/a/Alarm.show(3, \"t\")",
+        "java: com/a/Other.make()",
+        "java: com/a/Act.getInstance()",
+        "java: com/a/Act.showWebView(\"u\", 1)",
+    };
+    EXPECT_EQ(log.lines(), expected);
+}
+
+TEST(DesktopJavaSide, CrashReportListsFramesAndIsKeptInTheCrashFolder) {
+    TempFolder folder;
+    auto* files = engine::FileUtils::getInstance();
+    const std::string before = files->getWritablePath();
+    files->setWritablePath(folder.path.string() + "/");
+    engine::LogCapture log;
+    auto* side = java::DesktopJavaSide::getInstance();
+    java::ObjectRef handler = side->makeObject("com/kestrova/vurn/Vellumir/NativeCrashHandler");
+    side->callVoidMethod(
+        handler, "com/kestrova/vurn/Vellumir/NativeCrashHandler", "makeCrashReport",
+        "(Ljava/lang/String;[Ljava/lang/StackTraceElement;I)V",
+        {std::string("Segmentation fault"),
+         StackFrames{{{"<JNI>", "crash()", "/bin/app", 4660}, {"<JNI>", "main", "/bin/app", 17}}},
+         int32_t{4321}});
+    files->setWritablePath(before);
+    std::vector<std::string> expected = {
+        "java: com/kestrova/vurn/Vellumir/NativeCrashHandler.makeCrashReport(\"Segmentation fault\", [2 "
+        "frames], 4321)",
+        "java:   at <JNI>.crash()(/bin/app:4660)",
+        "java:   at <JNI>.main(/bin/app:17)",
+    };
+    EXPECT_EQ(log.lines(), expected);
+    std::vector<fs::path> reports;
+    for (const auto& entry : fs::directory_iterator(folder.path / "crash")) reports.push_back(entry.path());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex("[0-9]+-4321\\.txt")));
+    EXPECT_EQ(readAll(reports[0]), expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
+}
+
+TEST(DeviceFacts, DeviceIdIsMadeOnceAndKept) {
+    TempFolder folder;
+    std::string first = java::loadOrMakeDeviceId(folder.path.string());
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}")));
+    EXPECT_EQ(java::loadOrMakeDeviceId(folder.path.string()), first);
+    EXPECT_EQ(readAll(folder.path / "device-id"), first + "\n");
+
+    TempFolder other;
+    EXPECT_NE(java::loadOrMakeDeviceId(other.path.string()), first);
+    // A damaged file is replaced by a new id.
+    std::ofstream(other.path / "device-id") << "not an id\n";
+    std::string remade = java::loadOrMakeDeviceId(other.path.string());
+    EXPECT_TRUE(std::regex_match(remade, std::regex("[0-9a-f]{32}")));
+}
+
+TEST(DeviceFacts, ComeFromThisMachine) {
+    TempFolder folder;
+    java::DeviceFacts facts = java::gatherDeviceFacts(folder.path.string(), 1280, 720, "3.1.4");
+    EXPECT_EQ(facts.gameVersion, "3.1.4");
+    EXPECT_EQ(facts.osVersion.rfind("Linux ", 0), 0u);
+    EXPECT_GT(facts.osVersion.size(), 6u);
+    EXPECT_EQ(facts.deviceName, "desktop");
+    EXPECT_EQ(facts.telecomOper, "");
+    EXPECT_EQ(facts.networkVersion, "");
+    EXPECT_EQ(facts.screenWidth, 1280);
+    EXPECT_EQ(facts.screenHeight, 720);
+    EXPECT_EQ(facts.density, 1.f);
+    EXPECT_EQ(facts.channel, "desktop");
+    EXPECT_GT(facts.memoryInfo, 0);
+    EXPECT_EQ(facts.openGlVersion, "");
+    EXPECT_EQ(facts.openGlRender, "");
+    EXPECT_EQ(facts.deviceId, readAll(folder.path / "device-id").substr(0, 32));
+}
+
+// The JNI backend over one JVM for the whole executable, with the stand-in classes on its class path.
+class JniJavaSideTest : public ::testing::Test {
+protected:
+    static java::jni::JniJavaSide* side() {
+        static java::jni::JniJavaSide* instance = [] {
+            std::string error;
+            JavaVM* vm = java::jni::startJvm(CITADEL_TEST_CLASSES, {}, error);
+            EXPECT_NE(vm, nullptr) << error;
+            return vm ? new java::jni::JniJavaSide(vm) : nullptr;
+        }();
+        return instance;
+    }
+
+    void SetUp() override {
+        if (!side()) GTEST_SKIP() << "no JVM";
+        take();
+    }
+
+    // What the stand-in Recorder was called with since the last take.
+    static std::string take() {
+        JNIEnv* env = side()->env();
+        jclass cls = side()->findClass(env, "citadel/test/Recorder");
+        jmethodID id = env->GetStaticMethodID(cls, "take", "()Ljava/lang/String;");
+        auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, id));
+        std::string out = java::jni::toUtf8(env, text);
+        env->DeleteLocalRef(text);
+        return out;
+    }
+
+    static constexpr const char* kRecorder = "citadel/test/Recorder";
+};
+
+TEST_F(JniJavaSideTest, StaticCallsPassEveryArgumentKind) {
+    side()->callStaticVoidMethod(kRecorder, "ints", "(II)V", {int32_t{-3}, int32_t{2147483647}});
+    side()->callStaticVoidMethod(kRecorder, "mixed", "(IFZLjava/lang/String;)V",
+                                 {int32_t{7}, 2.5f, true, std::string("seven")});
+    side()->callStaticVoidMethod(kRecorder, "text", "(Ljava/lang/String;)V", {nullptr});
+    EXPECT_EQ(take(), "ints(-3, 2147483647)\nmixed(7, 2.5, true, seven)\ntext(null)");
+}
+
+TEST_F(JniJavaSideTest, StringsAreMadeFromUtf8) {
+    // "é" is one UTF-16 unit, the emoji two; an invalid byte becomes one replacement character.
+    side()->callStaticVoidMethod(kRecorder, "text", "(Ljava/lang/String;)V",
+                                 {std::string("\xc3\xa9\xf0\x9f\x98\x80")});
+    side()->callStaticVoidMethod(kRecorder, "text", "(Ljava/lang/String;)V",
+                                 {std::string("a\xff"
+                                              "b")});
+    EXPECT_EQ(take(),
+              "text(\xc3\xa9\xf0\x9f\x98\x80 3)\ntext(a\xef\xbf\xbd"
+              "b 3)");
+}
+
+TEST_F(JniJavaSideTest, StackFramesBecomeStackTraceElements) {
+    side()->callStaticVoidMethod(
+        kRecorder, "frames", "([Ljava/lang/StackTraceElement;)V",
+        {StackFrames{{{"<JNI>", "crash()", "/bin/app", 4660}, {"<JNI>", "?", "-", 0}}}});
+    side()->callStaticVoidMethod(kRecorder, "frames", "([Ljava/lang/StackTraceElement;)V", {nullptr});
+    EXPECT_EQ(take(), "frames([<JNI> crash() /bin/app 4660][<JNI> ? - 0])\nframes(null)");
+}
+
+TEST_F(JniJavaSideTest, InstanceCallsGoToTheObjectOfGetInstance) {
+    java::ObjectRef recorder =
+        side()->callStaticObjectMethod(kRecorder, "getInstance", "()Lcitadel/test/Recorder;", {});
+    ASSERT_NE(recorder, nullptr);
+    side()->callVoidMethod(recorder, kRecorder, "member", "(Ljava/lang/String;I)V",
+                           {std::string("m"), int32_t{5}});
+    // An object is only called as its own class.
+    side()->callVoidMethod(recorder, "java/lang/String", "notify", "()V", {});
+    EXPECT_EQ(take(), "member(m, 5)");
+}
+
+TEST_F(JniJavaSideTest, MissingClassesMethodsAndThrowsDoNothing) {
+    side()->callStaticVoidMethod("citadel/test/NoSuchClass", "ints", "(II)V", {int32_t{1}, int32_t{2}});
+    side()->callStaticVoidMethod(kRecorder, "noSuchMethod", "()V", {});
+    side()->callStaticVoidMethod(kRecorder, "ints", "(I)V", {int32_t{1}});  // wrong signature
+    EXPECT_EQ(
+        side()->callStaticObjectMethod("citadel/test/NoSuchClass", "getInstance", "()Ljava/lang/Object;", {}),
+        nullptr);
+    side()->callStaticVoidMethod(kRecorder, "fails", "()V", {});
+    side()->callStaticVoidMethod(kRecorder, "ints", "(II)V", {int32_t{1}, int32_t{2}});
+    EXPECT_EQ(take(), "fails()\nints(1, 2)");
+    EXPECT_FALSE(side()->env()->ExceptionCheck());
+}
+
+TEST_F(JniJavaSideTest, OtherThreadsAreAttachedOnTheirFirstCall) {
+    std::thread([] {
+        side()->callStaticVoidMethod(kRecorder, "ints", "(II)V", {int32_t{4}, int32_t{5}});
+    }).join();
+    EXPECT_EQ(take(), "ints(4, 5)");
+}
