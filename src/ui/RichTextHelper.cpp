@@ -102,7 +102,8 @@ engine::RichElement* ImageHTMLNode::createRichElement(int tag, const std::string
     return engine::RichElementImage::create(tag, engine::Color3B::WHITE, 255, getAttribute("src", ""));
 }
 
-std::map<std::string, HTMLNodeFactory*> HTMLNodeFactory::m_factories;
+std::map<std::string, HTMLNodeFactory*>& HTMLNodeFactory::m_factories =
+    *new std::map<std::string, HTMLNodeFactory*>;
 
 void HTMLNodeFactory::init() {
     static bool s_initialized = false;

@@ -81,7 +81,8 @@ public:
     // Null (and "error richtag NAME" logged) for a name nobody registered.
     static HTMLNode* createFromTagName(const char* name);
 
-    static std::map<std::string, HTMLNodeFactory*> m_factories;
+    // Never freed, so the factories stay reachable (and alive) until the process ends.
+    static std::map<std::string, HTMLNodeFactory*>& m_factories;
 };
 
 class FontHTMLNodeFactory : public HTMLNodeFactory {
