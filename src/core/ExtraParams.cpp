@@ -108,7 +108,11 @@ void ExtraParams::setMapValue(const char* key, const IntMap& value) {
 }
 
 void ExtraParams::setVoidValue(const char* key, void* value) {
-    store(_pointers, key, value);
+    store(_pointers, key, Pointer{value, 0});
+}
+
+void ExtraParams::setVoidValue(const char* key, void* value, unsigned tag) {
+    store(_pointers, key, Pointer{value, tag});
 }
 
 const std::string* ExtraParams::findText(const char* key) const {
@@ -153,5 +157,9 @@ ExtraParams::IntMap ExtraParams::getIntMapValue(const char* key) const {
 }
 
 void* ExtraParams::getVoidPointValue(const char* key) const {
-    return lookup(_pointers, key);
+    return lookup(_pointers, key).value;
+}
+
+unsigned ExtraParams::getVoidPointTag(const char* key) const {
+    return lookup(_pointers, key).tag;
 }

@@ -41,6 +41,9 @@ public:
     void setVectorValue(const char* key, const IntVector& value);
     void setMapValue(const char* key, const IntMap& value);
     void setVoidValue(const char* key, void* value);  // not owned
+    // The same with a tag kept beside the pointer (an object's unique id, so a reader can tell the
+    // object from a newer one at the same address); copies of the bag keep it.
+    void setVoidValue(const char* key, void* value, unsigned tag);
 
     std::string getStringValue(const char* key) const;
     int32_t getIntValue(const char* key) const;
@@ -52,6 +55,7 @@ public:
     IntVector getIntVector(const char* key) const;
     IntMap getIntMapValue(const char* key) const;
     void* getVoidPointValue(const char* key) const;
+    unsigned getVoidPointTag(const char* key) const;  // 0 when none was given
 
     const std::map<std::string, std::string>& getValues() const { return _values; }
 
@@ -61,5 +65,9 @@ private:
     std::map<std::string, std::string> _values;
     std::map<std::string, IntVector> _intVectors;
     std::map<std::string, IntMap> _intMaps;
-    std::map<std::string, void*> _pointers;
+    struct Pointer {
+        void* value = nullptr;
+        unsigned tag = 0;
+    };
+    std::map<std::string, Pointer> _pointers;
 };

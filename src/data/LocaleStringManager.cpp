@@ -89,10 +89,7 @@ bool LocaleStringManager::formatIntegers(const std::string& format, std::span<co
         ++next;
         i = j + 1;
     }
-    // Every argument must have its conversion: a text that drops one was not written for this call.
-    if (next != args.size()) {
-        out.clear();
-        return false;
-    }
+    // Arguments left over are unused, which is safe: a countdown text may show hours and minutes of
+    // the hours, minutes and seconds it is given.
     return true;
 }

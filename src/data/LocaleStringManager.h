@@ -37,9 +37,9 @@ public:
 
     // The key's text used as a format for integer arguments. The text comes from a file an
     // update can replace, so it is never handed to printf as it stands: only "%%" and integer
-    // conversions (d i u o x X, with flags and a width) that match the arguments in kind and
-    // number are accepted; anything else gives the empty text and one log line. The result
-    // holds at most kMaxFormattedLength characters.
+    // conversions (d i u o x X, with flags and a width), at most one per argument, are accepted
+    // (arguments beyond the conversions are unused); anything else gives the empty text and one
+    // log line. The result holds at most kMaxFormattedLength characters.
     template <LocaleFormatInteger... Args>
     std::string getFormatLocaleString(const char* key, Args... args) const {
         const std::array<int32_t, sizeof...(Args)> values{static_cast<int32_t>(args)...};

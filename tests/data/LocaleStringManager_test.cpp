@@ -81,9 +81,13 @@ TEST(LocaleStringFormat, AcceptsOnlyIntegerConversionsMatchingTheArguments) {
         {"%02d:%02d", {3, 4}, true, "03:04"},
         {"100%%", {}, true, "100%"},
         {"%%d", {}, true, "%d"},
-        // Hostile or mismatched formats: every argument needs exactly one conversion.
-        {"%02d:%02d", {3, 4, 5}, false, ""},
-        {"", {1}, false, ""},
+        // Fewer conversions than arguments: the rest go unused (a countdown showing hours and
+        // minutes of the hours, minutes and seconds it is given).
+        {"%d h %02d min", {2, 5, 40}, true, "2 h 05 min"},
+        {"%02d:%02d", {3, 4, 5}, true, "03:04"},
+        {"soon", {1, 2}, true, "soon"},
+        {"", {1}, true, ""},
+        // Hostile formats, and more conversions than arguments.
         {"%s", {1}, false, ""},
         {"%n", {1}, false, ""},
         {"%d%n", {1, 2}, false, ""},

@@ -45,6 +45,8 @@ const LuaClass kGadget = luaClass<Gadget>(
         {"kind", [](Gadget*, LuaAny v) { return std::string(lua_typename(v.L, v.type())); }},
         {"fail", [](Gadget*) -> int { throw std::runtime_error("out of gadgets"); }},
         {"twin", [](Gadget* g) { return g; }},
+        {"listen", [](Gadget* g, LuaFunction f, int n) { g->value = n; },
+         [](Gadget* g, LuaFunction f, std::optional<LuaFunction> other, int n) { g->value = n; }},
         {"pushTwo",
          [](Gadget*, lua_State* L) {
              lua_pushnumber(L, 1);
@@ -250,4 +252,28 @@ TEST_F(LuaBindingTest, FormsRecordScriptTypesForTheReference) {
     EXPECT_TRUE(std::any_of(classes.begin(), classes.end(), [](const Catalog::Class& c) {
         return c.cls == &kSubGadget && c.prefix == "lua_test_";
     }));
+}
+
+// A function read for an argument becomes a handler reference; when a later argument does not
+// convert, the native operation never gets it, so nothing may keep it.
+TEST_F(LuaBindingTest, AHandlerOfACallThatDoesNotRunIsGivenBack) {
+    auto handlers = [this] {
+        int n = 0;
+        lua_getfield(L, LUA_REGISTRYINDEX, "engine.handlers");
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            n += lua_isfunction(L, -1) ? 1 : 0;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return n;
+    };
+    const int before = handlers();
+    ASSERT_EQ(run("g:listen(function() end, 'x')"), 0);
+    ASSERT_EQ(run("g:listen(function() end, function() end, {})"), 0);
+    ASSERT_EQ(run("g:listen(function() end, nil, 'x')"), 0);
+    EXPECT_EQ(handlers(), before);
+    ASSERT_EQ(run("g:listen(function() end, 3)"), 0);
+    EXPECT_EQ(gadget->value, 3);
+    EXPECT_EQ(handlers(), before + 1);
 }

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/GLView.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/io/UserDefault.h"
 #include "lua_fixture.h"
@@ -74,6 +76,41 @@ TEST_F(LuaEngineBindingsTest, NodeMethods) {
          "expected.\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
+}
+
+// A script owns only the references it took: a release() beyond its own retains would free an object
+// under its native owner.
+TEST_F(LuaEngineBindingsTest, AScriptReleasesOnlyWhatItRetained) {
+    struct Case {
+        const char* body;
+        int refusals;
+    };
+    const char* refused = "release of engine.Node refused: the script holds no reference to it";
+    const std::vector<Case> cases = {
+        {"n:release()", 1},
+        {"n:retain() n:retain() n:release() n:release()", 0},
+        {"n:retain() n:release() n:release()", 1},
+        {"n:retain() n:release() n:retain() n:release()", 0},
+    };
+    for (const Case& c : cases) {
+        engine::RefPtr<engine::Node> node(engine::Node::create());
+        engine::AutoreleasePool::getInstance()->clear();  // the RefPtr holds the one reference
+        stack->pushObject(node.get(), "engine.Node");
+        lua_setglobal(L, "n");
+        engine::LogCapture log;
+        ASSERT_EQ(run(c.body), 0) << c.body;
+        EXPECT_EQ(node->getReferenceCount(), 1u) << c.body;
+        EXPECT_EQ(log.lines(), std::vector<std::string>(c.refusals, refused)) << c.body;
+    }
+    // A retain the script keeps holds the object after its native owner lets go.
+    engine::Node* kept = engine::Node::create();
+    stack->pushObject(kept, "engine.Node");
+    lua_setglobal(L, "kept");
+    ASSERT_EQ(run("kept:retain()"), 0);
+    engine::AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(eval("kept:setTag(4) return kept:getTag()"), "4");
+    ASSERT_EQ(run("kept:release()"), 0);
+    EXPECT_EQ(eval("return pcall(kept.getTag, kept)"), "false");
 }
 
 TEST_F(LuaEngineBindingsTest, DirectorHandsOutTheRunningSceneTyped) {

@@ -4,6 +4,7 @@
 
 #include "core/Constants.h"
 #include "data/StringHelper.h"
+#include "engine/base/AutoreleasePool.h"
 #include "net/Amf3Object.h"
 #include "script_fixture.h"
 
@@ -72,6 +73,14 @@ TEST_F(ScriptBindingsTest, ExtraParamsSettersAndGetters) {
          "16777216.000000"},
         {"local b = ExtraParams:create() b:setFloatValue('k', 0.1) return b:getFloatValue('k') == 0.1",
          "false"},
+        // Too large for a float: the largest finite float, which reads back as itself.
+        {"local b = ExtraParams:create() b:setFloatValue('k', 1e300) return b:getFloatValue('k')",
+         "3.4028234663853e+38"},
+        {"local b = ExtraParams:create() b:setFloatValue('k', -math.huge) return b:getFloatValue('k')",
+         "-3.4028234663853e+38"},
+        {"local b = ExtraParams:create() b:setFloatValue('k', 1e300) return b:getFloatValue('k') == "
+         "ExtraParams:create():getFloatValue('none') + 340282346638528859811704183484516925440",
+         "true"},
         {"local b = ExtraParams:create() b:setBoolValue('k', true)"
          " return tostring(b:getBoolValue('k')) .. b:getIntValue('k') .. tostring(b:hasProperty('k'))",
          "true0true"},
@@ -130,6 +139,64 @@ TEST_F(ScriptBindingsTest, BagsHoldMessagesByReferenceWhileTheyExist) {
     ASSERT_EQ(run("bag:release()"), 0);
 }
 
+// A freed message's address is soon handed to a newer message; a bag that kept the old one must not
+// return the newer one, even when the newer one is stored in a bag of its own.
+TEST_F(ScriptBindingsTest, AKeptMessageIsNotMistakenForANewerOneAtItsAddress) {
+    start();
+    Amf3Object* first = Amf3Object::create();
+    first->setValue("id", 1);
+    stack->pushObject(first, "Amf3Object");
+    lua_setglobal(L, "first");
+    ASSERT_EQ(
+        run("kept = ExtraParams:create() kept:retain() kept:setAmf3ObjectValue('msg', first) first = nil"),
+        0);
+    const void* address = first;
+    engine::AutoreleasePool::getInstance()->clear();  // the end of the frame frees the message
+
+    std::vector<Amf3Object*> others;
+    Amf3Object* newer = nullptr;
+    for (int i = 0; i < 1000 && newer == nullptr; ++i) {
+        auto* m = new Amf3Object;
+        if (static_cast<const void*>(m) == address)
+            newer = m;
+        else
+            others.push_back(m);
+    }
+    for (Amf3Object* m : others) m->release();
+    if (newer == nullptr) GTEST_SKIP() << "the allocator gave the freed address to no new message";
+    newer->setValue("id", 2);
+    stack->pushObject(newer, "Amf3Object");
+    lua_setglobal(L, "newer");
+    ASSERT_EQ(run("other = ExtraParams:create() other:retain() other:setAmf3ObjectValue('msg', newer)"), 0);
+
+    EXPECT_EQ(eval("return kept:getAmf3ObjectValue('msg')"), "nil");
+    EXPECT_EQ(eval("return other:getAmf3ObjectValue('msg'):getIntValue('id')"), "2");
+    ASSERT_EQ(run("kept:release() other:release()"), 0);
+    newer->release();
+}
+
+// What native code hands a script is not the script's to free: an event's bag lives on the
+// dispatcher's stack, a singleton for the whole run.
+TEST_F(ScriptBindingsTest, AScriptCannotReleaseWhatItWasHanded) {
+    start();
+    check({
+        {"LocaleStringManager:getInstance():release()"
+         " return LocaleStringManager:getInstance():getReferenceCount()",
+         "1", "release of LocaleStringManager refused: the script holds no reference to it"},
+        {"local m = LocaleStringManager:getInstance() m:retain() m:release() return m:getReferenceCount()",
+         "1"},
+    });
+    ASSERT_EQ(run("SceneManager:getInstance():registerEvent(EVENT_SAVE_SIGNATURE, function(bag)"
+                  " bag:release() seen = bag:getStringValue('content') end)"),
+              0);
+    engine::LogCapture log;
+    ExtraParams bag;
+    bag.setValue("content", "hello");
+    SceneManager::getInstance()->dispatchEvent(EVENT_SAVE_SIGNATURE, bag);
+    EXPECT_EQ(global("seen"), "hello");
+    EXPECT_EQ(log.count("release of ExtraParams refused: the script holds no reference to it"), 1u);
+}
+
 TEST_F(ScriptBindingsTest, HashCalendarAndStrings) {
     start();
     const std::string hash = std::to_string(BKDRHash("citadel"));
@@ -140,6 +207,11 @@ TEST_F(ScriptBindingsTest, HashCalendarAndStrings) {
         {"return getHashValue()", "nil", "getHashValue has wrong number of arguments: 0, was expecting 1 "},
         {"local h, m, s = Calendar:ConvertSecondToTimer(3725) return h .. ':' .. m .. ':' .. s", "1:2:5"},
         {"local h, m, s = Calendar:ConvertSecondToTimer(-5) return h .. ':' .. m .. ':' .. s", "0:0:0"},
+        // Scripts written for the native form pass three outputs too: they are ignored.
+        {"local h, m, s = Calendar:ConvertSecondToTimer(3725, 0, 0, 0) return h .. ':' .. m .. ':' .. s",
+         "1:2:5"},
+        {"local h, m, s = Calendar:ConvertSecondToTimer(3725, nil, {}, 'x') return h .. ':' .. m .. ':' .. s",
+         "1:2:5"},
         {"return Calendar:ConvertSecondToTimerString(360000)", "100:00:00"},
         {"return Calendar:create(59):toFormatString('%H:%m:%s')", "00:00:59"},
         {"return Calendar:create(93784):toFormatString()", "00-00-01 26:03:04"},

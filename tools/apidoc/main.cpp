@@ -246,6 +246,9 @@ table `engine`.
   with indices 1, 2, ...; `table of K to V` a table read pair by pair; `{x, y}`, `{width, height}`,
   `{x, y, width, height}` and `{r, g, b}` tables with those number fields; a class name an object of
   that class or of a class below it. A native none comes back as nil.
+- Objects handed to a script belong to native code. `retain()` keeps one alive until the script's
+  matching `release()`; a `release()` beyond the script's own retains is refused with the log line
+  `release of CLASS refused: the script holds no reference to it`.
 
 )";
 

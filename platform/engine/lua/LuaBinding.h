@@ -137,6 +137,13 @@ struct Callable<F, std::void_t<decltype(&F::operator())>> {
 
 // How one native parameter is read: its storage while the call runs, how many script arguments it
 // takes, and whether it may be left out.
+template <class V, class S, class = void>
+struct HasAbandon : std::false_type {};
+template <class V, class S>
+struct HasAbandon<V, S, std::void_t<decltype(V::abandon(std::declval<lua_State*>(), std::declval<S&>()))>>
+    : std::true_type {};
+
+// abandon: gives back what reading took (a handler reference) when the call does not run.
 template <class P>
 struct Param {
     using Storage = P;
@@ -144,6 +151,9 @@ struct Param {
     static constexpr bool optional = false;
     static bool read(lua_State* L, int index, bool, Storage& s) { return Value<P>::get(L, index, s); }
     static Storage& pass(Storage& s) { return s; }
+    static void abandon(lua_State* L, Storage& s) {
+        if constexpr (HasAbandon<Value<P>, Storage>::value) Value<P>::abandon(L, s);
+    }
 };
 template <>
 struct Param<const char*> {
@@ -154,6 +164,7 @@ struct Param<const char*> {
         return Value<std::string>::get(L, index, s);
     }
     static const char* pass(Storage& s) { return s.c_str(); }
+    static void abandon(lua_State*, Storage&) {}
 };
 template <>
 struct Param<lua_State*> {
@@ -165,6 +176,7 @@ struct Param<lua_State*> {
         return true;
     }
     static lua_State* pass(Storage& s) { return s; }
+    static void abandon(lua_State*, Storage&) {}
 };
 template <class T>
 struct Param<std::optional<T>> {
@@ -182,6 +194,9 @@ struct Param<std::optional<T>> {
     static std::optional<T> pass(Storage& s) {
         if (!s) return std::nullopt;
         return std::optional<T>(Inner::pass(*s));
+    }
+    static void abandon(lua_State* L, Storage& s) {
+        if (s) Inner::abandon(L, *s);
     }
 };
 template <class P>
@@ -345,7 +360,10 @@ private:
         bool ok = true;
         ((ok = ok && readOne<A>(L, first, argc, slot, std::get<I>(args))), ...);
         (void)L, (void)first, (void)argc, (void)slot;
-        if (!ok) return 0;
+        if (!ok) {
+            (ParamOf<A>::abandon(L, std::get<I>(args)), ...);
+            return 0;
+        }
         if constexpr (std::is_void_v<R>) {
             call(ParamOf<A>::pass(std::get<I>(args))...);
             return 0;

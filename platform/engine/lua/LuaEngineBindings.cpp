@@ -12,6 +12,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/lua/LuaBinding.h"
+#include "engine/lua/LuaTypeMap.h"
 #include "engine/lua/LuaUiBindings.h"
 #include "engine/nodes/Scene.h"
 
@@ -75,12 +76,26 @@ std::tuple<float, float> xy(const Vec2& p) {
     return {p.x, p.y};
 }
 
-const LuaClass kRef = luaClass<Ref>("engine.Ref", "",
-                                    {
-                                        {"retain", &Ref::retain},
-                                        {"release", &Ref::release},
-                                        {"getReferenceCount", &Ref::getReferenceCount},
-                                    });
+void scriptRetain(Ref* r, lua_State* L) {
+    LuaStack::scriptRetain(L, r);
+}
+
+// Scripts do not own what native code hands them (an event's bag, a singleton): one release() too
+// many would free it under its owner.
+void scriptRelease(Ref* r, lua_State* L) {
+    if (!LuaStack::scriptRelease(L, r))
+        log("release of %s refused: the script holds no reference to it",
+            LuaTypeMap::typeOf(r, "engine.Ref"));
+}
+
+const LuaClass kRef =
+    luaClass<Ref>("engine.Ref", "",
+                  {
+                      {"retain", native("retain"), scriptRetain},
+                      {"release", native("release"), scriptRelease,
+                       doc("undoes one retain() of the scripts; without one, refused with a log line")},
+                      {"getReferenceCount", &Ref::getReferenceCount},
+                  });
 
 const LuaClass kDirector = luaClass<Director>("engine.Director", "",
                                               {

@@ -21,6 +21,8 @@ constexpr const char* kHandlersKey = "engine.handlers";  // handler reference ->
 // Ref::_luaID -> script object, kept while the native object lives (so fields a script sets on it
 // survive), dropped when it goes away.
 constexpr const char* kObjectsKey = "engine.objects";
+// Ref::_luaID -> how many retains the scripts of the state hold on the object.
+constexpr const char* kRetainsKey = "engine.retains";
 
 // Script ids are unique across states, so an object that outlives one state is never mistaken for
 // another object of the next.
@@ -161,6 +163,7 @@ LuaStack::LuaStack() : _state(luaL_newstate()) {
     lua_setfield(_state, LUA_REGISTRYINDEX, kStackKey);
     newRegistryTable(_state, kHandlersKey, nullptr);
     newRegistryTable(_state, kObjectsKey, nullptr);
+    newRegistryTable(_state, kRetainsKey, nullptr);
     openLibraries();
 }
 
@@ -271,6 +274,49 @@ void LuaStack::removeObject(Ref* obj) {
         }
     }
     lua_pop(L, 2);
+    lua_getfield(L, LUA_REGISTRYINDEX, kRetainsKey);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, obj->_luaID);
+    lua_pop(L, 1);
+}
+
+namespace {
+
+// The retains the state's scripts hold on the object, changed by `delta`; the count before the change.
+int changeScriptRetains(lua_State* L, Ref* obj, int delta) {
+    if (obj->_luaID == 0) obj->_luaID = ++s_nextLuaID;
+    lua_getfield(L, LUA_REGISTRYINDEX, kRetainsKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return 0;
+    }
+    lua_rawgeti(L, -1, obj->_luaID);
+    const int count = static_cast<int>(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+    const int now = count + delta;
+    if (now > 0)
+        lua_pushinteger(L, now);
+    else
+        lua_pushnil(L);
+    lua_rawseti(L, -2, obj->_luaID);
+    lua_pop(L, 1);
+    return count;
+}
+
+}  // namespace
+
+void LuaStack::scriptRetain(lua_State* L, Ref* obj) {
+    if (obj == nullptr) return;
+    obj->retain();
+    changeScriptRetains(L, obj, 1);
+}
+
+bool LuaStack::scriptRelease(lua_State* L, Ref* obj) {
+    if (obj == nullptr) return false;
+    if (changeScriptRetains(L, obj, 0) <= 0) return false;
+    changeScriptRetains(L, obj, -1);
+    obj->release();
+    return true;
 }
 
 int LuaStack::retainFunction(int index) {
@@ -288,13 +334,21 @@ int LuaStack::retainFunction(lua_State* L, int index) {
 }
 
 void LuaStack::releaseFunction(int handler) {
+    releaseFunction(_state, handler);
+}
+
+void LuaStack::releaseFunction(lua_State* L, int handler) {
     if (handler <= 0) return;
-    lua_getfield(_state, LUA_REGISTRYINDEX, kHandlersKey);
-    lua_rawgeti(_state, -1, handler);
-    const bool isFunction = lua_isfunction(_state, -1);
-    lua_pop(_state, 1);
-    if (isFunction) luaL_unref(_state, -1, handler);
-    lua_pop(_state, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, kHandlersKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_rawgeti(L, -1, handler);
+    const bool isFunction = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (isFunction) luaL_unref(L, -1, handler);
+    lua_pop(L, 1);
 }
 
 bool LuaStack::pushFunctionByHandler(int handler) {

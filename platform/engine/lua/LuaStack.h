@@ -72,7 +72,12 @@ public:
 
     // Helpers usable with any state opened by LuaStack.
     static int retainFunction(lua_State* L, int index);
+    static void releaseFunction(lua_State* L, int handler);
     static void pushObject(lua_State* L, Ref* obj, const char* type);
+    // A script's retain() and release(): a script owns only what it retained itself, so its release()
+    // undoes one of its own retains and is refused (false, nothing released) when it made none.
+    static void scriptRetain(lua_State* L, Ref* obj);
+    static bool scriptRelease(lua_State* L, Ref* obj);
 
 private:
     void openLibraries();

@@ -73,11 +73,25 @@ struct Value<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(static_cast<U>(v))); }
 };
 
+// Numbers beyond a narrower floating type's range saturate to its largest finite value, as the
+// integer conversions do (an infinity would be stored as text no reader takes back).
 template <class T>
 struct Value<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool get(lua_State* L, int i, T& out) {
         if (!lua_isnumber(L, i)) return false;
-        out = static_cast<T>(lua_tonumber(L, i));
+        const lua_Number v = lua_tonumber(L, i);
+        if constexpr (sizeof(T) < sizeof(lua_Number)) {
+            constexpr lua_Number kMax = std::numeric_limits<T>::max();
+            if (v > kMax) {
+                out = std::numeric_limits<T>::max();
+                return true;
+            }
+            if (v < -kMax) {
+                out = std::numeric_limits<T>::lowest();
+                return true;
+            }
+        }
+        out = static_cast<T>(v);
         return true;
     }
     static void push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
@@ -117,12 +131,18 @@ struct Value<const char*> {
     }
 };
 
+// Reading a function takes a handler reference; a call that ends before its native operation runs
+// gives it back (abandon), so a later argument that does not convert leaks nothing.
 template <>
 struct Value<LuaFunction> {
     static bool get(lua_State* L, int i, LuaFunction& out) {
         if (!lua_isfunction(L, i)) return false;
         out.handler = LuaStack::retainFunction(L, i);
         return out.handler > 0;
+    }
+    static void abandon(lua_State* L, LuaFunction& f) {
+        LuaStack::releaseFunction(L, f.handler);
+        f.handler = 0;
     }
     static void push(lua_State* L, const LuaFunction& f) {
         if (LuaStack* stack = LuaStack::fromState(L); stack && stack->pushFunctionByHandler(f.handler))

@@ -1,4 +1,4 @@
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/Constants.h"
 #include "core/ExtraParams.h"
@@ -10,25 +10,29 @@ using namespace engine::lua;
 
 namespace {
 
-// Messages that scripts put into bags. The bag keeps a plain pointer and does not retain the message,
-// so a message is handed back only while it still exists: a message that went away reads as nil.
-std::unordered_set<const void*>& storedMessages() {
-    static std::unordered_set<const void*>* messages = [] {
-        auto* set = new std::unordered_set<const void*>;
-        engine::LuaEngine::addObjectRemovedListener([set](engine::Ref* obj) { set->erase(obj); });
-        return set;
+// Messages that scripts put into bags, by address, with their unique ids. The bag keeps a plain
+// pointer and does not retain the message, so a message is handed back only while it still exists:
+// one that went away reads as nil, also once a newer message is stored from the same address (the
+// bag keeps the id of the one it was given).
+std::unordered_map<const void*, unsigned>& storedMessages() {
+    static std::unordered_map<const void*, unsigned>* messages = [] {
+        auto* map = new std::unordered_map<const void*, unsigned>;
+        engine::LuaEngine::addObjectRemovedListener([map](engine::Ref* obj) { map->erase(obj); });
+        return map;
     }();
     return *messages;
 }
 
 void setAmf3ObjectValue(ExtraParams* p, const char* key, Amf3Object* message) {
-    storedMessages().insert(message);
-    p->setVoidValue(key, message);
+    storedMessages()[message] = message->_ID;
+    p->setVoidValue(key, message, message->_ID);
 }
 
 Amf3Object* getAmf3ObjectValue(ExtraParams* p, const char* key) {
     void* value = p->getVoidPointValue(key);
-    if (value == nullptr || storedMessages().count(value) == 0) return nullptr;
+    if (value == nullptr) return nullptr;
+    auto it = storedMessages().find(value);
+    if (it == storedMessages().end() || it->second != p->getVoidPointTag(key)) return nullptr;
     return static_cast<Amf3Object*>(value);
 }
 

@@ -56,22 +56,25 @@ const LuaClass kFormationClass = luaClass<Formation>("Formation", "engine.Ref",
                                                          {"getConfigIndexes", &Formation::getConfigIndexes},
                                                      });
 
-const LuaClass kCalendarClass =
-    luaClass<Calendar>("Calendar", "engine.Ref",
-                       {
-                           {"new", native("Calendar"), classFn(newCalendar)},
-                           {"create", classFn(&Calendar::create)},
-                           {"toFormatString",
-                            [](Calendar* c, std::optional<std::string> format) {
-                                return format ? c->toFormatString(*format) : c->toFormatString();
-                            }},
-                           {"toLocaleString", &Calendar::toLocaleString},
-                           {"ConvertSecondToTimerString", classFn(&Calendar::ConvertSecondToTimerString)},
-                           {"ConvertSecondToTimer", classFn(convertSecondToTimer)},
-                           {"getStartupTime", classFn(&Calendar::getStartupTime)},
-                           {"getStartupTimeInMills", classFn(&Calendar::getStartupTimeInMills)},
-                           {"initStartupTime", classFn(&Calendar::initStartupTime)},
-                       });
+const LuaClass kCalendarClass = luaClass<Calendar>(
+    "Calendar", "engine.Ref",
+    {
+        {"new", native("Calendar"), classFn(newCalendar)},
+        {"create", classFn(&Calendar::create)},
+        {"toFormatString",
+         [](Calendar* c, std::optional<std::string> format) {
+             return format ? c->toFormatString(*format) : c->toFormatString();
+         }},
+        {"toLocaleString", &Calendar::toLocaleString},
+        {"ConvertSecondToTimerString", classFn(&Calendar::ConvertSecondToTimerString)},
+        {"ConvertSecondToTimer", classFn(convertSecondToTimer),
+         classFn([](int32_t seconds, LuaAny, LuaAny, LuaAny) { return convertSecondToTimer(seconds); }),
+         doc("hours, minutes, seconds; the native form's three outputs may be "
+             "passed too and are ignored")},
+        {"getStartupTime", classFn(&Calendar::getStartupTime)},
+        {"getStartupTimeInMills", classFn(&Calendar::getStartupTimeInMills)},
+        {"initStartupTime", classFn(&Calendar::initStartupTime)},
+    });
 
 const LuaClass kStringHelperClass = luaClass<StringHelper>("StringHelper", "engine.Ref",
                                                            {
