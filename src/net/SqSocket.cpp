@@ -68,9 +68,9 @@ bool SqSocket::Connect(const char* host, unsigned short port) {
     return true;
 }
 
-int SqSocket::Select() {
-    if (_fd < 0) return SELECT_ERROR;
-    pollfd p{_fd, POLLIN, 0};
+int SqSocket::Select(int fd) {
+    if (fd < 0) return SELECT_ERROR;
+    pollfd p{fd, POLLIN, 0};
     // poll() takes milliseconds; ppoll gives the short wait the worker expects.
     timespec ts{0, kSelectWaitMicros * 1000};
     int rc = ::ppoll(&p, 1, &ts, nullptr);
@@ -79,7 +79,7 @@ int SqSocket::Select() {
     if (p.revents & POLLNVAL) return SELECT_ERROR;
     if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) return SELECT_NOT_MARKED;
     char b;
-    ssize_t n = ::recv(_fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
+    ssize_t n = ::recv(fd, &b, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return SELECT_ERROR;
     return SELECT_READABLE;
 }

@@ -18,7 +18,10 @@ public:
     bool Create(int family, int type, int protocol);
     // Connects the descriptor made by Create to host (a numeric address of that family) and port.
     bool Connect(const char* host, unsigned short port);
-    int Select();
+    int Select() { return Select(_fd); }
+    // The same wait on a descriptor the caller does not own; a descriptor closed meanwhile reports
+    // an error or a spurious readiness, which the caller re-checks under its own lock.
+    static int Select(int fd);
     // Writes everything: the total, or -1 when a write fails or makes no progress within the send timeout.
     long Send(const char* data, long len, long flags);
     // One read; 0 when the peer has closed, -1 on error (errno tells EAGAIN from a real error).

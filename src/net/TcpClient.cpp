@@ -115,20 +115,27 @@ struct TcpClientWorker {
 
     static void receiveLoop(const std::shared_ptr<Shared>& s, uint64_t gen) {
         while (s->status.load() == TCP_STATUS_CONNECTED) {
+            int fd;
+            {
+                std::lock_guard<std::mutex> lock(s->socketMutex);
+                fd = s->socket.descriptor();
+            }
+            // The wait runs without the receive lock, so stop() and reset() wait at most for one
+            // read, never behind a poll; what the wait saw is checked again under the lock.
+            int ready = s->current(gen) ? SqSocket::Select(fd) : SqSocket::SELECT_ERROR;
             bool header;
             {
                 std::lock_guard<std::mutex> state(s->recvStateMutex);
                 if (!s->current(gen) || s->status.load() != TCP_STATUS_CONNECTED) return;
-                receiveStep(s, gen);
+                receiveStep(s, gen, ready);
                 header = s->reader.readingHeader();
             }
             if (header) std::this_thread::sleep_for(kHeaderPause);
         }
     }
 
-    // Runs under the receive-state lock.
-    static void receiveStep(const std::shared_ptr<Shared>& s, uint64_t gen) {
-        int ready = s->socket.select();
+    // Runs under the receive-state lock, after a wait that reported ready.
+    static void receiveStep(const std::shared_ptr<Shared>& s, uint64_t gen, int ready) {
         if (ready == SqSocket::SELECT_ERROR) return disconnect(s, gen);
         if (ready != SqSocket::SELECT_READABLE) return;
         uint8_t buf[FrameReader::kReadChunk];

@@ -318,6 +318,25 @@ TEST_F(ClientFixture, StopThenStartLeavesOneReader) {
     EXPECT_EQ(listener.events, (std::vector<std::string>{"connected", "message"}));
 }
 
+// The worker waits for the rest of the body; stop() (twice through reset()) must not queue behind
+// its waits. How long stop() takes there is measured in bench/.
+TEST_F(ClientFixture, StopReturnsWhileThePeerStallsMidBody) {
+    connect();
+    Bytes partial = frame(Bytes(1000, 'x'));
+    partial.resize(FrameReader::kHeaderSize + 10);
+    ASSERT_TRUE(writeAll(peer, partial));
+    runFrames(4);
+    int first = peer;
+    client->stop();
+    EXPECT_EQ(client->getStatus(), TCP_STATUS_CLOSED);
+    EXPECT_TRUE(waitClosed(first));
+    listener.events.clear();
+    connect();
+    ASSERT_TRUE(writeAll(peer, frame(bytesOf("fresh"))));
+    ASSERT_TRUE(waitBodies(1));
+    EXPECT_EQ(listener.bodies, std::vector<Bytes>{bytesOf("fresh")});
+}
+
 TEST_F(ClientFixture, StopDropsQueuedBodiesAndNotifiesNothing) {
     connect();
     ASSERT_TRUE(writeAll(peer, frame(bytesOf("queued"))));
