@@ -4,6 +4,7 @@
 #include "data/Calendar.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "update/UpgradeManager.h"
 
 std::string getDownloadPath() {
     return engine::FileUtils::getInstance()->getWritablePath() + "download";
@@ -20,4 +21,5 @@ void initSearchPath() {
 void initSystem() {
     SystemManager::getInstance()->load("config/System.xml");
     Calendar::initStartupTime();
+    UpgradeManager::getInstance()->initManager();
 }

@@ -9,5 +9,5 @@ std::string getDownloadPath();
 
 // Puts the update download directory, then the writable path, in front of the search paths.
 void initSearchPath();
-// Loads the system configuration and records the start-up time.
+// Loads the system configuration, records the start-up time and sets up the update manager.
 void initSystem();

@@ -1,0 +1,617 @@
+#include "update/AssetsManager.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+
+#include <cerrno>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "app/SystemManager.h"
+#include "data/StringHelper.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/io/UserDefault.h"
+#include "update/CurlSupport.h"
+#include "update/UpdateWorkers.h"
+#include "update/UpgradeManager.h"
+
+struct AssetsManager::State {
+    std::string storagePath;
+    std::string packageUrl;
+    std::string versionFileUrl;
+    std::string version;
+    std::string downloadedVersion;
+    CURL* curl = nullptr;
+    unsigned connectionTimeout = 0;
+    AssetsListener* listener = nullptr;  // main thread only; null once the updater is gone
+    std::atomic<bool> busy{false};
+    bool checkDigest = false;  // read on the main thread when an update starts
+
+    ~State() {
+        if (curl) curl_easy_cleanup(curl);
+    }
+    void releaseHandle() {
+        if (curl) curl_easy_cleanup(curl);
+        curl = nullptr;
+    }
+};
+
+namespace {
+
+using State = AssetsManager::State;
+using StatePtr = std::shared_ptr<State>;
+
+constexpr size_t kUrlBufferSize = 1024;
+constexpr size_t kMaxEntryName = 512;
+constexpr size_t kReadBufferSize = 8192;
+constexpr size_t kDigestHexLength = 64;
+
+std::atomic<int> g_lastPercent{0};
+
+engine::UserDefault* store() {
+    return engine::UserDefault::getInstance();
+}
+
+// Runs `step` on the main thread at its next frame, unless the exit has begun by then.
+void onMainThread(const StatePtr& state, std::function<void(State&)> step) {
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [state, step = std::move(step)] {
+            if (!UpdateWorkers::isStopping()) step(*state);
+        });
+}
+
+// The address formats come from the configuration (which an update may replace), so they are filled
+// without printf: each "%s" takes the next argument, "%%" is a percent sign, anything else stays as it
+// stands. The result holds at most 1023 characters.
+std::string fillFormat(const std::string& format, const std::string& first, const std::string& second) {
+    const std::string* args[] = {&first, &second};
+    size_t next = 0;
+    std::string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            if (format[i + 1] == 's') {
+                if (next < 2) out += *args[next++];
+                ++i;
+                continue;
+            }
+            if (format[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    if (out.size() > kUrlBufferSize - 1) out.resize(kUrlBufferSize - 1);
+    return out;
+}
+
+int leadingInt(const std::string& part) {
+    errno = 0;
+    long v = std::strtol(part.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+size_t appendToString(char* data, size_t size, size_t count, void* userData) {
+    static_cast<std::string*>(userData)->append(data, size * count);
+    return size * count;
+}
+
+size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(userData)) * size;
+}
+
+int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+    return AssetsManager::assetsManagerProgressFunc(ptr, static_cast<double>(dlTotal),
+                                                    static_cast<double>(dlNow), static_cast<double>(ulTotal),
+                                                    static_cast<double>(ulNow));
+}
+
+void setTimeout(CURL* curl, unsigned timeout) {
+    // The configured value bounds the connection phase, in seconds.
+    if (timeout > 0) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
+}
+
+std::string packagePath(const State& s) {
+    return s.storagePath + AssetsManager::kPackageFileName;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// An entry name that would leave the storage path: absolute, or with a ".." component.
+bool escapes(const std::string& name) {
+    if (name.empty() || name[0] == '/') return !name.empty();
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Zip entries made on Unix keep their file type in the high half of the external attributes.
+bool isLinkEntry(const unz_file_info64& info) {
+    constexpr unsigned kUnixHost = 3;
+    if ((info.version >> 8) != kUnixHost) return false;
+    const unsigned mode = static_cast<unsigned>(info.external_fa >> 16);
+    return (mode & S_IFMT) == S_IFLNK;
+}
+
+bool readEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
+    char buffer[kMaxEntryName + 1] = {};
+    if (unzGetCurrentFileInfo64(zip, &info, buffer, kMaxEntryName, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    name = buffer;
+    return true;
+}
+
+// Every entry is checked before anything is written, so a refused archive writes nothing at all.
+bool archiveStaysInside(unzFile zip, uint64_t entries) {
+    if (unzGoToFirstFile(zip) != UNZ_OK) return entries == 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        unz_file_info64 info{};
+        std::string name;
+        if (!readEntryInfo(zip, info, name)) return true;  // reported by the unpacking pass
+        if (escapes(name)) {
+            engine::log("refused zip entry %s: outside the download directory", name.c_str());
+            return false;
+        }
+        if (isLinkEntry(info)) {
+            engine::log("refused zip entry %s: a link", name.c_str());
+            return false;
+        }
+        if (i + 1 < entries && unzGoToNextFile(zip) != UNZ_OK) return true;
+    }
+    return true;
+}
+
+bool hexDigestOf(const std::string& path, std::string& hex) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+    std::vector<unsigned char> buffer(kReadBufferSize);
+    size_t n = 0;
+    while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+        ok = EVP_DigestUpdate(ctx, buffer.data(), n) == 1;
+    ok = ok && !std::ferror(f);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    ok = ok && EVP_DigestFinal_ex(ctx, digest, &len) == 1;
+    EVP_MD_CTX_free(ctx);
+    std::fclose(f);
+    if (!ok) return false;
+    static const char kHex[] = "0123456789abcdef";
+    hex.clear();
+    for (unsigned i = 0; i < len; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return true;
+}
+
+// The published digest: the first 64 characters of the package address + ".sha256".
+bool fetchDigest(const std::string& url, std::string& digest) {
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) return false;
+    std::string body;
+    applyTransferOptions(curl, url, false);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK || body.size() < kDigestHexLength) return false;
+    digest = body.substr(0, kDigestHexLength);
+    for (char& c : digest) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return true;
+}
+
+bool digestMatches(State& s) {
+    const std::string url = fillFormat(s.packageUrl, AssetsManager::kPlatformName, s.version);
+    std::string expected, actual;
+    if (fetchDigest(url + ".sha256", expected) && hexDigestOf(packagePath(s), actual) && expected == actual)
+        return true;
+    engine::log("package digest mismatch %s", url.c_str());
+    return false;
+}
+
+// The final step of an update: the busy flag is cleared before the report, so a handler may start
+// the next update.
+void finish(State& s, const std::function<void(AssetsListener*)>& report) {
+    s.busy.store(false);
+    if (s.listener) report(s.listener);
+}
+
+bool downloadPackage(const StatePtr& state, int& failure) {
+    State& s = *state;
+    const std::string path = packagePath(s);
+    FILE* file = openForWrite(path);
+    if (file == nullptr) {
+        failure = AssetsManager::kCreateFile;
+        engine::log("can not create file %s", path.c_str());
+        return false;
+    }
+    if (s.curl == nullptr) s.curl = curl_easy_init();
+    if (s.curl == nullptr) {
+        std::fclose(file);
+        failure = AssetsManager::kNetwork;
+        engine::log("error when download package");
+        return false;
+    }
+    const std::string url = fillFormat(s.packageUrl, AssetsManager::kPlatformName, s.version);
+    curl_easy_reset(s.curl);
+    applyTransferOptions(s.curl, url, false);
+    setTimeout(s.curl, s.connectionTimeout);
+    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    curl_easy_setopt(s.curl, CURLOPT_WRITEDATA, file);
+    curl_easy_setopt(s.curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(s.curl, CURLOPT_XFERINFOFUNCTION, xferInfo);
+    StatePtr progressData = state;
+    curl_easy_setopt(s.curl, CURLOPT_XFERINFODATA, &progressData);
+    const CURLcode rc = curl_easy_perform(s.curl);
+    // A short write (full disk) fails the transfer too, and so does a failed close.
+    const bool closed = std::fclose(file) == 0;
+    s.releaseHandle();
+    if (rc != CURLE_OK || !closed) {
+        failure = AssetsManager::kNetwork;
+        engine::log("error when download package");
+        return false;
+    }
+    engine::log("succeed downloading package %s", url.c_str());
+    return true;
+}
+
+bool copyEntry(unzFile zip, const std::string& name, const std::string& dest) {
+    FILE* out = openForWrite(dest);
+    if (out == nullptr) {
+        engine::log("can not open destination file %s", dest.c_str());
+        return false;
+    }
+    std::vector<char> buffer(kReadBufferSize);
+    bool ok = true;
+    for (;;) {
+        const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            engine::log("can not read zip file %s, error code is %d", name.c_str(), n);
+            ok = false;
+            break;
+        }
+        if (n == 0) break;
+        if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+            engine::log("can not open destination file %s", dest.c_str());
+            ok = false;
+            break;
+        }
+    }
+    if (std::fclose(out) != 0 && ok) {
+        engine::log("can not open destination file %s", dest.c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+bool makeEntryDirectories(const std::string& storage, const std::string& name) {
+    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+        const std::string dir = storage + name.substr(0, slash);
+        // A link placed in the download directory would lead the files elsewhere.
+        if (isLink(dir)) {
+            engine::log("can not create directory %s", dir.c_str());
+            return false;
+        }
+        if (isDirectory(dir)) continue;
+        if (!AssetsManager::createDirectory(dir.c_str())) {
+            engine::log("can not create directory %s", dir.c_str());
+            return false;
+        }
+        engine::log("create directory %s", dir.c_str());
+    }
+    return true;
+}
+
+bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
+    if (entries > 0 && unzGoToFirstFile(zip) != UNZ_OK) {
+        engine::log("can not read file info");
+        return false;
+    }
+    for (uint64_t i = 0; i < entries; ++i) {
+        unz_file_info64 info{};
+        std::string name;
+        if (!readEntryInfo(zip, info, name)) {
+            engine::log("can not read file info");
+            return false;
+        }
+        if (escapes(name) || isLinkEntry(info)) return false;
+        if (!makeEntryDirectories(storage, name)) return false;
+        if (name.back() != '/') {
+            if (unzOpenCurrentFile(zip) != UNZ_OK) {
+                engine::log("can not open file %s", name.c_str());
+                return false;
+            }
+            const bool copied = copyEntry(zip, name, storage + name);
+            // Closing checks the entry's CRC: a damaged entry fails the unpack.
+            const int closed = unzCloseCurrentFile(zip);
+            if (!copied) return false;
+            if (closed != UNZ_OK) {
+                engine::log("can not read zip file %s, error code is %d", name.c_str(), closed);
+                return false;
+            }
+        }
+        if (i + 1 < entries && unzGoToNextFile(zip) != UNZ_OK) {
+            engine::log("can not read next file");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool uncompressPackage(State& s) {
+    const std::string path = packagePath(s);
+    unzFile zip = unzOpen64(path.c_str());
+    if (zip == nullptr) {
+        engine::log("can not open downloaded zip file %s", path.c_str());
+        return false;
+    }
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+        engine::log("can not read file global info of %s", path.c_str());
+        unzClose(zip);
+        return false;
+    }
+    if (!archiveStaysInside(zip, global.number_entry)) {
+        unzClose(zip);
+        return false;
+    }
+    engine::log("start uncompressing");
+    const bool ok = unpackEntries(zip, s.storagePath, global.number_entry);
+    unzClose(zip);
+    if (ok) engine::log("end uncompressing");
+    return ok;
+}
+
+void runUpdate(const StatePtr& state) {
+    State& s = *state;
+    if (s.downloadedVersion != s.version) {
+        int failure = AssetsManager::kNetwork;
+        if (!downloadPackage(state, failure)) {
+            onMainThread(state, [failure](State& st) {
+                finish(st, [failure](AssetsListener* l) { l->_onError(failure); });
+            });
+            return;
+        }
+        onMainThread(state, [](State& st) {
+            store()->setStringForKey(AssetsManager::keyOfDownloadedVersion(), st.version);
+            store()->flush();
+        });
+    }
+    const bool ok = (!s.checkDigest || digestMatches(s)) && uncompressPackage(s);
+    if (ok) {
+        onMainThread(state, [](State& st) {
+            store()->setStringForKey(AssetsManager::keyOfVersion(), st.version);
+            store()->setStringForKey(AssetsManager::keyOfDownloadedVersion(), "");
+            store()->flush();
+            const std::string zip = packagePath(st);
+            if (std::remove(zip.c_str()) != 0) engine::log("can not remove downloaded zip file %s", zip.c_str());
+            finish(st, [](AssetsListener* l) { l->_onSuccess(); });
+        });
+    } else {
+        onMainThread(state, [](State& st) {
+            store()->setStringForKey(AssetsManager::keyOfDownloadedVersion(), "");
+            store()->flush();
+            finish(st, [](AssetsListener* l) { l->_onError(AssetsManager::kUncompress); });
+        });
+    }
+}
+
+}  // namespace
+
+AssetsManager* AssetsManager::create(const std::string& packageUrl, const std::string& versionFileUrl,
+                                     const std::string& storagePath, AssetsListener* listener) {
+    return new AssetsManager(packageUrl, versionFileUrl, storagePath, listener);
+}
+
+AssetsManager::AssetsManager(const std::string& packageUrl, const std::string& versionFileUrl,
+                             const std::string& storagePath, AssetsListener* listener)
+    : _state(std::make_shared<State>()) {
+    initCurlOnce();
+    _state->packageUrl = packageUrl;
+    _state->versionFileUrl = versionFileUrl;
+    _state->storagePath = storagePath;
+    if (!storagePath.empty() && storagePath.back() != '/') _state->storagePath += '/';
+    _state->listener = listener;
+}
+
+AssetsManager::~AssetsManager() {
+    // A running worker and its queued steps keep the state; they report to nobody now.
+    _state->listener = nullptr;
+}
+
+std::string AssetsManager::getVersion() const {
+    return store()->getStringForKey(keyOfVersion());
+}
+
+void AssetsManager::deleteVersion() {
+    store()->setStringForKey(keyOfVersion(), "");
+    store()->setStringForKey(keyOfDownloadedVersion(), "");
+}
+
+std::string AssetsManager::getVersionUrl(const std::string& version) const {
+    return fillFormat(_state->versionFileUrl, kPlatformName, version);
+}
+
+std::string AssetsManager::getDownloadUrl(const std::string& version) const {
+    return fillFormat(_state->packageUrl, kPlatformName, version);
+}
+
+void AssetsManager::setConnectionTimeout(unsigned timeout) {
+    _state->connectionTimeout = timeout;
+}
+
+unsigned AssetsManager::getConnectionTimeout() const {
+    return _state->connectionTimeout;
+}
+
+const std::string& AssetsManager::getStoragePath() const {
+    return _state->storagePath;
+}
+
+std::string AssetsManager::getOfferedVersion() const {
+    return _state->version;
+}
+
+bool AssetsManager::isBusy() const {
+    return _state->busy.load();
+}
+
+void AssetsManager::createStoragePath() {
+    const std::string& path = _state->storagePath;
+    if (path.empty() || isDirectory(path)) return;
+    // The parents first (the writable path normally exists already).
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        createDirectory(path.substr(0, slash).c_str());
+}
+
+void AssetsManager::destroyStoragePath() {
+    deleteVersion();
+    const int result = UpgradeManager::getInstance()->removeDirectory(_state->storagePath);
+    engine::log("destroyStoragePath %d", result);
+}
+
+bool AssetsManager::createDirectory(const char* path) {
+    if (path == nullptr || *path == '\0') return false;
+    if (::mkdir(path, 0755) == 0) return true;
+    return errno == EEXIST && isDirectory(path);
+}
+
+int AssetsManager::compare(const std::string& a, const std::string& b) {
+    if (a == b) return 0;
+    auto triple = [](const std::string& text) {
+        std::vector<std::string> parts;
+        StringHelper::split(text, ".", parts);
+        int numbers[3] = {1, 0, 0};
+        for (size_t i = 0; i < 3 && i < parts.size(); ++i) numbers[i] = leadingInt(parts[i]);
+        return std::vector<int>(numbers, numbers + 3);
+    };
+    const std::vector<int> x = triple(a), y = triple(b);
+    for (size_t i = 0; i < 3; ++i) {
+        if (x[i] < y[i]) return -1;
+        if (x[i] > y[i]) return 1;
+    }
+    return 0;
+}
+
+bool AssetsManager::checkUpdate() {
+    State& s = *_state;
+    if (s.versionFileUrl.empty()) return false;
+    s.releaseHandle();
+    s.curl = curl_easy_init();
+    if (s.curl == nullptr) {
+        engine::log("can not init curl");
+        return false;
+    }
+    s.version.clear();
+    std::string current = getVersion();
+    const std::string app = UpgradeManager::getInstance()->getAppVersion();
+    if (current.empty()) current = app;
+    const std::string url = getVersionUrl(current);
+    curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    engine::log("curl version %s,is support ipv6 %d", info->version, (info->features & CURL_VERSION_IPV6) ? 1 : 0);
+
+    applyTransferOptions(s.curl, url, true);
+    setTimeout(s.curl, s.connectionTimeout);
+    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendToString);
+    curl_easy_setopt(s.curl, CURLOPT_WRITEDATA, &s.version);
+    const CURLcode rc = curl_easy_perform(s.curl);
+    if (rc != CURLE_OK) {
+        onMainThread(_state, [](State& st) {
+            if (st.listener) st.listener->_onError(kNetwork);
+        });
+        engine::log("can not get version file content, error code is %d", static_cast<int>(rc));
+        s.releaseHandle();
+        return false;
+    }
+    s.version = StringHelper::replace(s.version, "\r\n", "");
+    if (!(compare(current, s.version) == -1 && compare(app, s.version) == -1)) {
+        onMainThread(_state, [](State& st) {
+            if (st.listener) st.listener->_onError(kNoNewVersion);
+        });
+        engine::log("there is not new version");
+        return false;
+    }
+    engine::log("there is a new version: %s", s.version.c_str());
+    return true;
+}
+
+void AssetsManager::update() {
+    State& s = *_state;
+    if (s.busy.exchange(true)) return;
+    if (s.versionFileUrl.empty() || s.packageUrl.empty() || s.packageUrl.find(".zip") == std::string::npos) {
+        engine::log("no version file url, or no package url, or the package is not a zip file");
+        s.busy.store(false);
+        return;
+    }
+    if (!checkUpdate()) {
+        s.busy.store(false);
+        return;
+    }
+    s.downloadedVersion = store()->getStringForKey(keyOfDownloadedVersion());
+    s.checkDigest = SystemManager::getInstance()->getConfig("update_sha256") == "true";
+    if (s.listener) s.listener->_onNewVersion(s.version);
+    UpdateWorkers::start([state = _state] { runUpdate(state); });
+}
+
+bool AssetsManager::downLoad() {
+    int failure = kNetwork;
+    if (downloadPackage(_state, failure)) return true;
+    onMainThread(_state, [failure](State& st) {
+        if (st.listener) st.listener->_onError(failure);
+    });
+    return false;
+}
+
+bool AssetsManager::uncompress() {
+    return uncompressPackage(*_state);
+}
+
+void AssetsManager::downloadAndUncompress() {
+    runUpdate(_state);
+}
+
+int AssetsManager::assetsManagerProgressFunc(void* ptr, double totalToDownload, double nowDownloaded, double,
+                                             double) {
+    if (UpdateWorkers::isStopping()) return 1;
+    if (totalToDownload == 0) return 0;
+    const int percent = static_cast<int>(nowDownloaded / totalToDownload * 100);
+    if (percent == g_lastPercent.load()) return 0;
+    g_lastPercent.store(percent);
+    const StatePtr state = *static_cast<const StatePtr*>(ptr);
+    onMainThread(state, [nowDownloaded, totalToDownload](State& st) {
+        if (st.listener) st.listener->_onProgress(g_lastPercent.load(), nowDownloaded, totalToDownload);
+    });
+    engine::log("downloading... %d%%", percent);
+    return 0;
+}

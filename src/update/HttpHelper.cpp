@@ -1,0 +1,241 @@
+#include "update/HttpHelper.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/io/FileUtils.h"
+#include "script/ScriptHelper.h"
+#include "update/CurlSupport.h"
+#include "update/UpdateWorkers.h"
+
+namespace {
+
+HttpHelper* s_instance = nullptr;
+std::atomic<uint64_t> s_nextGeneration{1};
+uint64_t s_liveGeneration = 0;  // main thread
+std::atomic<int> g_lastPercent{0};
+
+size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(userData)) * size;
+}
+
+int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+    return HttpHelper::httpProgressFunc(ptr, static_cast<double>(dlTotal), static_cast<double>(dlNow),
+                                        static_cast<double>(ulTotal), static_cast<double>(ulNow));
+}
+
+// The system's long is 32 bits; sizes beyond it saturate.
+int32_t toLong(double v) {
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= 0) return 0;
+    return static_cast<int32_t>(v);
+}
+
+// A name that would put the file outside the cache directory.
+bool leavesCache(const std::string& file) {
+    if (!file.empty() && file[0] == '/') return true;
+    size_t start = 0;
+    while (start <= file.size()) {
+        size_t end = file.find('/', start);
+        if (end == std::string::npos) end = file.size();
+        if (end - start == 2 && file.compare(start, 2, "..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+HttpHelper* HttpHelper::getInstance() {
+    if (s_instance == nullptr) {
+        s_instance = new HttpHelper();
+        s_liveGeneration = s_instance->_generation;
+    }
+    return s_instance;
+}
+
+void HttpHelper::purge() {
+    if (s_instance == nullptr) return;
+    s_instance->clear();
+    HttpHelper* old = s_instance;
+    s_instance = nullptr;
+    s_liveGeneration = 0;
+    old->release();
+}
+
+void HttpHelper::stopForExit() {
+    if (s_instance) s_instance->clear();
+}
+
+HttpHelper::HttpHelper() : _generation(s_nextGeneration.fetch_add(1)) {
+    initCurlOnce();
+}
+
+HttpHelper::~HttpHelper() {
+    clear();
+}
+
+bool HttpHelper::isLive(HttpHelper* helper, uint64_t generation) {
+    return !UpdateWorkers::isStopping() && s_instance == helper && s_liveGeneration == generation;
+}
+
+void HttpHelper::onMainThread(std::function<void(HttpHelper*)> fn) {
+    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [self = this, generation = _generation, fn = std::move(fn)] {
+            if (isLive(self, generation)) fn(self);
+        });
+}
+
+void HttpHelper::init(CompleteHandler onComplete, ErrorHandler onError, ProgressHandler onProgress) {
+    _onComplete = std::move(onComplete);
+    _onError = std::move(onError);
+    _onProgress = std::move(onProgress);
+}
+
+void HttpHelper::init(int onComplete, int onError, int onProgress) {
+    CompleteHandler complete;
+    ErrorHandler error;
+    ProgressHandler progress;
+    if (onComplete != 0)
+        complete = [onComplete](const std::string& key, const std::string& path) {
+            ScriptHelper::executeFunc(onComplete, key, path);
+        };
+    if (onError != 0)
+        error = [onError](const std::string& key, int code) { ScriptHelper::executeFunc(onError, key, code); };
+    if (onProgress != 0)
+        progress = [onProgress](const std::string& key, double, int32_t now, int32_t total) {
+            ScriptHelper::executeFunc(onProgress, key, now, total);
+        };
+    init(std::move(complete), std::move(error), std::move(progress));
+}
+
+void HttpHelper::download(const std::string& url, const std::string& file, const std::string& key) {
+    if (url.empty()) {
+        handleError(key, -1);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _queue.push_back({url, file, key});
+    }
+    if (!_worker.joinable()) {
+        _running.store(true);
+        _worker = std::thread(&HttpHelper::_run, this);
+    }
+    _wakeUp.notify_one();
+}
+
+void HttpHelper::clear() {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _running.store(false);
+    }
+    _wakeUp.notify_all();
+    if (_worker.joinable()) _worker.join();
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    _queue.clear();
+}
+
+void HttpHelper::_run() {
+    while (_running.load()) {
+        _HttpTask task;
+        {
+            std::unique_lock<std::mutex> lock(_queueMutex);
+            if (_queue.empty()) {
+                if (_running.load()) _wakeUp.wait(lock);
+                continue;
+            }
+            task = _queue.front();
+            _queue.pop_front();
+            _currentTask = task;
+        }
+        _download(task.url, task.file, task.key);
+    }
+}
+
+int HttpHelper::_download(const std::string& url, const std::string& file, const std::string& key) {
+    const std::string path = engine::FileUtils::getInstance()->getCachePath() + file;
+    if (leavesCache(file)) {
+        handleError(key, 0);
+        engine::log("can not create file %s", path.c_str());
+        return 0;
+    }
+    if (engine::FileUtils::getInstance()->isFileExist(path)) {
+        handleComplete(key, path);
+        return 0;
+    }
+    FILE* out = openForWrite(path);
+    if (out == nullptr) {
+        handleError(key, 0);
+        engine::log("can not create file %s", path.c_str());
+        return 0;
+    }
+    CURL* curl = curl_easy_init();
+    _curl = curl;
+    CURLcode rc = CURLE_FAILED_INIT;
+    if (curl) {
+        applyTransferOptions(curl, url, true);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xferInfo);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        rc = curl_easy_perform(curl);
+    }
+    const bool closed = std::fclose(out) == 0;
+    if (curl) curl_easy_cleanup(curl);
+    _curl = nullptr;
+    if (rc != CURLE_OK || !closed) {
+        handleError(key, 1);
+        engine::log("error when download file %s", url.c_str());
+        std::remove(path.c_str());
+        return 0;
+    }
+    engine::log("succeed downloading file %s", url.c_str());
+    handleComplete(key, path);
+    return 1;
+}
+
+void HttpHelper::handleComplete(const std::string& key, const std::string& path) {
+    onMainThread([key, path](HttpHelper* h) {
+        if (h->_onComplete) h->_onComplete(key, path);
+    });
+}
+
+void HttpHelper::handleError(const std::string& key, int code) {
+    onMainThread([key, code](HttpHelper* h) {
+        if (h->_onError) h->_onError(key, code);
+    });
+}
+
+void HttpHelper::handleProgress(const std::string& key, double percent, int32_t now, int32_t total) {
+    onMainThread([key, percent, now, total](HttpHelper* h) {
+        if (h->_onProgress) h->_onProgress(key, percent, now, total);
+    });
+}
+
+int HttpHelper::httpProgressFunc(void* ptr, double totalToDownload, double nowDownloaded, double, double) {
+    if (UpdateWorkers::isStopping()) return 1;
+    if (totalToDownload == 0) return 0;
+    const int percent = static_cast<int>(nowDownloaded / totalToDownload * 100);
+    if (percent == g_lastPercent.load()) return 0;
+    g_lastPercent.store(percent);
+    auto* helper = static_cast<HttpHelper*>(ptr);
+    const int32_t now = toLong(nowDownloaded);
+    const int32_t total = toLong(totalToDownload);
+    // The key is the transfer's own: by the time the step runs the worker may serve the next request.
+    std::string key;
+    {
+        std::lock_guard<std::mutex> lock(helper->_queueMutex);
+        key = helper->_currentTask.key;
+    }
+    helper->onMainThread([key, now, total](HttpHelper* h) {
+        if (h->_onProgress) h->handleProgress(key, g_lastPercent.load(), now, total);
+    });
+    return 0;
+}

@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
+#include <vector>
+
+#include "UpdateTestSupport.h"
+#include "app/SystemManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "update/AssetsManager.h"
+
+using namespace updatetest;
+
+namespace {
+
+// Every report the updater makes, in order, as text ("new 1.0.1", "progress 50", "error 1", "success").
+class RecordingListener : public AssetsListener {
+public:
+    std::vector<std::string> reports;
+    std::vector<int> percents;
+    std::function<void()> onFinal;  // runs inside the error or success report
+    void _onError(int code) override {
+        reports.push_back("error " + std::to_string(code));
+        if (onFinal) onFinal();
+    }
+    void _onProgress(int percent, double, double) override { percents.push_back(percent); }
+    void _onNewVersion(std::string version) override { reports.push_back("new " + version); }
+    void _onSuccess() override {
+        reports.push_back("success");
+        if (onFinal) onFinal();
+    }
+    bool finished() const {
+        return !reports.empty() && (reports.back() == "success" || reports.back().rfind("error", 0) == 0);
+    }
+};
+
+std::string sha256Hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    EVP_Digest(data.data(), data.size(), digest, &len, EVP_sha256(), nullptr);
+    std::string hex;
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned i = 0; i < len; ++i) hex += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
+    return hex;
+}
+
+const std::vector<ZipEntry> kPackage = {
+    {"data/", ""},
+    {"data/hero/", ""},
+    {"data/String.xml", "<strings/>"},
+    {"data/hero/Formation.xml", "<formations/>"},
+    {"script/main.lua", "print('updated')"},
+};
+
+class AssetsManagerTest : public UpdateTest {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        _storage = _root / "data" / "download";
+        fs::create_directories(_storage);
+        loadConfig("false");
+    }
+    void loadConfig(const std::string& digest) {
+        writeFile(_root / "assets/config/System.xml",
+                  "<system><entry name=\"update_sha256\" value=\"" + digest + "\"/></system>");
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        SystemManager::getInstance()->load("config/System.xml");
+    }
+    void TearDown() override {
+        _manager.reset();
+        UpdateTest::TearDown();
+    }
+    // An updater for <server>/v/%s/%s.txt and <server>/p/%s/%s.zip.
+    AssetsManager* make(const std::string& packageFormat = "/p/%s/%s.zip") {
+        _manager = engine::RefPtr<AssetsManager>(
+            AssetsManager::create(_server.url(packageFormat), _server.url("/v/%s/%s.txt"), _storage.string(),
+                                  &_listener));
+        _manager->release();  // the RefPtr holds the one reference
+        return _manager.get();
+    }
+    void offer(const std::string& installed, const std::string& version) {
+        _server.route("/v/android/" + installed + ".txt", Route(200, version + "\r\n"));
+    }
+    void servePackage(const std::string& version, Route r) { _server.route("/p/android/" + version + ".zip", r); }
+    bool runUpdate() {
+        _manager->update();
+        return runFramesUntil([&] { return _listener.finished() && !_manager->isBusy(); });
+    }
+
+    HttpServer _server;
+    RecordingListener _listener;
+    engine::RefPtr<AssetsManager> _manager;
+    fs::path _storage;
+};
+
+TEST(AssetsManagerCompare, VersionOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    } cases[] = {
+        {"1.2", "1.2.0", 0},    {"1.10", "1.9", 1},    {"1.9", "1.10", -1}, {"", "1.0.0", 0},
+        {"", "1.0.1", -1},      {"0.9", "", -1},       {"2", "1.9.9", 1},   {"1..2", "1.2", 0},
+        {"1.2.3.9", "1.2.3", 0}, {"1.0.3\n", "1.0.3", 0}, {" 1.-1", "1.0", -1}, {"x.y", "0.0", 0},
+        {"1.0.3", "1.0.3", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AssetsManager::compare(c.a, c.b), c.expected) << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+TEST_F(AssetsManagerTest, AddressesAreFilledWithPlatformAndVersionAndNothingElse) {
+    engine::RefPtr<AssetsManager> m(AssetsManager::create("http://h/%s/%s/%d%n%%.zip", "http://h/%s", "dl", nullptr));
+    m->release();
+    EXPECT_EQ(m->getDownloadUrl("1.2"), "http://h/android/1.2/%d%n%.zip");
+    EXPECT_EQ(m->getVersionUrl("1.2"), "http://h/android");
+    EXPECT_EQ(m->getStoragePath(), "dl/");
+    EXPECT_EQ(m->getDownloadUrl(std::string(2000, 'v')).size(), 1023u);
+}
+
+TEST_F(AssetsManagerTest, NewVersionIsDownloadedWithProgressAndUnpacked) {
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(200, makeZip(kPackage)).slow(1));
+    ASSERT_TRUE(runUpdate());
+    ASSERT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1", "success"}));
+    EXPECT_FALSE(_listener.percents.empty());
+    EXPECT_EQ(readFile(_storage / "data/hero/Formation.xml"), "<formations/>");
+    EXPECT_EQ(readFile(_storage / "script/main.lua"), "print('updated')");
+    EXPECT_FALSE(fs::exists(_storage / AssetsManager::kPackageFileName));
+    EXPECT_EQ(key("current-version-code"), "1.0.1");
+    EXPECT_EQ(key("downloaded-version-code"), "");
+    EXPECT_EQ(fs::status(_storage / "data").permissions() & fs::perms::others_write, fs::perms::none);
+    // The next check asks for the installed version's file.
+    offer("1.0.1", "1.0.1");
+    _listener.reports.clear();
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_listener.reports, (std::vector<std::string>{"error 2"}));
+}
+
+TEST_F(AssetsManagerTest, VersionChecksWithoutNewerVersion) {
+    struct Case {
+        std::string app, stored, offered;
+    } cases[] = {
+        {"1.0.3", "", "1.0.3"},       // the application already has it
+        {"1.0.5", "1.0.3", "1.0.4"},  // the application is newer than the offer
+        {"1.0.0", "1.2", "1.1"},      // the installed resources are newer
+    };
+    make();
+    for (const Case& c : cases) {
+        _app.setVersionName(c.app);
+        setKey("current-version-code", c.stored);
+        offer(c.stored.empty() ? c.app : c.stored, c.offered);
+        _listener.reports.clear();
+        ASSERT_TRUE(runUpdate());
+        EXPECT_EQ(_listener.reports, (std::vector<std::string>{"error 2"})) << c.app << " " << c.stored;
+    }
+}
+
+TEST_F(AssetsManagerTest, TransferFailuresReportTheirCode) {
+    struct Case {
+        const char* name;
+        Route version;
+        Route package;
+        std::string expected;
+    } cases[] = {
+        {"version file 404", Route(404, "1.0.1"), Route(200, makeZip(kPackage)), "error 1"},
+        {"version file 500", Route(500, "1.0.1"), Route(200, makeZip(kPackage)), "error 1"},
+        {"package 404", Route(200, "1.0.1"), Route(404, "<html>missing</html>"), "error 1"},
+        {"package truncated", Route(200, "1.0.1"), Route(200, makeZip(kPackage)).truncated(100), "error 1"},
+        {"package not a zip", Route(200, "1.0.1"), Route(200, "<html>hello</html>"), "error 3"},
+        {"package redirect not followed", Route(200, "1.0.1"), Route(302, "", "/elsewhere.zip"), "error 3"},
+    };
+    make();
+    _server.route("/elsewhere.zip", Route(200, makeZip(kPackage)));
+    for (const Case& c : cases) {
+        _server.route("/v/android/1.0.0.txt", c.version);
+        servePackage("1.0.1", c.package);
+        _listener.reports.clear();
+        ASSERT_TRUE(runUpdate()) << c.name;
+        EXPECT_EQ(_listener.reports.back(), c.expected) << c.name;
+        EXPECT_EQ(key("current-version-code"), "") << c.name;
+        EXPECT_EQ(key("downloaded-version-code"), "") << c.name;
+        EXPECT_FALSE(fs::exists(_storage / "script/main.lua")) << c.name;
+    }
+    EXPECT_EQ(_server.requests("/elsewhere.zip"), 0);
+}
+
+TEST_F(AssetsManagerTest, RedirectedVersionFileIsFollowed) {
+    make();
+    _server.route("/v/android/1.0.0.txt", Route(302, "", _server.url("/moved.txt")));
+    _server.route("/moved.txt", Route(200, "1.0.1"));
+    servePackage("1.0.1", Route(200, makeZip(kPackage)));
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1", "success"}));
+}
+
+TEST_F(AssetsManagerTest, ArchivesThatLeaveTheDownloadDirectoryAreRefusedWhole) {
+    const fs::path outside = _root / "data" / "x";
+    struct Case {
+        const char* name;
+        std::vector<ZipEntry> entries;
+    } cases[] = {
+        {"dot-dot entry", {{"ok.txt", "fine"}, {"../x", "escaped"}}},
+        {"nested dot-dot", {{"ok.txt", "fine"}, {"a/../../x", "escaped"}}},
+        {"absolute entry", {{"ok.txt", "fine"}, {(_root / "data" / "x").string(), "escaped"}}},
+        {"link entry", {{"ok.txt", "fine"}, {"link", "/etc", true}, {"link/x", "escaped"}}},
+    };
+    make();
+    offer("1.0.0", "1.0.1");
+    for (const Case& c : cases) {
+        servePackage("1.0.1", Route(200, makeZip(c.entries)));
+        _listener.reports.clear();
+        ASSERT_TRUE(runUpdate()) << c.name;
+        EXPECT_EQ(_listener.reports.back(), "error 3") << c.name;
+        EXPECT_FALSE(fs::exists(outside)) << c.name;
+        EXPECT_FALSE(fs::exists(_storage / "ok.txt")) << c.name;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(_storage / "link"))) << c.name;
+        EXPECT_EQ(key("current-version-code"), "") << c.name;
+    }
+}
+
+TEST_F(AssetsManagerTest, LinkPlacedInTheDownloadDirectoryIsNotFollowed) {
+    fs::create_directories(_root / "elsewhere");
+    fs::create_directory_symlink(_root / "elsewhere", _storage / "data");
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(200, makeZip(kPackage)));
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_listener.reports.back(), "error 3");
+    EXPECT_TRUE(fs::is_empty(_root / "elsewhere"));
+}
+
+TEST_F(AssetsManagerTest, PackageDownloadedInAnEarlierRunIsUnpackedWithoutFetching) {
+    writeFile(_storage / AssetsManager::kPackageFileName, makeZip(kPackage));
+    setKey("downloaded-version-code", "1.0.1");
+    make();
+    offer("1.0.0", "1.0.1");
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1", "success"}));
+    EXPECT_EQ(_server.requests("/p/android/1.0.1.zip"), 0);
+    EXPECT_EQ(key("current-version-code"), "1.0.1");
+}
+
+TEST_F(AssetsManagerTest, BusyFlagIsClearedBeforeTheFinalReport) {
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(404));
+    int restarts = 0;
+    _listener.onFinal = [&] {
+        if (restarts++ == 0) {
+            EXPECT_FALSE(_manager->isBusy());
+            servePackage("1.0.1", Route(200, makeZip(kPackage)));
+            _manager->update();  // from the error handler
+        }
+    };
+    _manager->update();
+    _manager->update();  // while busy: nothing
+    ASSERT_TRUE(runFramesUntil([&] { return _listener.reports.size() == 4 && !_manager->isBusy(); }));
+    EXPECT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1", "error 1", "new 1.0.1", "success"}));
+}
+
+TEST_F(AssetsManagerTest, RefusedStartMakesNoReportAndLeavesTheUpdaterFree) {
+    engine::LogCapture log;
+    make("/p/%s/%s.tar");
+    offer("1.0.0", "1.0.1");
+    _manager->update();
+    runFrames(3);
+    EXPECT_TRUE(_listener.reports.empty());
+    EXPECT_FALSE(_manager->isBusy());
+    EXPECT_TRUE(log.contains("no version file url, or no package url, or the package is not a zip file"));
+}
+
+TEST_F(AssetsManagerTest, DigestIsCheckedWhenConfigured) {
+    const std::string zip = makeZip(kPackage);
+    struct Case {
+        const char* name;
+        std::optional<Route> digest;
+        std::string expected;
+    } cases[] = {
+        {"matching", Route(200, sha256Hex(zip) + "  package.zip\n"), "success"},
+        {"upper-case hex", Route{200, [&] {
+                                     std::string h = sha256Hex(zip);
+                                     for (char& ch : h) ch = static_cast<char>(std::toupper(ch));
+                                     return h;
+                                 }()},
+         "success"},
+        {"mismatch", Route(200, sha256Hex("other")), "error 3"},
+        {"missing", std::nullopt, "error 3"},
+    };
+    loadConfig("true");
+    make();
+    servePackage("1.0.1", Route(200, zip));
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        setKey("current-version-code", "");
+        fs::remove_all(_storage / "data");
+        offer("1.0.0", "1.0.1");
+        if (c.digest)
+            _server.route("/p/android/1.0.1.zip.sha256", *c.digest);
+        else
+            _server.route("/p/android/1.0.1.zip.sha256", Route(404));
+        _listener.reports.clear();
+        ASSERT_TRUE(runUpdate()) << c.name;
+        EXPECT_EQ(_listener.reports.back(), c.expected) << c.name;
+        const bool mismatch = c.expected != "success";
+        EXPECT_EQ(log.contains("package digest mismatch " + _server.url("/p/android/1.0.1.zip")), mismatch) << c.name;
+        EXPECT_EQ(fs::exists(_storage / "data/String.xml"), !mismatch) << c.name;
+    }
+}
+
+TEST_F(AssetsManagerTest, SizeUnknownGivesNoProgress) {
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(200, makeZip(kPackage)).sizeUnknown());
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_listener.reports.back(), "success");
+    EXPECT_TRUE(_listener.percents.empty());
+}
+
+TEST_F(AssetsManagerTest, ReleasedMidUpdateReportsNothingAndFreesNothingInUse) {
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(200, makeZip(kPackage) + std::string(20000, '\0')).slow(2));
+    _manager->update();
+    ASSERT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1"}));
+    _manager.reset();  // the only reference: the updater is destroyed while its worker runs
+    runFrames(2);
+    UpdateWorkers::reset();  // waits for the worker
+    runFrames(3);
+    EXPECT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1"}));
+    // The worker's key steps still ran: the store is consistent with the files.
+    EXPECT_EQ(key("current-version-code"), "1.0.1");
+}
+
+TEST_F(AssetsManagerTest, ExitAbortsTheTransferAndNothingIsReportedAfter) {
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(200, makeZip(kPackage)).stalled(0));
+    _manager->update();
+    ASSERT_TRUE(runFramesUntil([&] { return _server.requests("/p/android/1.0.1.zip") == 1; }));
+    UpdateWorkers::stopAll();  // returns once the worker has ended, well before the 5 s abort
+    runFrames(3);
+    EXPECT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1"}));
+    EXPECT_EQ(key("downloaded-version-code"), "");
+}
+
+TEST_F(AssetsManagerTest, StalledPeerIsAbandonedAfterFiveSeconds) {
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(200, makeZip(kPackage)).stalled(0));
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_listener.reports.back(), "error 1");
+}
+
+}  // namespace

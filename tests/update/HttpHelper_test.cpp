@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UpdateTestSupport.h"
+#include "update/HttpHelper.h"
+
+using namespace updatetest;
+
+namespace {
+
+class HttpHelperTest : public UpdateTest {
+protected:
+    void SetUp() override {
+        UpdateTest::SetUp();
+        init(true);
+    }
+    void TearDown() override {
+        HttpHelper::purge();
+        UpdateTest::TearDown();
+    }
+    void init(bool withProgress) {
+        HttpHelper::getInstance()->init(
+            [this](const std::string& key, const std::string& path) { reports.push_back("done " + key + " " + path); },
+            [this](const std::string& key, int code) { reports.push_back("error " + key + " " + std::to_string(code)); },
+            withProgress ? HttpHelper::ProgressHandler([this](const std::string& key, double, int32_t now, int32_t total) {
+                progress.push_back(key + " " + std::to_string(now) + "/" + std::to_string(total));
+            })
+                         : HttpHelper::ProgressHandler());
+    }
+    bool waitReports(size_t n) {
+        return runFramesUntil([&] { return reports.size() >= n; });
+    }
+    std::string cached(const std::string& file) const { return (_root / "cache" / file).string(); }
+
+    HttpServer _server;
+    std::vector<std::string> reports;
+    std::vector<std::string> progress;
+};
+
+TEST_F(HttpHelperTest, DownloadsInOrderAndServesRepeatsFromTheCache) {
+    _server.route("/a.png", Route(200, std::string(5000, 'a')).slow(1));
+    _server.route("/b.png", Route(200, "bbb"));
+    HttpHelper::getInstance()->download(_server.url("/a.png"), "a.png", "first");
+    HttpHelper::getInstance()->download(_server.url("/b.png"), "b.png");
+    HttpHelper::getInstance()->download(_server.url("/other.png"), "a.png", "again");
+    ASSERT_TRUE(waitReports(3));
+    EXPECT_EQ(reports, (std::vector<std::string>{"done first " + cached("a.png"), "done b.png " + cached("b.png"),
+                                                 "done again " + cached("a.png")}));
+    EXPECT_EQ(readFile(cached("a.png")), std::string(5000, 'a'));
+    EXPECT_EQ(_server.requests("/other.png"), 0);
+    runFrames(3);  // progress reaches the handler two frames after its measurement
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back().rfind("first ", 0), 0u);
+    EXPECT_NE(progress.back().find("/5000"), std::string::npos);
+}
+
+TEST_F(HttpHelperTest, FailuresReportTheirCodeAndLeaveNoFile) {
+    _server.route("/moved", Route(302, "", _server.url("/real")));
+    _server.route("/real", Route(200, "followed"));
+    _server.route("/cut", Route(200, std::string(4000, 'c')).truncated(1000));
+    struct Case {
+        std::string url, file, expected;
+    } cases[] = {
+        {"", "empty.png", "error empty.png -1"},
+        {_server.url("/missing"), "missing.png", "error missing.png 1"},  // a 404 page is not the picture
+        {_server.url("/cut"), "cut.png", "error cut.png 1"},
+        {_server.url("/real"), "../escape.png", "error ../escape.png 0"},
+        {_server.url("/real"), "/tmp/escape.png", "error /tmp/escape.png 0"},
+        {_server.url("/real"), "no/such/folder.png", "error no/such/folder.png 0"},
+        {_server.url("/moved"), "moved.png", "done moved.png " + cached("moved.png")},
+    };
+    for (const Case& c : cases) {
+        reports.clear();
+        HttpHelper::getInstance()->download(c.url, c.file);
+        ASSERT_TRUE(waitReports(1)) << c.file;
+        EXPECT_EQ(reports, std::vector<std::string>{c.expected});
+        if (c.expected.rfind("error", 0) == 0) {
+            EXPECT_FALSE(fs::exists(cached(c.file))) << c.file;
+        }
+    }
+    EXPECT_FALSE(fs::exists(_root / "escape.png"));
+    EXPECT_EQ(readFile(cached("moved.png")), "followed");
+    // A failed file is fetched again by the next request.
+    _server.route("/missing", Route(200, "now here"));
+    reports.clear();
+    HttpHelper::getInstance()->download(_server.url("/missing"), "missing.png");
+    ASSERT_TRUE(waitReports(1));
+    EXPECT_EQ(readFile(cached("missing.png")), "now here");
+}
+
+TEST_F(HttpHelperTest, WithoutAProgressHandlerNoProgressArrives) {
+    init(false);
+    _server.route("/big", Route(200, std::string(8000, 'b')).slow(1));
+    HttpHelper::getInstance()->download(_server.url("/big"), "big");
+    ASSERT_TRUE(waitReports(1));
+    runFrames(3);
+    EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(HttpHelperTest, PurgeFinishesTheRunningTransferAndDropsTheRest) {
+    _server.route("/slow", Route(200, std::string(20000, 's')).slow(1));
+    _server.route("/next", Route(200, "n"));
+    HttpHelper::getInstance()->download(_server.url("/slow"), "slow");
+    HttpHelper::getInstance()->download(_server.url("/next"), "next");
+    ASSERT_TRUE(runFramesUntil([&] { return _server.requests("/slow") == 1; }));
+    HttpHelper::purge();  // reports already queued must not reach the freed helper
+    runFrames(5);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_EQ(readFile(cached("slow")), std::string(20000, 's'));
+    EXPECT_EQ(_server.requests("/next"), 0);
+    // The new helper starts with no handlers and reports nothing of the old one.
+    HttpHelper::getInstance()->download(_server.url("/next"), "next");
+    runFramesUntil([&] { return fs::exists(cached("next")); });
+    runFrames(3);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(HttpHelperTest, ExitAbortsAStalledTransferAtOnce) {
+    _server.route("/stall", Route(200, std::string(1000, 's')).stalled(0));
+    HttpHelper::getInstance()->download(_server.url("/stall"), "stall");
+    ASSERT_TRUE(runFramesUntil([&] { return _server.requests("/stall") == 1; }));
+    stopUpdatesForExit();
+    runFrames(3);
+    EXPECT_TRUE(reports.empty());
+}
+
+}  // namespace
