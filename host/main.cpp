@@ -26,6 +26,7 @@
 #include "engine/io/UserDefault.h"
 #include "net/TcpHelper.h"
 #include "publisher/desktop/DesktopPlatform.h"
+#include "update/UpdateWorkers.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +136,7 @@ bool checkFirstScript() {
 // and the game leaving itself (engine::exitProcess) alike. Output is flushed after the last step.
 void addExitSteps(std::optional<StrictRun>& strict) {
     engine::addExitStep("stop the connections", [] { TcpHelper::disconnectFromAllServer(); });
+    engine::addExitStep("stop downloads and updates", [] { stopUpdatesForExit(); });
     engine::addExitStep("flush the key-value store", [] { engine::UserDefault::getInstance()->flush(); });
     if (strict) engine::addExitStep("strict summary", [&strict] { engine::setExitStatus(strict->finish()); });
 }

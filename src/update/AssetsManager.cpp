@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <unzip.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -415,7 +415,8 @@ void runUpdate(const StatePtr& state) {
             store()->setStringForKey(AssetsManager::keyOfDownloadedVersion(), "");
             store()->flush();
             const std::string zip = packagePath(st);
-            if (std::remove(zip.c_str()) != 0) engine::log("can not remove downloaded zip file %s", zip.c_str());
+            if (std::remove(zip.c_str()) != 0)
+                engine::log("can not remove downloaded zip file %s", zip.c_str());
             finish(st, [](AssetsListener* l) { l->_onSuccess(); });
         });
     } else {
@@ -497,6 +498,8 @@ void AssetsManager::createStoragePath() {
 
 void AssetsManager::destroyStoragePath() {
     deleteVersion();
+    // Written before the files go, so no key ever names a package that is no longer there.
+    store()->flush();
     const int result = UpgradeManager::getInstance()->removeDirectory(_state->storagePath);
     engine::log("destroyStoragePath %d", result);
 }
@@ -539,7 +542,8 @@ bool AssetsManager::checkUpdate() {
     if (current.empty()) current = app;
     const std::string url = getVersionUrl(current);
     curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    engine::log("curl version %s,is support ipv6 %d", info->version, (info->features & CURL_VERSION_IPV6) ? 1 : 0);
+    engine::log("curl version %s,is support ipv6 %d", info->version,
+                (info->features & CURL_VERSION_IPV6) ? 1 : 0);
 
     applyTransferOptions(s.curl, url, true);
     setTimeout(s.curl, s.connectionTimeout);

@@ -106,7 +106,9 @@ void HttpHelper::init(int onComplete, int onError, int onProgress) {
             ScriptHelper::executeFunc(onComplete, key, path);
         };
     if (onError != 0)
-        error = [onError](const std::string& key, int code) { ScriptHelper::executeFunc(onError, key, code); };
+        error = [onError](const std::string& key, int code) {
+            ScriptHelper::executeFunc(onError, key, code);
+        };
     if (onProgress != 0)
         progress = [onProgress](const std::string& key, double, int32_t now, int32_t total) {
             ScriptHelper::executeFunc(onProgress, key, now, total);

@@ -25,7 +25,8 @@ class HttpHelper : public engine::Ref {
 public:
     using CompleteHandler = std::function<void(const std::string& key, const std::string& path)>;
     using ErrorHandler = std::function<void(const std::string& key, int code)>;
-    using ProgressHandler = std::function<void(const std::string& key, double percent, int32_t now, int32_t total)>;
+    using ProgressHandler =
+        std::function<void(const std::string& key, double percent, int32_t now, int32_t total)>;
 
     static HttpHelper* getInstance();
     // Stops the worker, then destroys the helper; the next getInstance() makes a new one, no handlers.

@@ -17,7 +17,8 @@ struct Worker {
 
 std::atomic<bool> g_stopping{false};
 std::mutex g_mutex;
-std::vector<Worker> g_workers;
+// Never destroyed: a process that ends without the exit step must not abort on a joinable thread.
+std::vector<Worker>& g_workers = *new std::vector<Worker>();
 
 std::vector<Worker> takeAll() {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -1,3 +1,5 @@
+#include "update/AssetsManager.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -8,7 +10,6 @@
 #include "app/SystemManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "update/AssetsManager.h"
 
 using namespace updatetest;
 
@@ -73,16 +74,17 @@ protected:
     }
     // An updater for <server>/v/%s/%s.txt and <server>/p/%s/%s.zip.
     AssetsManager* make(const std::string& packageFormat = "/p/%s/%s.zip") {
-        _manager = engine::RefPtr<AssetsManager>(
-            AssetsManager::create(_server.url(packageFormat), _server.url("/v/%s/%s.txt"), _storage.string(),
-                                  &_listener));
+        _manager = engine::RefPtr<AssetsManager>(AssetsManager::create(
+            _server.url(packageFormat), _server.url("/v/%s/%s.txt"), _storage.string(), &_listener));
         _manager->release();  // the RefPtr holds the one reference
         return _manager.get();
     }
     void offer(const std::string& installed, const std::string& version) {
         _server.route("/v/android/" + installed + ".txt", Route(200, version + "\r\n"));
     }
-    void servePackage(const std::string& version, Route r) { _server.route("/p/android/" + version + ".zip", r); }
+    void servePackage(const std::string& version, Route r) {
+        _server.route("/p/android/" + version + ".zip", r);
+    }
     bool runUpdate() {
         _manager->update();
         return runFramesUntil([&] { return _listener.finished() && !_manager->isBusy(); });
@@ -100,8 +102,8 @@ TEST(AssetsManagerCompare, VersionOrder) {
         const char* b;
         int expected;
     } cases[] = {
-        {"1.2", "1.2.0", 0},    {"1.10", "1.9", 1},    {"1.9", "1.10", -1}, {"", "1.0.0", 0},
-        {"", "1.0.1", -1},      {"0.9", "", -1},       {"2", "1.9.9", 1},   {"1..2", "1.2", 0},
+        {"1.2", "1.2.0", 0},     {"1.10", "1.9", 1},      {"1.9", "1.10", -1},  {"", "1.0.0", 0},
+        {"", "1.0.1", -1},       {"0.9", "", -1},         {"2", "1.9.9", 1},    {"1..2", "1.2", 0},
         {"1.2.3.9", "1.2.3", 0}, {"1.0.3\n", "1.0.3", 0}, {" 1.-1", "1.0", -1}, {"x.y", "0.0", 0},
         {"1.0.3", "1.0.3", 0},
     };
@@ -110,7 +112,8 @@ TEST(AssetsManagerCompare, VersionOrder) {
 }
 
 TEST_F(AssetsManagerTest, AddressesAreFilledWithPlatformAndVersionAndNothingElse) {
-    engine::RefPtr<AssetsManager> m(AssetsManager::create("http://h/%s/%s/%d%n%%.zip", "http://h/%s", "dl", nullptr));
+    engine::RefPtr<AssetsManager> m(
+        AssetsManager::create("http://h/%s/%s/%d%n%%.zip", "http://h/%s", "dl", nullptr));
     m->release();
     EXPECT_EQ(m->getDownloadUrl("1.2"), "http://h/android/1.2/%d%n%.zip");
     EXPECT_EQ(m->getVersionUrl("1.2"), "http://h/android");
@@ -279,11 +282,13 @@ TEST_F(AssetsManagerTest, DigestIsCheckedWhenConfigured) {
         std::string expected;
     } cases[] = {
         {"matching", Route(200, sha256Hex(zip) + "  package.zip\n"), "success"},
-        {"upper-case hex", Route{200, [&] {
-                                     std::string h = sha256Hex(zip);
-                                     for (char& ch : h) ch = static_cast<char>(std::toupper(ch));
-                                     return h;
-                                 }()},
+        {"upper-case hex",
+         Route{200,
+               [&] {
+                   std::string h = sha256Hex(zip);
+                   for (char& ch : h) ch = static_cast<char>(std::toupper(ch));
+                   return h;
+               }()},
          "success"},
         {"mismatch", Route(200, sha256Hex("other")), "error 3"},
         {"missing", std::nullopt, "error 3"},
@@ -304,7 +309,8 @@ TEST_F(AssetsManagerTest, DigestIsCheckedWhenConfigured) {
         ASSERT_TRUE(runUpdate()) << c.name;
         EXPECT_EQ(_listener.reports.back(), c.expected) << c.name;
         const bool mismatch = c.expected != "success";
-        EXPECT_EQ(log.contains("package digest mismatch " + _server.url("/p/android/1.0.1.zip")), mismatch) << c.name;
+        EXPECT_EQ(log.contains("package digest mismatch " + _server.url("/p/android/1.0.1.zip")), mismatch)
+            << c.name;
         EXPECT_EQ(fs::exists(_storage / "data/String.xml"), !mismatch) << c.name;
     }
 }

@@ -1,10 +1,11 @@
+#include "update/HttpHelper.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "UpdateTestSupport.h"
-#include "update/HttpHelper.h"
 
 using namespace updatetest;
 
@@ -22,9 +23,14 @@ protected:
     }
     void init(bool withProgress) {
         HttpHelper::getInstance()->init(
-            [this](const std::string& key, const std::string& path) { reports.push_back("done " + key + " " + path); },
-            [this](const std::string& key, int code) { reports.push_back("error " + key + " " + std::to_string(code)); },
-            withProgress ? HttpHelper::ProgressHandler([this](const std::string& key, double, int32_t now, int32_t total) {
+            [this](const std::string& key, const std::string& path) {
+                reports.push_back("done " + key + " " + path);
+            },
+            [this](const std::string& key, int code) {
+                reports.push_back("error " + key + " " + std::to_string(code));
+            },
+            withProgress ? HttpHelper::ProgressHandler([this](const std::string& key, double, int32_t now,
+                                                              int32_t total) {
                 progress.push_back(key + " " + std::to_string(now) + "/" + std::to_string(total));
             })
                          : HttpHelper::ProgressHandler());
@@ -46,8 +52,9 @@ TEST_F(HttpHelperTest, DownloadsInOrderAndServesRepeatsFromTheCache) {
     HttpHelper::getInstance()->download(_server.url("/b.png"), "b.png");
     HttpHelper::getInstance()->download(_server.url("/other.png"), "a.png", "again");
     ASSERT_TRUE(waitReports(3));
-    EXPECT_EQ(reports, (std::vector<std::string>{"done first " + cached("a.png"), "done b.png " + cached("b.png"),
-                                                 "done again " + cached("a.png")}));
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"done first " + cached("a.png"), "done b.png " + cached("b.png"),
+                                        "done again " + cached("a.png")}));
     EXPECT_EQ(readFile(cached("a.png")), std::string(5000, 'a'));
     EXPECT_EQ(_server.requests("/other.png"), 0);
     runFrames(3);  // progress reaches the handler two frames after its measurement

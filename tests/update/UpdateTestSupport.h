@@ -1,26 +1,10 @@
-// What the update tests share: a real HTTP server on 127.0.0.1, zip packages written with minizip, and
-// a fresh engine with its own writable and cache folders.
+// What the update tests share: the test HTTP server and zip writer, and a fresh engine with its own
+// writable and cache folders.
 #pragma once
 
-#include <arpa/inet.h>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <zip.h>
-
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
 
+#include "TestHttpServer.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
 #include "engine/io/FileUtils.h"
@@ -28,184 +12,6 @@
 #include "update/UpdateWorkers.h"
 
 namespace updatetest {
-
-namespace fs = std::filesystem;
-
-// One route's answer.
-struct Route {
-    Route(int status = 200, std::string body = "", std::string location = "")
-        : status(status), body(std::move(body)), location(std::move(location)) {}
-    // Pauses `ms` between 1 KiB chunks.
-    Route& slow(int ms) { chunkDelayMs = ms; return *this; }
-    // Closes the connection after `bytes` bytes of the body.
-    Route& truncated(size_t bytes) { sendBytes = bytes; return *this; }
-    // Sends `bytes` bytes of the body, then keeps the connection open and silent.
-    Route& stalled(size_t bytes) { sendBytes = bytes; stallAfterSend = true; return *this; }
-    // No Content-Length: the body ends with the connection.
-    Route& sizeUnknown() { announceSize = false; return *this; }
-
-    int status;
-    std::string body;
-    std::string location;
-    bool announceSize = true;
-    size_t sendBytes = SIZE_MAX;
-    int chunkDelayMs = 0;
-    bool stallAfterSend = false;
-};
-
-// A static HTTP/1.0 server on a free port of 127.0.0.1; one thread per connection.
-class HttpServer {
-public:
-    HttpServer() {
-        _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int one = 1;
-        ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        if (::bind(_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-            ::listen(_listener, 16) != 0) {
-            ADD_FAILURE() << "test HTTP server cannot listen";
-            return;
-        }
-        socklen_t len = sizeof addr;
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&addr), &len);
-        _port = ntohs(addr.sin_port);
-        _acceptor = std::thread([this] { acceptLoop(); });
-    }
-    ~HttpServer() {
-        _stop.store(true);
-        ::shutdown(_listener, SHUT_RDWR);
-        if (_acceptor.joinable()) _acceptor.join();
-        std::vector<std::thread> threads;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            threads.swap(_threads);
-        }
-        for (auto& t : threads) t.join();
-        ::close(_listener);
-    }
-
-    void route(const std::string& path, Route r) {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _routes[path] = std::move(r);
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
-    int requests(const std::string& path) const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        auto it = _hits.find(path);
-        return it == _hits.end() ? 0 : it->second;
-    }
-
-private:
-    void acceptLoop() {
-        while (!_stop.load()) {
-            int fd = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) return;
-            std::lock_guard<std::mutex> lock(_mutex);
-            _threads.emplace_back([this, fd] { serve(fd); });
-        }
-    }
-    bool waitReadable(int fd) {
-        while (!_stop.load()) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) > 0) return true;
-        }
-        return false;
-    }
-    void sendAll(int fd, const char* data, size_t size) {
-        while (size > 0) {
-            ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
-    }
-    void serve(int fd) {
-        std::string request;
-        char buffer[2048];
-        while (request.find("\r\n\r\n") == std::string::npos && waitReadable(fd)) {
-            ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            request.append(buffer, static_cast<size_t>(n));
-        }
-        const size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
-        const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
-        Route r;
-        bool found = false;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            ++_hits[path];
-            auto it = _routes.find(path);
-            if (it != _routes.end()) r = it->second, found = true;
-        }
-        if (!found) r = Route{404, "not found"};
-        std::string head = "HTTP/1.0 " + std::to_string(r.status) + " X\r\n";
-        if (r.announceSize) head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
-        if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        sendAll(fd, head.data(), head.size());
-        const size_t total = std::min(r.sendBytes, r.body.size());
-        for (size_t done = 0; done < total && !_stop.load();) {
-            const size_t n = std::min<size_t>(1024, total - done);
-            sendAll(fd, r.body.data() + done, n);
-            done += n;
-            if (r.chunkDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(r.chunkDelayMs));
-        }
-        if (r.stallAfterSend)
-            while (!_stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ::close(fd);
-    }
-
-    int _listener = -1;
-    int _port = 0;
-    std::atomic<bool> _stop{false};
-    std::thread _acceptor;
-    mutable std::mutex _mutex;
-    std::vector<std::thread> _threads;
-    std::map<std::string, Route> _routes;
-    std::map<std::string, int> _hits;
-};
-
-struct ZipEntry {
-    std::string name;
-    std::string data;
-    bool symlink = false;  // stored with the Unix link type in its attributes
-};
-
-// A zip archive in memory, written by minizip through a temp file.
-inline std::string makeZip(const std::vector<ZipEntry>& entries) {
-    char pattern[] = "/tmp/citadel-zip-XXXXXX";
-    int fd = ::mkstemp(pattern);
-    ::close(fd);
-    zipFile zip = zipOpen64(pattern, APPEND_STATUS_CREATE);
-    for (const ZipEntry& e : entries) {
-        zip_fileinfo info{};
-        if (e.symlink) info.external_fa = (0120777u << 16);
-        // Version made by: Unix (3) so the attributes' high half is read as a file mode.
-        zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                (3 << 8) | 20, 0, 0);
-        if (!e.data.empty()) zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size()));
-        zipCloseFileInZip(zip);
-    }
-    zipClose(zip, nullptr);
-    std::ifstream in(pattern, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ::unlink(pattern);
-    return bytes;
-}
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class TestApplication : public engine::Application {
 public:
@@ -253,7 +59,9 @@ protected:
     static void runFrames(int n) {
         for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(1.f / 60);
     }
-    static std::string key(const char* name) { return engine::UserDefault::getInstance()->getStringForKey(name); }
+    static std::string key(const char* name) {
+        return engine::UserDefault::getInstance()->getStringForKey(name);
+    }
     static void setKey(const char* name, const std::string& value) {
         engine::UserDefault::getInstance()->setStringForKey(name, value);
     }

@@ -1,3 +1,5 @@
+#include "update/UpgradeManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +15,6 @@
 #include "engine/base/Log.h"
 #include "scene/SceneManager.h"
 #include "update/AssetsManager.h"
-#include "update/UpgradeManager.h"
 
 using namespace updatetest;
 
@@ -24,9 +25,13 @@ protected:
     void SetUp() override {
         UpdateTest::SetUp();
         initSearchPath();
-        for (int code : {EVENT_FOUND_NEW_VERSION, EVENT_UPGRADE_PROGRESS, EVENT_UPGRADE_SUCCESS, EVENT_UPGRADE_ERROR})
+        for (int code :
+             {EVENT_FOUND_NEW_VERSION, EVENT_UPGRADE_PROGRESS, EVENT_UPGRADE_SUCCESS, EVENT_UPGRADE_ERROR})
             SceneManager::getInstance()->registerEvent(
-                static_cast<EventType>(code), [this, code](ExtraParams p) { events.push_back({code, p}); },
+                static_cast<EventType>(code),
+                [this, code](ExtraParams p) {
+                    events.push_back({code, p});
+                },
                 _token);
         configure(_server.url("/p/%s/%s.zip"), _server.url("/v/%s/%s.txt"));
     }
@@ -36,16 +41,16 @@ protected:
         UpdateTest::TearDown();
     }
     void configure(const std::string& packageUrl, const std::string& versionUrl) {
-        writeFile(_root / "assets/config/System.xml", "<system><entry name=\"packageUrl\" value=\"" + packageUrl +
-                                                          "\"/><entry name=\"versionUrl\" value=\"" + versionUrl +
-                                                          "\"/></system>");
+        writeFile(_root / "assets/config/System.xml",
+                  "<system><entry name=\"packageUrl\" value=\"" + packageUrl +
+                      "\"/><entry name=\"versionUrl\" value=\"" + versionUrl + "\"/></system>");
         engine::FileUtils::getInstance()->purgeCachedEntries();
         SystemManager::getInstance()->load("config/System.xml");
     }
     fs::path download() const { return _root / "data" / "download"; }
     bool finished() const {
-        return !events.empty() && (events.back().first == EVENT_UPGRADE_SUCCESS ||
-                                   events.back().first == EVENT_UPGRADE_ERROR);
+        return !events.empty() &&
+               (events.back().first == EVENT_UPGRADE_SUCCESS || events.back().first == EVENT_UPGRADE_ERROR);
     }
 
     HttpServer _server;
@@ -83,15 +88,19 @@ TEST_F(UpgradeManagerTest, LaunchDropsDownloadsTheApplicationHasCaughtUpWith) {
 }
 
 TEST_F(UpgradeManagerTest, SuccessfulUpdateReloadsTheTablesBeforeItsEvent) {
-    writeFile(_root / "assets/data/String.xml", "<strings><string key=\"greeting\" value=\"old\"/></strings>");
+    writeFile(_root / "assets/data/String.xml",
+              "<strings><string key=\"greeting\" value=\"old\"/></strings>");
     InitDBManager();
     _server.route("/v/android/1.0.0.txt", Route(200, "1.0.1"));
-    _server.route("/p/android/1.0.1.zip",
-                  Route(200, makeZip({{"data/String.xml", "<strings><string key=\"greeting\" value=\"new\"/></strings>"}})));
+    _server.route(
+        "/p/android/1.0.1.zip",
+        Route(200,
+              makeZip({{"data/String.xml", "<strings><string key=\"greeting\" value=\"new\"/></strings>"}})));
     UpgradeManager::getInstance()->initManager();
     std::string seen;
     SceneManager::getInstance()->registerEvent(
-        EVENT_UPGRADE_SUCCESS, [&](ExtraParams) { seen = LocaleStringManager::getInstance()->getLocaleString("greeting", ""); },
+        EVENT_UPGRADE_SUCCESS,
+        [&](ExtraParams) { seen = LocaleStringManager::getInstance()->getLocaleString("greeting", ""); },
         _token);
     UpgradeManager::getInstance()->start();
     ASSERT_EQ(events.size(), 1u);  // the new version arrives during start()

@@ -26,3 +26,5 @@ extern const LuaClass kCalendarClass;
 extern const LuaClass kStringHelperClass;
 extern const LuaGlobalFunction kGetHashValueFunction;
 extern const LuaClass kPlayerClass;  // login.cpp
+extern const LuaClass kUpgradeManagerClass;  // update.cpp
+extern const LuaClass kHttpHelperClass;

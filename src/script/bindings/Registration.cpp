@@ -46,6 +46,7 @@ int register_all_framework_manual(lua_State* L) {
                         &kCheckTabScriptWidgetClass,
                     });
     registerClasses(L, kFramework, {&kAmf3ObjectClass, &kAmf3UtilsClass, &kLoginManagerClass});
+    registerClasses(L, kFramework, {&kHttpHelperClass});
     return 1;
 }
 
@@ -65,6 +66,7 @@ int register_all_framework(lua_State* L) {
                     {
                         &kCalendarClass,
                     });
+    registerClasses(L, kFramework, {&kUpgradeManagerClass});
     return 1;
 }
 

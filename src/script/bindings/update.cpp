@@ -1,0 +1,38 @@
+#include <string>
+
+#include "script/bindings/Bindings.h"
+#include "update/HttpHelper.h"
+#include "update/UpgradeManager.h"
+
+using namespace engine::lua;
+
+const LuaClass kUpgradeManagerClass =
+    luaClass<UpgradeManager>("UpgradeManager", "AssetsListener",
+                             {
+                                 {"getInstance", classFn(&UpgradeManager::getInstance)},
+                                 {"initManager", &UpgradeManager::initManager},
+                                 {"start", &UpgradeManager::start},
+                                 {"getDownloadPath", &UpgradeManager::getDownloadPath},
+                                 {"getLocalVersion", &UpgradeManager::getLocalVersion},
+                                 {"getRemoteVersion", &UpgradeManager::getRemoteVersion},
+                                 {"getAppVersion", &UpgradeManager::getAppVersion},
+                             });
+
+const LuaClass kHttpHelperClass = luaClass<HttpHelper>(
+    "HttpHelper", "engine.Ref",
+    {
+        {"getInstance", classFn(&HttpHelper::getInstance)},
+        {"init",
+         [](HttpHelper* h, LuaFunction onComplete, LuaFunction onError) {
+             h->init(onComplete.handler, onError.handler, 0);
+         },
+         [](HttpHelper* h, LuaFunction onComplete, LuaFunction onError, LuaFunction onProgress) {
+             h->init(onComplete.handler, onError.handler, onProgress.handler);
+         }},
+        {"download",
+         [](HttpHelper* h, const std::string& url, const std::string& file) { h->download(url, file); },
+         [](HttpHelper* h, const std::string& url, const std::string& file, const std::string& key) {
+             h->download(url, file, key);
+         }},
+        {"purge", classFn(&HttpHelper::purge)},
+    });
