@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base_fixture.h"
@@ -73,9 +74,12 @@ TEST_F(UserDefaultTest, FileIsOwnerOnlyAndNoTemporaryRemains) {
     struct stat st {};
     ASSERT_EQ(::stat(file().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((file() + ".bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the backup holds the token too";
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename());
-    EXPECT_EQ(names, (std::vector<std::string>{"keyvalue.xml"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"keyvalue.xml", "keyvalue.xml.bak"}));
 }
 
 TEST_F(UserDefaultTest, ALeftoverTemporaryIsNeverFollowed) {
@@ -104,19 +108,93 @@ TEST_F(UserDefaultTest, FailedFlushKeepsTheOldFile) {
     EXPECT_EQ(reopen()->getStringForKey("k"), "old");
 }
 
-TEST_F(UserDefaultTest, DamagedFilesReadAsAnEmptyStore) {
+TEST_F(UserDefaultTest, EveryByteValueRoundTripsAndTheFileStaysReadable) {
+    UserDefault* ud = UserDefault::getInstance();
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all += char(b);
+        ud->setStringForKey("byte" + std::to_string(b), std::string(1, char(b)));
+    }
+    ud->setStringForKey("all", all);
+    ud->setStringForKey("token", std::string("abc\0def", 7));
+    ud->setStringForKey("plain", "caf\xc3\xa9 & co\n");
+    ud->setStringForKey("surrogate", "\xed\xa0\x80");
+    ud->setStringForKey("overlong", "\xc0\xaf");
+    ud->setStringForKey(std::string("bad\x01key", 7), "lost");
+    LogCapture cap;
+    ASSERT_TRUE(ud->flush());
+    EXPECT_TRUE(cap.contains("that XML cannot carry is not written"));
+
+    const std::string xml = FileUtils::getInstance()->getStringFromFile(file());
+    EXPECT_NE(xml.find("<entry key=\"token\" value=\"61626300646566\" enc=\"hex\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<entry key=\"plain\" value=\"caf\xc3\xa9 &amp; co&#10;\"/>"), std::string::npos)
+        << "text XML carries is written as before";
+    EXPECT_NE(xml.find("<entry key=\"byte65\" value=\"A\"/>"), std::string::npos);
+
+    ud = reopen();
+    EXPECT_EQ(ud->getStringForKey("all"), all);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(ud->getStringForKey("byte" + std::to_string(b)), std::string(1, char(b))) << b;
+    EXPECT_EQ(ud->getStringForKey("token"), std::string("abc\0def", 7));
+    EXPECT_EQ(ud->getStringForKey("plain"), "caf\xc3\xa9 & co\n");
+    EXPECT_EQ(ud->getStringForKey("surrogate"), "\xed\xa0\x80");
+    EXPECT_EQ(ud->getStringForKey("overlong"), "\xc0\xaf");
+    EXPECT_EQ(ud->getStringForKey("hidden", "none"), "none");
+
+    // Written by hand: upper-case digits read too; a value that is not hexadecimal is dropped.
+    dir.write("keyvalue.xml",
+              "<store><entry key=\"a\" value=\"4A00\" enc=\"hex\"/>"
+              "<entry key=\"b\" value=\"4g\" enc=\"hex\"/><entry key=\"c\" value=\"123\" enc=\"hex\"/>"
+              "<entry key=\"d\" value=\"4a\" enc=\"other\"/></store>");
+    ud = reopen();
+    EXPECT_EQ(ud->getStringForKey("a"), std::string("J\0", 2));
+    EXPECT_FALSE(ud->hasKey("b"));
+    EXPECT_FALSE(ud->hasKey("c"));
+    EXPECT_EQ(ud->getStringForKey("d"), "4a");
+}
+
+TEST_F(UserDefaultTest, ADamagedFileIsKeptAsideAndTheBackupRead) {
+    UserDefault* ud = UserDefault::getInstance();
+    ud->setStringForKey("token", "first");
+    ASSERT_TRUE(ud->flush());
+    ud->setStringForKey("token", "second");
+    ASSERT_TRUE(ud->flush());
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(file() + ".bak").find("first") != std::string::npos,
+              true)
+        << "the backup is the file the flush replaced";
+
     const char* damaged[] = {
         "",
-        "<store><entry key=\"a\" value=\"1\"/><entry key=\"b\" val",
+        "<store><entry key=\"token\" value=\"1\"/><entry key=\"b\" val",
         "\x01\x02garbage\xff",
-        "<other><entry key=\"a\" value=\"1\"/></other>",
+        "<other><entry key=\"token\" value=\"1\"/></other>",
     };
     for (const char* content : damaged) {
         dir.write("keyvalue.xml", content);
-        UserDefault* ud = reopen();
-        EXPECT_FALSE(ud->hasKey("a")) << content;
-        EXPECT_EQ(ud->getStringForKey("a", "none"), "none");
+        LogCapture cap;
+        ud = reopen();
+        EXPECT_TRUE(cap.contains("UserDefault: keyvalue.xml is damaged, kept as keyvalue.xml.damaged"))
+            << content;
+        EXPECT_EQ(ud->getStringForKey("token"), "first") << content;
+        EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(file() + ".damaged"), content);
+        EXPECT_FALSE(std::filesystem::exists(file()));
     }
+    // The next flush writes a new store and leaves both the backup and the damaged file alone.
+    ud->setStringForKey("token", "third");
+    ASSERT_TRUE(ud->flush());
+    EXPECT_EQ(reopen()->getStringForKey("token"), "third");
+    EXPECT_NE(FileUtils::getInstance()->getStringFromFile(file() + ".bak").find("first"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(file() + ".damaged"));
+
+    // Damaged with no usable backup: an empty store, and still no overwrite of what was there.
+    dir.write("keyvalue.xml.bak", "<store");
+    dir.write("keyvalue.xml", "<store><entry");
+    ud = reopen();
+    EXPECT_FALSE(ud->hasKey("token"));
+    EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(file() + ".damaged"), "<store><entry");
+}
+
+TEST_F(UserDefaultTest, EntriesReadAsWritten) {
     dir.write(
         "keyvalue.xml",
         "<store><entry key=\"a\"/><entry value=\"no key\"/><entry key=\"b\" value=\"2\"/>"

@@ -56,6 +56,82 @@ void appendEscaped(std::string& out, const std::string& text) {
     }
 }
 
+// True when `text` is UTF-8 made only of characters XML 1.0 allows (tab, line feed and carriage return
+// being the only controls).
+bool isXmlText(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            ++i;
+            continue;
+        }
+        const size_t extra = c >= 0xC2 && c <= 0xDF   ? 1
+                             : c >= 0xE0 && c <= 0xEF ? 2
+                             : c >= 0xF0 && c <= 0xF4 ? 3
+                                                      : 0;
+        if (extra == 0 || i + extra >= n) return false;
+        uint32_t cp = c & (0x3F >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static const uint32_t least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE ||
+            cp == 0xFFFF)
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+void appendHex(std::string& out, const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 0xF];
+    }
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool decodeHex(const char* text, std::string& out) {
+    out.clear();
+    const size_t n = std::strlen(text);
+    if (n % 2) return false;
+    for (size_t i = 0; i < n; i += 2) {
+        const int hi = hexDigit(text[i]), lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out += char((hi << 4) | lo);
+    }
+    return true;
+}
+
+// The store's own files are read by path, never through the search paths and their cache.
+bool readFile(const std::string& path, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[65536];
+    bool ok = true;
+    while (true) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool writeAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -87,18 +163,68 @@ UserDefault::UserDefault(std::string path) : _path(std::move(path)) {
     load();
 }
 
-void UserDefault::load() {
-    _values.clear();
-    // A missing, empty, cut or garbled file is an empty store: the game starts as on a fresh install.
+bool UserDefault::decodeStore(const std::string& xml, Values& values) {
+    values.clear();
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.LoadFile(_path.c_str()) != tinyxml2::XML_SUCCESS) return;
+    if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return false;
     const tinyxml2::XMLElement* root = doc.FirstChildElement("store");
-    if (!root) return;
+    if (!root) return false;
     for (const auto* e = root->FirstChildElement("entry"); e; e = e->NextSiblingElement("entry")) {
         const char* key = e->Attribute("key");
         const char* value = e->Attribute("value");
-        if (key) _values[key] = value ? value : "";
+        if (!key) continue;
+        if (value && e->Attribute("enc", "hex")) {
+            std::string bytes;
+            // A value that is not hexadecimal after all is dropped, not read as garbage.
+            if (decodeHex(value, bytes)) values[key] = std::move(bytes);
+            continue;
+        }
+        values[key] = value ? value : "";
     }
+    return true;
+}
+
+std::string UserDefault::encodeStore(const Values& values) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<store>\n";
+    for (const auto& [key, value] : values) {
+        if (!isXmlText(key)) {
+            // Keys are the game's own names; one XML cannot carry would make the whole file unreadable.
+            log("UserDefault::flush : a key of %zu bytes that XML cannot carry is not written", key.size());
+            continue;
+        }
+        xml += "  <entry key=\"";
+        appendEscaped(xml, key);
+        xml += "\" value=\"";
+        if (isXmlText(value)) {
+            appendEscaped(xml, value);
+            xml += "\"/>\n";
+        } else {
+            appendHex(xml, value);
+            xml += "\" enc=\"hex\"/>\n";
+        }
+    }
+    xml += "</store>\n";
+    return xml;
+}
+
+bool UserDefault::loadFile(const std::string& path, bool& exists) {
+    struct stat st {};
+    exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists) return true;
+    std::string xml;
+    return readFile(path, xml) && decodeStore(xml, _values);
+}
+
+void UserDefault::load() {
+    _values.clear();
+    // A missing file is a fresh install. A damaged one is kept for a look later and never overwritten;
+    // the store then comes from the backup of the flush before.
+    bool exists = false;
+    if (loadFile(_path, exists)) return;
+    log("UserDefault: %s is damaged, kept as %s.damaged", FILE_NAME, FILE_NAME);
+    if (::rename(_path.c_str(), (_path + ".damaged").c_str()) != 0)
+        log("UserDefault: cannot keep %s aside (%s)", _path.c_str(), std::strerror(errno));
+    if (!loadFile(_path + ".bak", exists)) _values.clear();
 }
 
 bool UserDefault::lookup(const std::string& key, std::string& value) {
@@ -178,19 +304,38 @@ bool UserDefault::hasKey(const std::string& key) {
     return _values.count(key) != 0;
 }
 
+void UserDefault::keepBackup() {
+    // The file about to be replaced becomes the backup: a second name for it, so the store itself never
+    // goes missing in between. Only the owner may read it, as the store.
+    const std::string bak = _path + ".bak";
+    struct stat st {};
+    if (::lstat(_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    ::unlink(bak.c_str());
+    if (::link(_path.c_str(), bak.c_str()) == 0) {
+        ::chmod(bak.c_str(), 0600);
+        return;
+    }
+    // A file system without hard links: a copy.
+    std::string old;
+    if (!readFile(_path, old)) return;
+    const int fd = ::open(bak.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        log("UserDefault::flush : cannot keep %s (%s)", bak.c_str(), std::strerror(errno));
+        return;
+    }
+    const bool ok = writeAll(fd, old);
+    if (::close(fd) != 0 || !ok) {
+        log("UserDefault::flush : cannot keep %s", bak.c_str());
+        ::unlink(bak.c_str());
+    }
+}
+
 bool UserDefault::flush() {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<store>\n";
+    std::string xml;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        for (const auto& [key, value] : _values) {
-            xml += "  <entry key=\"";
-            appendEscaped(xml, key);
-            xml += "\" value=\"";
-            appendEscaped(xml, value);
-            xml += "\"/>\n";
-        }
+        xml = encodeStore(_values);
     }
-    xml += "</store>\n";
 
     // Whole file to a temporary beside it, then rename: a crash leaves the old store or the new, never
     // half of one. The store holds a login token, so only the owner may read it.
@@ -204,6 +349,7 @@ bool UserDefault::flush() {
     }
     bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, xml) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
+    if (ok) keepBackup();
     if (ok && ::rename(tmp.c_str(), _path.c_str()) != 0) ok = false;
     if (!ok) {
         log("UserDefault::flush : cannot write %s (%s)", _path.c_str(), std::strerror(errno));

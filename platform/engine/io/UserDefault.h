@@ -8,10 +8,19 @@ namespace engine {
 
 // The small persistent key-value store: "keyvalue.xml" in the writable path, read on first use and
 // written whole on flush() (to a temporary file in the same folder, then renamed over the old one),
-// readable by the owner only. A damaged file reads as an empty store.
+// readable by the owner only. Each flush keeps the file it replaces as "keyvalue.xml.bak". A file that
+// cannot be read is kept aside as "keyvalue.xml.damaged" and the backup is read in its place.
+//
+// Values are bytes: one that XML cannot carry (a control character, NUL, bytes that are not UTF-8)
+// is written as its bytes in hexadecimal with enc="hex", so whatever is stored reads back the same.
 class UserDefault {
 public:
     static constexpr const char* FILE_NAME = "keyvalue.xml";
+    using Values = std::map<std::string, std::string>;
+
+    // The file's text for a set of values, and back; decode is false when the text is no store.
+    static std::string encodeStore(const Values& values);
+    static bool decodeStore(const std::string& xml, Values& values);
 
     static UserDefault* getInstance();
     // Forgets the loaded store (unflushed changes are lost); the next getInstance reads the file of the
@@ -40,6 +49,9 @@ private:
     bool lookup(const std::string& key, std::string& value);
     void store(const std::string& key, std::string value);
     void load();
+    // False when the file exists but is no store.
+    bool loadFile(const std::string& path, bool& exists);
+    void keepBackup();
 
     std::mutex _mutex;
     std::string _path;
