@@ -5,6 +5,7 @@
 #include "app/AppInit.h"
 #include "app/SystemManager.h"
 #include "core/Constants.h"
+#include "data/AlarmManager.h"
 #include "device/CrashReport.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Configuration.h"
@@ -75,6 +76,9 @@ bool GameApplication::onLaunch() {
     ShaderManager::getInstance()->init();
     ScriptHelper::startScriptEngine(kFirstScript);
     SceneManager::getInstance()->init();
+    // No reminder of an earlier run stays pending while the game is on screen.
+    AlarmManager::getInstance()->init();
+    AlarmManager::getInstance()->clear();
     return true;
 }
 
@@ -94,11 +98,13 @@ void GameApplication::onEnterForeground() {
 
 void GameApplication::onActivityStop() {
     engine::log("GameApplication::onActivityStop");
+    AlarmManager::getInstance()->startAll();
     LoginManager* login = LoginManager::getInstance();
     if (login->getDisconnectWhenEnterBackground()) login->disconnect();
 }
 
 void GameApplication::onActivityStart() {
+    AlarmManager::getInstance()->clear();
     if (Player::getInstance()->getLoginType() == LOGIN_TYPE_PIMORA) {
         LoginManager::getInstance()->reconnect(true);
         return;

@@ -1,6 +1,7 @@
 #include "login/LoginSceneController.h"
 
 #include "core/Constants.h"
+#include "data/AlarmManager.h"
 #include "data/LocaleStringManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -15,6 +16,8 @@ constexpr int kBackKeyPriority = 1;
 // Leaves the game, step by step in this order. The process ends in the last step, so nothing of the game
 // runs after it. Static on purpose: the scene manager's destroy frees the controller that asked.
 void exitGame() {
+    // The reminders stand in for the game while it is gone.
+    AlarmManager::getInstance()->startAll();
     SceneManager::getInstance()->destroy();
     engine::Director::getInstance()->end();
     // Runs every exit step (connections, the key-value store, output; see ProcessExit.h), then ends.

@@ -175,3 +175,52 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// The reminders are on the device exactly while the game is away: withdrawn at launch, scheduled on
+// stop, withdrawn on start, scheduled again when the player leaves the game.
+class AlarmE2eTest : public JavaE2eTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AlarmE2eTest, RemindersAreScheduledWhileTheGameIsAway) {
+    const bool jvm = GetParam();
+    writeFile(_root / "assets/script/logo/logo_widget.lua", R"(
+local m = SceneManager:getInstance()
+m:setFirstScene("login")
+m:registerEvent(EVENT_SHOW_PRIORITY_MESSAGEBOX_WIDGET, function(bag)
+    local ok = ExtraParams:create()
+    ok:setIntValue("button", MESSAGE_BOX_BUTTON_OK)
+    m:dispatchEvent(EVENT_EXIT_GAME, ok)
+end)
+)");
+    writeFile(_root / "events.txt", "3 stop\n4 start\n6 key back\n");
+    std::vector<std::string> extra = {"--frames", "30", "--events", (_root / "events.txt").string()};
+    if (jvm) extra.insert(extra.end(), {"--java-classpath", CITADEL_TEST_CLASSES});
+    RunResult r = citadel(extra).wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    const std::string show = jvm ? "java> AlarmHelper.showLocalNotification"
+                                 : "java: com/kestrova/vurn/Vellumir/utils/AlarmHelper.showLocalNotification";
+    const std::string clear = jvm ? "java> AlarmHelper.clearNotification()"
+                                  : "java: com/kestrova/vurn/Vellumir/utils/AlarmHelper.clearNotification()";
+    const std::vector<std::string> reminders = {
+        show + "(1, \"Your harvest is ready\", \"The farms of your city have filled their stores.\", 12, 0)",
+        show + "(2, \"The arena opens\", \"Tonight's arena battles start in a few minutes.\", 20, 45)",
+        show + "(3, \"Daily reward\", \"Come back to collect today's reward & keep your streak.\", 9, 30)",
+    };
+    std::vector<std::string> expected = {clear};
+    expected.insert(expected.end(), reminders.begin(), reminders.end());
+    expected.push_back(clear);
+    expected.insert(expected.end(), reminders.begin(), reminders.end());
+    std::vector<std::string> got;
+    for (const auto& line : jvm ? r.outLines : r.errLines)
+        if (line.find("AlarmHelper.") != std::string::npos) got.push_back(line);
+    EXPECT_EQ(got, expected) << (jvm ? r.out : r.err);
+    EXPECT_TRUE(r.loggedInOrder({"GameApplication::onActivityStop", "GameApplication::onActivityStart"}))
+        << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(JavaSides, AlarmE2eTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "jvm" : "desktop"); });
+
+}  // namespace
