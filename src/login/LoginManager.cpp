@@ -32,10 +32,16 @@ constexpr int kCmdSync30005 = 30005;
 constexpr int kCmdSync30070 = 30070;
 constexpr int kCmdSync30008 = 30008;
 
-std::string localized(const char* key) { return LocaleStringManager::getInstance()->getLocaleString(key, ""); }
+std::string localized(const char* key) {
+    return LocaleStringManager::getInstance()->getLocaleString(key, "");
+}
 
-void dispatch(EventType code) { SceneManager::getInstance()->dispatchEvent(code); }
-void dispatch(EventType code, const ExtraParams& params) { SceneManager::getInstance()->dispatchEvent(code, params); }
+void dispatch(EventType code) {
+    SceneManager::getInstance()->dispatchEvent(code);
+}
+void dispatch(EventType code, const ExtraParams& params) {
+    SceneManager::getInstance()->dispatchEvent(code, params);
+}
 
 // Runs fn at the next frame on the main thread.
 void post(std::function<void()> fn) {
@@ -48,7 +54,9 @@ Amf3Object* request(int cmd) {
     return message;
 }
 
-void sendGame(int cmd) { TcpHelper::sendToGameServer(request(cmd)); }
+void sendGame(int cmd) {
+    TcpHelper::sendToGameServer(request(cmd));
+}
 
 void sendUserId() {
     Amf3Object* message = request(kCmdUserId);
@@ -94,8 +102,8 @@ void LoginManager::registerEvents() {
     };
     for (const auto& entry : table) {
         Handler handler = entry.handler;
-        SceneManager::getInstance()->registerEvent(entry.code,
-                                                   [this, handler](ExtraParams params) { (this->*handler)(params); });
+        SceneManager::getInstance()->registerEvent(
+            entry.code, [this, handler](ExtraParams params) { (this->*handler)(params); });
     }
 }
 
@@ -128,12 +136,15 @@ void LoginManager::reconnect(bool keepConnected) {
     const int status = player->getLoginStatus();
     engine::log("reconnect %d with status %d", keepConnected ? 1 : 0, status);
     if (status == LOGIN_STATUS_NOT || status == LOGIN_STATUS_LOGIN_PLATFORM) return;
-    if (keepConnected && TcpHelper::isConnected(CLIENT_WORLD_SERVER) && TcpHelper::isConnected(CLIENT_GAME_SERVER))
+    if (keepConnected && TcpHelper::isConnected(CLIENT_WORLD_SERVER) &&
+        TcpHelper::isConnected(CLIENT_GAME_SERVER))
         return;
     player->setFirstLogin(false);
     dispatch(EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET);
     dispatch(EVENT_SHOW_LOADING_WIDGET);
     TcpClientManager::getInstance()->resetFlags();
+    // A handler of those events may have logged out, which frees the player.
+    player = Player::getInstance();
     login(player->getLoginType(), player->getPassportId(), player->getToken());
 }
 
@@ -149,7 +160,9 @@ void LoginManager::sendWorldLogin(int cmd) {
     TcpHelper::sendToWorldServer(message);
 }
 
-void LoginManager::loginWorldServer(ExtraParams&) { sendWorldLogin(kCmdLoginWorld); }
+void LoginManager::loginWorldServer(ExtraParams&) {
+    sendWorldLogin(kCmdLoginWorld);
+}
 
 void LoginManager::loginGameServer(ExtraParams&) {
     Amf3Object* message = request(kCmdLoginGame);
@@ -157,7 +170,9 @@ void LoginManager::loginGameServer(ExtraParams&) {
     TcpHelper::sendToGameServer(message);
 }
 
-void LoginManager::bind(LoginType) { sendWorldLogin(kCmdBind); }
+void LoginManager::bind(LoginType) {
+    sendWorldLogin(kCmdBind);
+}
 
 void LoginManager::refreshClientToken() {
     Player* player = Player::getInstance();
@@ -238,7 +253,9 @@ void LoginManager::startLogin(LoginType type) {
     publisher::Platform::getInstance()->login(type);
 }
 
-void LoginManager::startBind(LoginType type) { startLogin(type); }
+void LoginManager::startBind(LoginType type) {
+    startLogin(type);
+}
 
 void LoginManager::startLogout() {
     Player::getInstance()->setLoginStatus(LOGIN_STATUS_NOT);
@@ -309,8 +326,9 @@ void LoginManager::onLoginPlatformFail(LoginType, int result) {
         post([this] { showReAuthorizePrompt(); });
     } else if (prompt == Prompt::RefreshFailed) {
         post([] {
-            MessageBoxWidget::showMessage(localized("reconnect_to_server_title"), localized("refresh_token_fail"),
-                                          EVENT_REAUTHORIZE, MESSAGE_BOX_STYLE_ALL);
+            MessageBoxWidget::showMessage(localized("reconnect_to_server_title"),
+                                          localized("refresh_token_fail"), EVENT_REAUTHORIZE,
+                                          MESSAGE_BOX_STYLE_ALL);
         });
     }
 
@@ -343,7 +361,8 @@ void LoginManager::onLoginWorldServerSuccess(ExtraParams&) {
         ExtraParams params;
         loginGameServer(params);
     } else {
-        TcpClientManager::getInstance()->initClient(CLIENT_GAME_SERVER, player->getServerIp(), player->getServerPort());
+        TcpClientManager::getInstance()->initClient(CLIENT_GAME_SERVER, player->getServerIp(),
+                                                    player->getServerPort());
         TcpHelper::connectTo(CLIENT_GAME_SERVER);
     }
     engine::log("LoginManager::onLoginWorldServerSuccess");
@@ -418,6 +437,6 @@ void LoginManager::showReconnectPrompt() {
 }
 
 void LoginManager::showReAuthorizePrompt() {
-    MessageBoxWidget::showMessage(localized("reconnect_to_server_title"), localized("re_authorize"), EVENT_REAUTHORIZE,
-                                  MESSAGE_BOX_STYLE_ALL);
+    MessageBoxWidget::showMessage(localized("reconnect_to_server_title"), localized("re_authorize"),
+                                  EVENT_REAUTHORIZE, MESSAGE_BOX_STYLE_ALL);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,10 +31,17 @@ std::vector<Dispatched>& dispatched() {
 }
 
 const EventType kWatched[] = {
-    EVENT_PLATFORM_LOGIN_SUCCESS,  EVENT_PLATFORM_LOGIN_FAIL,      EVENT_PLATFORM_SET_LOGINBTN_TOUCHABLE_FALSE,
-    EVENT_SHOW_MESSAGEBOX_WIDGET,  EVENT_SHOW_PRIORITY_MESSAGEBOX_WIDGET, EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET,
-    EVENT_SHOW_LOADING_WIDGET,     EVENT_HIDE_LOADING_WIDGET,      EVENT_SHOW_TIPS_WIDGET,
-    EVENT_LOGIN_FAIL,              EVENT_LOGOUT,
+    EVENT_PLATFORM_LOGIN_SUCCESS,
+    EVENT_PLATFORM_LOGIN_FAIL,
+    EVENT_PLATFORM_SET_LOGINBTN_TOUCHABLE_FALSE,
+    EVENT_SHOW_MESSAGEBOX_WIDGET,
+    EVENT_SHOW_PRIORITY_MESSAGEBOX_WIDGET,
+    EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET,
+    EVENT_SHOW_LOADING_WIDGET,
+    EVENT_HIDE_LOADING_WIDGET,
+    EVENT_SHOW_TIPS_WIDGET,
+    EVENT_LOGIN_FAIL,
+    EVENT_LOGOUT,
 };
 
 std::vector<EventType> codes() {
@@ -42,7 +50,9 @@ std::vector<EventType> codes() {
     return out;
 }
 
-void nextFrame() { engine::Director::getInstance()->mainLoop(1.0f / 60); }
+void nextFrame() {
+    engine::Director::getInstance()->mainLoop(1.0f / 60);
+}
 
 class LoginManagerTest : public ::testing::Test {
 protected:
@@ -52,8 +62,9 @@ protected:
         files->addSearchPath(std::string(CITADEL_SOURCE_DIR) + "/examples/demo/");
         LocaleStringManager::getInstance()->load("data/String.xml");
         for (EventType code : kWatched)
-            SceneManager::getInstance()->registerEvent(
-                code, [code](ExtraParams params) { dispatched().push_back({code, std::move(params)}); });
+            SceneManager::getInstance()->registerEvent(code, [code](ExtraParams params) {
+                dispatched().push_back({code, std::move(params)});
+            });
         LoginManager::getInstance();
     }
 
@@ -76,7 +87,10 @@ TEST_F(LoginManagerTest, PlatformFailuresPostTheirPromptAndText) {
         std::vector<EventType> events;  // after the next frame
         std::string error;
     } cases[] = {
-        {1000, LOGIN_STATUS_NOT, {EVENT_SHOW_MESSAGEBOX_WIDGET, EVENT_PLATFORM_LOGIN_FAIL}, "pimora_token_expired"},
+        {1000,
+         LOGIN_STATUS_NOT,
+         {EVENT_SHOW_MESSAGEBOX_WIDGET, EVENT_PLATFORM_LOGIN_FAIL},
+         "pimora_token_expired"},
         {1002, LOGIN_STATUS_NOT, {EVENT_PLATFORM_LOGIN_FAIL}, "pimora_login_fail"},
         {2002, LOGIN_STATUS_NOT, {EVENT_PLATFORM_LOGIN_FAIL}, "tovan_user_cancel"},
         {2006, LOGIN_STATUS_NOT, {EVENT_SHOW_MESSAGEBOX_WIDGET}, ""},
@@ -112,7 +126,8 @@ TEST_F(LoginManagerTest, CountedFailuresLockTheLoginButton) {
         dispatched().clear();
         LoginPlatformObserver().onLoginFail(LOGIN_TYPE_PIMORA, 1002);
         for (const auto& d : dispatched())
-            if (d.code == EVENT_PLATFORM_SET_LOGINBTN_TOUCHABLE_FALSE) times.push_back(d.params.getIntValue("time"));
+            if (d.code == EVENT_PLATFORM_SET_LOGINBTN_TOUCHABLE_FALSE)
+                times.push_back(d.params.getIntValue("time"));
         nextFrame();
     }
     EXPECT_EQ(times, (std::vector<int>{10, 10, 300}));
@@ -164,9 +179,35 @@ TEST_F(LoginManagerTest, ReconnectRestoresOnlyAnEstablishedSession) {
         manager()->reconnect(false);
         EXPECT_TRUE(log.contains("reconnect 0 with status " + std::to_string(status)));
         EXPECT_FALSE(Player::getInstance()->getFirstLogin());
-        EXPECT_EQ(codes(), (std::vector<EventType>{EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET, EVENT_SHOW_LOADING_WIDGET}));
+        EXPECT_EQ(codes(),
+                  (std::vector<EventType>{EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET, EVENT_SHOW_LOADING_WIDGET}));
         connections->stopTo(CLIENT_WORLD_SERVER);
     }
+}
+
+// A handler of the reconnect's own events logs out and a new account takes its place: the
+// reconnect goes on with the player there is now. (The old player is kept alive here so that
+// reading it shows as the wrong account instead of as a read of freed memory.)
+TEST_F(LoginManagerTest, ReconnectAsksForThePlayerAgainAfterItsEvents) {
+    auto owner = std::make_shared<int>(0);
+    Player* old = nullptr;
+    SceneManager::getInstance()->registerEvent(
+        EVENT_SHOW_LOADING_WIDGET,
+        [&old](ExtraParams) {
+            old = Player::getInstance();
+            old->retain();
+            Player::purge();
+            Player::getInstance()->setLoginType(LOGIN_TYPE_GUEST);
+            Player::getInstance()->setPassportId("fresh-account");
+        },
+        owner);
+    Player::getInstance()->setLoginStatus(LOGIN_STATUS_GAME_SERVER);
+    Player::getInstance()->setPassportId(std::string(40, 'o'));
+    manager()->reconnect(false);
+    owner.reset();
+    EXPECT_EQ(Player::getInstance()->getPassportId(), "fresh-account");
+    if (old) old->release();
+    TcpClientManager::getInstance()->stopTo(CLIENT_WORLD_SERVER);
 }
 
 TEST_F(LoginManagerTest, DisconnectPromptsDependOnTheLoginStatus) {
@@ -219,7 +260,8 @@ TEST_F(LoginManagerTest, SyncRequestsNeedAPlayerAndACastle) {
     Player::getInstance()->setId(7);
     Player::getInstance()->setCasId(3);
     manager()->flushSyncInfo();
-    for (int cmd : {10004, 30005, 30001, 30070, 30008}) EXPECT_EQ(connections->getPendingCount(cmd), 1) << cmd;
+    for (int cmd : {10004, 30005, 30001, 30070, 30008})
+        EXPECT_EQ(connections->getPendingCount(cmd), 1) << cmd;
     connections->resetFlags();
 }
 
