@@ -60,6 +60,8 @@ struct State {
     std::atomic<pid_t> reporterTid{0};
     std::atomic<bool> reportTaken{false};
     std::atomic<bool> reportDone{false};
+    // The alternate signal stack, kept for the whole process (only the kernel holds it otherwise).
+    void* alternateStack = nullptr;
     int crashSignal = 0;
     pid_t crashTid = 0;
     bool crashHasInfo = false;
@@ -238,7 +240,7 @@ void installHandlers() {
         while (!s.reporterReady) std::this_thread::yield();
     }
     stack_t stack{};
-    stack.ss_sp = std::malloc(kAlternateStackSize);
+    stack.ss_sp = s.alternateStack = std::malloc(kAlternateStackSize);
     stack.ss_size = kAlternateStackSize;
     if (stack.ss_sp) ::sigaltstack(&stack, nullptr);
     for (int sig : kHandledSignals) {

@@ -25,7 +25,8 @@ namespace {
 
 int* volatile g_nowhere = nullptr;
 
-[[gnu::noinline]] void crashWithNullWrite() {
+// A real fault, not the sanitizer's report of one.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void crashWithNullWrite() {
     *g_nowhere = 42;
 }
 

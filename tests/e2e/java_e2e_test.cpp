@@ -19,7 +19,8 @@ using namespace e2e;
 
 // The JVM is not instrumented: under AddressSanitizer it keeps its own SIGSEGV handling, and a crash
 // child leaves the signal to the crash handler.
-const std::string kSanitizerEnv = "ASAN_OPTIONS=handle_segv=0:detect_leaks=0";
+const std::string kSanitizerEnv =
+    "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:detect_leaks=0";
 
 // A world server that only listens: it keeps the bytes of the first connection (the login request).
 class Listener {
