@@ -263,3 +263,69 @@ TEST_F(DispatcherTest, FixedPriorityZeroIsRefused) {
     EXPECT_FALSE(l->isRegistered());
     EXPECT_TRUE(cap.contains("fixed priority 0"));
 }
+
+// The order is kept between events and follows every change of the scene graph made in between,
+// though no listener was added or removed.
+TEST_F(DispatcherTest, SceneGraphOrderFollowsTheGraphBetweenEvents) {
+    Node* left = child(scene, "left");
+    Node* right = child(scene, "right");
+    Node* a = child(left, "a");
+    Node* b = child(right, "b");
+    onNode(a, "a");
+    onNode(b, "b");
+    int id = 0;
+    auto heardNow = [&] {
+        heard.clear();
+        touch(Code::BEGAN, ++id);
+        touch(Code::ENDED, id);
+        return heard;
+    };
+    EXPECT_EQ(heardNow(), began({"b", "a"}));
+    left->setLocalZOrder(5);
+    EXPECT_EQ(heardNow(), began({"a", "b"}));
+    // Moved to the other branch without cleanup: its listener stays and follows it.
+    a->retain();
+    a->removeFromParentAndCleanup(false);
+    right->addChild(a, -1);
+    a->release();
+    EXPECT_EQ(heardNow(), began({"b", "a"}));
+    right->setVisible(false);
+    EXPECT_EQ(heardNow(), Names{});
+    right->setVisible(true);
+    b->setGlobalZOrder(-1);
+    EXPECT_EQ(heardNow(), began({"a", "b"}));
+
+    // Another running scene: only its nodes hear, in their order.
+    Scene* next = Scene::create();
+    Node* c = child(next, "c");
+    Node* d = child(next, "d", -3);
+    onNode(d, "d");
+    onNode(c, "c");
+    Director::getInstance()->replaceScene(next);
+    frame();
+    EXPECT_EQ(heardNow(), began({"c", "d"}));
+}
+
+TEST_F(DispatcherTest, ManyCustomEventNamesEachReachTheirOwnListeners) {
+    std::vector<std::string> got;
+    std::vector<std::string> names;
+    for (int i = 0; i < 100; ++i) names.push_back(i % 2 ? "event." + std::to_string(i) : std::string(i, 'n'));
+    for (const std::string& name : names)
+        ed->addCustomEventListener(
+            name, [&got, name](EventCustom* e) { got.push_back(name + "=" + e->getEventName()); });
+    for (const std::string& name : names) {
+        got.clear();
+        ed->dispatchCustomEvent(name);
+        EXPECT_EQ(got, Names{name + "=" + name});
+    }
+    got.clear();
+    ed->dispatchCustomEvent("event.1000");
+    ed->removeCustomEventListeners("event.7");
+    ed->dispatchCustomEvent("event.7");
+    EXPECT_TRUE(got.empty());
+    EXPECT_FALSE(ed->hasEventListener("event.7"));
+    EXPECT_TRUE(ed->hasEventListener("event.9"));
+    ed->addCustomEventListener("event.7", [&got](EventCustom*) { got.push_back("again"); });
+    ed->dispatchCustomEvent("event.7");
+    EXPECT_EQ(got, Names{"again"});
+}

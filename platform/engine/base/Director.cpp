@@ -91,6 +91,7 @@ void Director::setNextScene() {
         old->release();
     }
     _runningScene = next;
+    EventDispatcher::sceneGraphChanged();
     if (next) {
         next->retain();
         next->onEnter();
@@ -114,6 +115,7 @@ void Director::purgeScenes() {
     Scene* old = _runningScene;
     if (old) {
         _runningScene = nullptr;
+        EventDispatcher::sceneGraphChanged();
         old->onExitTransitionDidStart();
         old->onExit();
         old->cleanup();

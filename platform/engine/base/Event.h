@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Ref.h"
-
 namespace engine {
 
 class Node;
@@ -14,11 +12,15 @@ class Touch;
 // lost, typically while the app was in the background): programs and textures must be made again.
 inline constexpr const char* EVENT_RENDERER_RECREATED = "event_renderer_recreated";
 
-class Event : public Ref {
+// Events are values made for one dispatch (on the stack, as a rule); nothing keeps one afterwards.
+class Event {
 public:
     enum class Type { TOUCH, KEYBOARD, CUSTOM };
 
     explicit Event(Type type) : _type(type) {}
+    virtual ~Event() = default;
+    Event(const Event&) = default;
+    Event& operator=(const Event&) = default;
     Type getType() const { return _type; }
     // No listener after the current one gets this event.
     void stopPropagation() { _stopped = true; }
@@ -80,13 +82,33 @@ private:
 
 class EventCustom : public Event {
 public:
-    explicit EventCustom(std::string name) : Event(Type::CUSTOM), _eventName(std::move(name)) {}
-    const std::string& getEventName() const { return _eventName; }
+    explicit EventCustom(std::string name)
+        : Event(Type::CUSTOM), _ownName(std::move(name)), _eventName(&_ownName) {}
+    EventCustom(const EventCustom& o)
+        : Event(o),
+          _ownName(o._ownName),
+          _eventName(o.borrowed() ? o._eventName : &_ownName),
+          _userData(o._userData) {}
+    EventCustom& operator=(const EventCustom& o) {
+        Event::operator=(o);
+        _ownName = o._ownName;
+        _eventName = o.borrowed() ? o._eventName : &_ownName;
+        _userData = o._userData;
+        return *this;
+    }
+    const std::string& getEventName() const { return *_eventName; }
     void setUserData(void* data) { _userData = data; }
     void* getUserData() const { return _userData; }
 
 private:
-    std::string _eventName;
+    friend class EventDispatcher;
+    struct Borrow {};
+    // Names the caller's string, which outlives the event (dispatchCustomEvent): no copy per dispatch.
+    EventCustom(const std::string& name, Borrow) : Event(Type::CUSTOM), _eventName(&name) {}
+    bool borrowed() const { return _eventName != &_ownName; }
+
+    std::string _ownName;
+    const std::string* _eventName;
     void* _userData = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/base/EventDispatcher.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/base/Director.h"
@@ -11,7 +12,8 @@ namespace engine {
 
 namespace {
 
-// Where each visible node of the running scene stands in drawing: a higher rank is nearer the front.
+// Where a node of the running scene stands in drawing: a higher rank is nearer the front. Hidden
+// subtrees are ranked too (in the order they would be drawn); visibility is checked at delivery.
 struct DrawRank {
     float globalZ;
     size_t index;
@@ -20,22 +22,138 @@ struct DrawRank {
     }
 };
 
-std::unordered_map<const Node*, DrawRank> drawRanks() {
-    std::unordered_map<const Node*, DrawRank> ranks;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) {
-        size_t index = 0;
-        scene->visitInDrawOrder([&](Node* n) { ranks[n] = DrawRank{n->getGlobalZOrder(), index++}; });
+void rankInDrawOrder(Node* node, std::unordered_map<const Node*, DrawRank>& ranks) {
+    const std::vector<Node*>& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankInDrawOrder(children[i], ranks);
+    const size_t index = ranks.size();
+    ranks.emplace(node, DrawRank{node->getGlobalZOrder(), index});
+    for (; i < children.size(); ++i) rankInDrawOrder(children[i], ranks);
+}
+
+// The node and all its ancestors are visible, up to the running scene.
+bool shownInRunningScene(const Node* node) {
+    const Node* top = node;
+    for (const Node* n = node; n; n = n->getParent()) {
+        if (!n->isVisible()) return false;
+        top = n;
     }
-    return ranks;
+    return top == Director::getInstance()->getRunningScene();
 }
 
 }  // namespace
+
+uint64_t EventDispatcher::s_sceneGraphVersion = 1;
+
+uint64_t EventDispatcher::CustomGroups::hashOf(const std::string& name) {
+    const char* p = name.data();
+    size_t n = name.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    for (size_t i = 0; i < n; ++i) tail |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
+
+namespace {
+
+// Event names are short: comparing them word by word beats a call to memcmp.
+bool sameName(const std::string& a, const std::string& b) {
+    size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (; n >= 8; p += 8, q += 8, n -= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y) return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] != q[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+EventDispatcher::Group* EventDispatcher::CustomGroups::find(const std::string& name) const {
+    if (_slots.empty()) return nullptr;
+    const uint64_t hash = hashOf(name);
+    const size_t mask = _slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = _slots[i];
+        if (!slot.group) return nullptr;
+        if (slot.hash == hash && sameName(slot.group->name, name)) return slot.group;
+    }
+}
+
+EventDispatcher::Group& EventDispatcher::CustomGroups::findOrAdd(const std::string& name) {
+    if (Group* group = find(name)) return *group;
+    // At most half full, so a probe always meets an empty slot.
+    if ((_groups.size() + 1) * 2 > _slots.size()) grow();
+    _groups.push_back(std::make_unique<Group>());
+    Group* group = _groups.back().get();
+    group->name = name;
+    const uint64_t hash = hashOf(name);
+    const size_t mask = _slots.size() - 1;
+    size_t i = hash & mask;
+    while (_slots[i].group) i = (i + 1) & mask;
+    _slots[i] = {hash, group};
+    return *group;
+}
+
+void EventDispatcher::CustomGroups::grow() {
+    std::vector<Slot> old = std::move(_slots);
+    _slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    const size_t mask = _slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (!slot.group) continue;
+        size_t i = slot.hash & mask;
+        while (_slots[i].group) i = (i + 1) & mask;
+        _slots[i] = slot;
+    }
+}
 
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
     resetTouches();
-    for (EventListener* l : _listeners) l->release();
+    auto releaseAll = [](Group& g) {
+        for (EventListener* l : g.listeners) {
+            l->_registered = false;
+            l->_listed = false;
+            l->release();
+        }
+        g.listeners.clear();
+    };
+    releaseAll(_touch);
+    releaseAll(_keyboard);
+    for (const auto& g : _custom.all()) releaseAll(*g);
+}
+
+EventDispatcher::Group* EventDispatcher::findGroup(const EventListener* listener) {
+    switch (listener->getType()) {
+        case EventListener::Type::TOUCH_ONE_BY_ONE:
+            return &_touch;
+        case EventListener::Type::KEYBOARD:
+            return &_keyboard;
+        case EventListener::Type::CUSTOM:
+            return _custom.find(listener->getListenerID());
+    }
+    return nullptr;
+}
+
+EventDispatcher::Group& EventDispatcher::groupFor(const EventListener* listener) {
+    if (listener->getType() == EventListener::Type::CUSTOM)
+        return _custom.findOrAdd(listener->getListenerID());
+    return *findGroup(listener);
 }
 
 void EventDispatcher::registerListener(EventListener* listener, Node* node, int fixedPriority) {
@@ -48,10 +166,14 @@ void EventDispatcher::registerListener(EventListener* listener, Node* node, int 
     listener->_paused = node && !node->isRunning();
     listener->_registered = true;
     listener->_order = _nextOrder++;
+    if (node) _byNode[node].push_back(listener);
+    Group& group = groupFor(listener);
+    group.changed = true;
     // One removed during this dispatch is still listed (and retained): it simply comes back.
-    if (std::find(_listeners.begin(), _listeners.end(), listener) != _listeners.end()) return;
+    if (listener->_listed) return;
     listener->retain();
-    _listeners.push_back(listener);
+    listener->_listed = true;
+    group.listeners.push_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -74,25 +196,62 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
     return l;
 }
 
-void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener || !listener->_registered) return;
-    auto it = std::find(_listeners.begin(), _listeners.end(), listener);
-    if (it == _listeners.end()) return;
+void EventDispatcher::unregister(EventListener* listener) {
+    Group* group = findGroup(listener);
+    if (!group) return;
     listener->_registered = false;
+    if (listener->_node) {
+        auto it = _byNode.find(listener->_node);
+        if (it != _byNode.end()) {
+            std::erase(it->second, listener);
+            if (it->second.empty()) _byNode.erase(it);
+        }
+    }
     for (auto& [touch, claimants] : _claims) std::erase(claimants, listener);
-    // While dispatching, the listener stays in the list (and alive) until the outermost dispatch ends.
-    if (_inDispatch == 0) {
-        _listeners.erase(it);
-        listener->release();
+    if (!group->removed) {
+        group->removed = true;
+        _withRemoved.push_back(group);
     }
 }
 
-void EventDispatcher::forEachNodeListener(Node* target, bool recursive,
-                                          const std::function<void(EventListener*)>& fn) {
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener || !listener->_registered) return;
+    unregister(listener);
+    // While dispatching, the listener stays listed (and alive) until the outermost dispatch ends.
+    if (_inDispatch == 0) cleanUpRemoved();
+}
+
+// Drops the unregistered listeners of a group. The order stays valid: removing keeps it sorted.
+void EventDispatcher::cleanUp(Group& group) {
+    group.removed = false;
+    std::vector<EventListener*> dead;
+    std::erase_if(group.listeners, [&](EventListener* l) {
+        if (l->_registered) return false;
+        l->_listed = false;
+        dead.push_back(l);
+        return true;
+    });
+    std::erase_if(group.ordered, [](EventListener* l) { return !l->_registered; });
+    // Last: a listener's end may free a node, which removes that node's listeners from here again.
+    for (EventListener* l : dead) l->release();
+}
+
+void EventDispatcher::cleanUpRemoved() {
+    while (!_withRemoved.empty()) {
+        Group* group = _withRemoved.back();
+        _withRemoved.pop_back();
+        cleanUp(*group);
+    }
+}
+
+template <typename Fn>
+void EventDispatcher::forEachNodeListener(Node* target, bool recursive, const Fn& fn) {
     if (!target) return;
-    const std::vector<EventListener*> listeners = _listeners;
-    for (EventListener* l : listeners) {
-        if (l->_registered && l->_node == target) fn(l);
+    if (auto it = _byNode.find(target); it != _byNode.end()) {
+        const std::vector<EventListener*> listeners = it->second;  // fn may unregister them
+        for (EventListener* l : listeners) {
+            if (l->_registered && l->_node == target) fn(l);
+        }
     }
     if (recursive) {
         for (Node* child : target->getChildren()) forEachNodeListener(child, true, fn);
@@ -100,7 +259,8 @@ void EventDispatcher::forEachNodeListener(Node* target, bool recursive,
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
-    forEachNodeListener(target, recursive, [this](EventListener* l) { removeEventListener(l); });
+    forEachNodeListener(target, recursive, [this](EventListener* l) { unregister(l); });
+    if (_inDispatch == 0) cleanUpRemoved();
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
@@ -112,90 +272,116 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& eventName) {
-    const std::vector<EventListener*> listeners = _listeners;
-    for (EventListener* l : listeners) {
-        if (l->_registered && l->getType() == EventListener::Type::CUSTOM &&
-            l->getListenerID() == eventName) {
-            removeEventListener(l);
-        }
+    Group* group = _custom.find(eventName);
+    if (!group) return;
+    for (EventListener* l : group->listeners) {
+        if (l->_registered) unregister(l);
     }
+    if (_inDispatch == 0) cleanUpRemoved();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
-    const std::vector<EventListener*> listeners = _listeners;
-    for (EventListener* l : listeners) {
-        if (l->_registered && l->getType() == type) removeEventListener(l);
+    auto unregisterAll = [this](Group& g) {
+        for (EventListener* l : g.listeners) {
+            if (l->_registered) unregister(l);
+        }
+    };
+    switch (type) {
+        case EventListener::Type::TOUCH_ONE_BY_ONE:
+            unregisterAll(_touch);
+            break;
+        case EventListener::Type::KEYBOARD:
+            unregisterAll(_keyboard);
+            break;
+        case EventListener::Type::CUSTOM:
+            for (const auto& g : _custom.all()) unregisterAll(*g);
+            break;
     }
+    if (_inDispatch == 0) cleanUpRemoved();
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    const std::vector<EventListener*> listeners = _listeners;
-    for (EventListener* l : listeners) removeEventListener(l);
+    for (auto type : {EventListener::Type::TOUCH_ONE_BY_ONE, EventListener::Type::KEYBOARD,
+                      EventListener::Type::CUSTOM}) {
+        removeEventListenersForType(type);
+    }
     _claims.clear();
 }
 
 bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
-    return std::any_of(_listeners.begin(), _listeners.end(),
-                       [&](EventListener* l) { return l->_registered && l->getListenerID() == listenerID; });
-}
-
-void EventDispatcher::cleanRemoved() {
-    std::vector<EventListener*> dead;
-    std::erase_if(_listeners, [&](EventListener* l) {
-        if (l->_registered) return false;
-        dead.push_back(l);
-        return true;
-    });
-    for (EventListener* l : dead) l->release();
-}
-
-std::vector<EventListener*> EventDispatcher::sortedListeners(const std::string& listenerID) {
-    std::vector<EventListener*> below, graph, above;
-    for (EventListener* l : _listeners) {
-        if (!l->_registered || l->getListenerID() != listenerID) continue;
-        (l->_node ? graph : l->_fixedPriority < 0 ? below : above).push_back(l);
-    }
-    auto byPriority = [](EventListener* a, EventListener* b) {
-        return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority
-                                                      : a->_order < b->_order;
+    auto anyRegistered = [](const Group& g) {
+        return std::any_of(g.listeners.begin(), g.listeners.end(),
+                           [](const EventListener* l) { return l->_registered; });
     };
-    std::sort(below.begin(), below.end(), byPriority);
-    std::sort(above.begin(), above.end(), byPriority);
+    if (listenerID == EventListenerTouchOneByOne::LISTENER_ID && anyRegistered(_touch)) return true;
+    if (listenerID == EventListenerKeyboard::LISTENER_ID && anyRegistered(_keyboard)) return true;
+    const Group* group = _custom.find(listenerID);
+    return group && anyRegistered(*group);
+}
+
+void EventDispatcher::buildOrder(Group& group, std::vector<EventListener*>& out) {
+    std::vector<EventListener*> fixed, graph;
+    for (EventListener* l : group.listeners) {
+        if (l->_registered) (l->_node ? graph : fixed).push_back(l);
+    }
+    group.graphListeners = graph.size();
+    // Registration order breaks ties.
+    auto earlier = [](const EventListener* a, const EventListener* b) { return a->_order < b->_order; };
+    std::stable_sort(fixed.begin(), fixed.end(), [&](const EventListener* a, const EventListener* b) {
+        return a->_fixedPriority != b->_fixedPriority ? a->_fixedPriority < b->_fixedPriority : earlier(a, b);
+    });
     if (!graph.empty()) {
-        const auto ranks = drawRanks();
-        // Nodes outside the running scene, or hidden, hear nothing.
+        std::unordered_map<const Node*, DrawRank> ranks;
+        if (Scene* scene = Director::getInstance()->getRunningScene()) rankInDrawOrder(scene, ranks);
+        // Nodes outside the running scene hear nothing until the graph changes again.
         std::erase_if(graph, [&](EventListener* l) { return !ranks.count(l->_node); });
         std::sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {
             const DrawRank& ra = ranks.at(a->_node);
             const DrawRank& rb = ranks.at(b->_node);
             if (ra.index != rb.index || ra.globalZ != rb.globalZ) return ra > rb;
-            return a->_order < b->_order;
+            return earlier(a, b);
         });
     }
-    std::vector<EventListener*> all;
-    all.reserve(below.size() + graph.size() + above.size());
-    for (auto* group : {&below, &graph, &above}) all.insert(all.end(), group->begin(), group->end());
-    return all;
+    out.clear();
+    out.reserve(fixed.size() + graph.size());
+    auto firstAbove = std::find_if(fixed.begin(), fixed.end(),
+                                   [](const EventListener* l) { return l->_fixedPriority > 0; });
+    out.insert(out.end(), fixed.begin(), firstAbove);
+    out.insert(out.end(), graph.begin(), graph.end());
+    out.insert(out.end(), firstAbove, fixed.end());
+}
+
+const std::vector<EventListener*>& EventDispatcher::deliveryOrder(Group& group,
+                                                                  std::vector<EventListener*>& scratch) {
+    if (!group.stale()) return group.ordered;
+    const uint64_t version = s_sceneGraphVersion;
+    if (group.iterating > 0) {
+        // An outer dispatch is walking the group's order: this one gets its own.
+        buildOrder(group, scratch);
+        return scratch;
+    }
+    buildOrder(group, group.ordered);
+    group.changed = false;
+    group.graphVersion = version;
+    return group.ordered;
 }
 
 bool EventDispatcher::deliverable(EventListener* l) const {
     // Registered (or re-registered) after the event started: it waits for the next one.
     if (!l->_registered || !l->_enabled || l->_paused || l->_order >= _orderLimit) return false;
-    return !l->_node || l->_node->isRunning();
+    return !l->_node || (l->_node->isRunning() && shownInRunningScene(l->_node));
 }
 
-void EventDispatcher::dispatchEvent(Event* event) {
-    if (!_enabled || !event) return;
-    ++_inDispatch;
-    const uint64_t outerLimit = _orderLimit;
-    _orderLimit = _nextOrder;
+void EventDispatcher::deliver(Group& group, Event* event) {
+    std::vector<EventListener*> scratch;
+    const std::vector<EventListener*>& listeners = deliveryOrder(group, scratch);
+    ++group.iterating;
     switch (event->getType()) {
         case Event::Type::TOUCH:
-            dispatchTouchEvent(static_cast<EventTouch*>(event));
             break;
         case Event::Type::KEYBOARD: {
             auto* key = static_cast<EventKeyboard*>(event);
-            for (EventListener* l : sortedListeners(EventListenerKeyboard::LISTENER_ID)) {
+            for (EventListener* l : listeners) {
                 if (!deliverable(l)) continue;
                 auto* kl = static_cast<EventListenerKeyboard*>(l);
                 event->setCurrentTarget(l->_node);
@@ -207,8 +393,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
         }
         case Event::Type::CUSTOM: {
             auto* custom = static_cast<EventCustom*>(event);
-            for (EventListener* l : sortedListeners(custom->getEventName())) {
-                if (!deliverable(l) || l->getType() != EventListener::Type::CUSTOM) continue;
+            for (EventListener* l : listeners) {
+                if (!deliverable(l)) continue;
                 event->setCurrentTarget(l->_node);
                 static_cast<EventListenerCustom*>(l)->invoke(custom);
                 if (event->isStopped()) break;
@@ -216,16 +402,46 @@ void EventDispatcher::dispatchEvent(Event* event) {
             break;
         }
     }
+    --group.iterating;
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    if (!_enabled || !event) return;
+    Group* group = nullptr;
+    switch (event->getType()) {
+        case Event::Type::TOUCH:
+            group = &_touch;
+            break;
+        case Event::Type::KEYBOARD:
+            group = &_keyboard;
+            break;
+        case Event::Type::CUSTOM:
+            group = _custom.find(static_cast<EventCustom*>(event)->getEventName());
+            if (!group) return;
+            break;
+    }
+    ++_inDispatch;
+    const uint64_t outerLimit = _orderLimit;
+    _orderLimit = _nextOrder;
+    if (event->getType() == Event::Type::TOUCH)
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
+    else
+        deliver(*group, event);
     event->setCurrentTarget(nullptr);
     _orderLimit = outerLimit;
-    if (--_inDispatch == 0) cleanRemoved();
+    if (--_inDispatch == 0 && !_withRemoved.empty()) cleanUpRemoved();
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     const auto code = event->getEventCode();
     if (code == EventTouch::EventCode::BEGAN) {
-        const std::vector<EventListener*> listeners =
-            sortedListeners(EventListenerTouchOneByOne::LISTENER_ID);
+        std::vector<EventListener*> scratch;
+        const std::vector<EventListener*>& listeners = deliveryOrder(_touch, scratch);
+        ++_touch.iterating;
+        struct Done {
+            Group& g;
+            ~Done() { --g.iterating; }
+        } done{_touch};
         for (Touch* touch : event->getTouches()) {
             for (EventListener* l : listeners) {
                 if (!deliverable(l)) continue;
@@ -298,7 +514,7 @@ void EventDispatcher::dispatchKey(EventKeyboard::KeyCode code, bool pressed) {
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {
-    EventCustom event(eventName);
+    EventCustom event(eventName, EventCustom::Borrow{});
     event.setUserData(userData);
     dispatchEvent(&event);
 }

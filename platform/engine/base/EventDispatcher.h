@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Event.h"
@@ -60,15 +62,69 @@ public:
     // Forgets every touch that is down, without telling anyone (Director::reset).
     void resetTouches();
 
+    // The drawing order of the scene graph changed (a child added or removed, a z-order changed, another
+    // running scene): scene-graph listeners are put in order again before their next event.
+    static void sceneGraphChanged() { ++s_sceneGraphVersion; }
+
 private:
+    // The listeners of one kind of event (for custom events, of one name), kept in delivery order. The
+    // order is rebuilt only when the set changed or, for a group with scene-graph listeners, when the
+    // scene graph's order did. Listeners removed during a dispatch stay listed (unregistered) until the
+    // outermost dispatch ends.
+    struct Group {
+        std::vector<EventListener*> listeners;  // retained, in registration order
+        std::vector<EventListener*> ordered;    // delivery order, valid while !stale()
+        size_t graphListeners = 0;              // scene-graph listeners when `ordered` was built
+        uint64_t graphVersion = 0;              // the scene graph's order `ordered` follows
+        bool changed = true;                    // the set changed since `ordered` was built
+        bool removed = false;                   // it lists unregistered listeners
+        int iterating = 0;                      // dispatches walking `ordered` right now
+        std::string name;                       // custom groups: the event name
+        bool stale() const { return changed || (graphListeners != 0 && graphVersion != s_sceneGraphVersion); }
+    };
+
     void registerListener(EventListener* listener, Node* node, int fixedPriority);
-    std::vector<EventListener*> sortedListeners(const std::string& listenerID);
+    Group& groupFor(const EventListener* listener);
+    Group* findGroup(const EventListener* listener);
+    // Unregisters at once; the group lets go of it now, or after the outermost dispatch.
+    void unregister(EventListener* listener);
+    void cleanUp(Group& group);
+    void cleanUpRemoved();
+    // The group's delivery order, rebuilt first when stale; `scratch` holds it when the group is already
+    // being walked by an outer dispatch.
+    const std::vector<EventListener*>& deliveryOrder(Group& group, std::vector<EventListener*>& scratch);
+    void buildOrder(Group& group, std::vector<EventListener*>& out);
+    void deliver(Group& group, Event* event);
     void dispatchTouchEvent(EventTouch* event);
     bool deliverable(EventListener* l) const;
-    void forEachNodeListener(Node* target, bool recursive, const std::function<void(EventListener*)>& fn);
-    void cleanRemoved();
+    template <typename Fn>
+    void forEachNodeListener(Node* target, bool recursive, const Fn& fn);
 
-    std::vector<EventListener*> _listeners;  // retained; removed ones are dropped after dispatch
+    static uint64_t s_sceneGraphVersion;
+
+    Group _touch;
+    Group _keyboard;
+    // Custom-event groups by name: open addressing over a power-of-two table with a cheap hash, since
+    // a custom event's dispatch is mostly this look-up. Groups stay once made.
+    class CustomGroups {
+    public:
+        Group* find(const std::string& name) const;
+        Group& findOrAdd(const std::string& name);
+        const std::vector<std::unique_ptr<Group>>& all() const { return _groups; }
+
+    private:
+        struct Slot {
+            uint64_t hash = 0;
+            Group* group = nullptr;
+        };
+        static uint64_t hashOf(const std::string& name);
+        void grow();
+        std::vector<Slot> _slots;
+        std::vector<std::unique_ptr<Group>> _groups;  // in the order they were made
+    };
+    CustomGroups _custom;
+    std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // registered scene-graph ones
+    std::vector<Group*> _withRemoved;  // groups to clean up when the outermost dispatch ends
     uint64_t _nextOrder = 1;
     uint64_t _orderLimit = UINT64_MAX;  // listeners registered from here on wait for the next event
     int _inDispatch = 0;

@@ -40,6 +40,7 @@ private:
     bool _enabled = true;
     bool _paused = false;
     bool _registered = false;
+    bool _listed = false;   // held in its group's list (it stays there, unregistered, until cleaned up)
     Node* _node = nullptr;  // scene-graph priority when set
     int _fixedPriority = 0;
     uint64_t _order = 0;  // registration order, for stable ties

@@ -94,6 +94,7 @@ void Node::insertChild(Node* child, int z) {
     _children.push_back(child);
     _reorderDirty = true;
     child->setParent(this);
+    EventDispatcher::sceneGraphChanged();
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -112,6 +113,7 @@ void Node::detachChild(Node* child, size_t, bool cleanup) {
     if (it == _children.end()) return;
     _children.erase(it);
     child->setParent(nullptr);
+    EventDispatcher::sceneGraphChanged();
     child->release();
 }
 
@@ -126,6 +128,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     std::vector<Node*> children;
     children.swap(_children);
+    if (!children.empty()) EventDispatcher::sceneGraphChanged();
     for (Node* child : children) {
         if (child->_running) {
             child->onExitTransitionDidStart();
@@ -146,6 +149,13 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = nextOrderOfArrival();
     _reorderDirty = true;
+    EventDispatcher::sceneGraphChanged();
+}
+
+void Node::setGlobalZOrder(float z) {
+    if (z == _globalZOrder) return;
+    _globalZOrder = z;
+    EventDispatcher::sceneGraphChanged();
 }
 
 void Node::setLocalZOrder(int z) {
