@@ -17,6 +17,15 @@ extern const LuaClass kCheckTabScriptWidgetClass;
 extern const LuaClass kAmf3ObjectClass;  // message.cpp
 extern const LuaClass kAmf3UtilsClass;
 extern const LuaClass kLoginManagerClass;  // login.cpp
+// ui.cpp
+extern const LuaClass kCoverflowClass;
+extern const LuaClass kCustomScrollViewClass;
+extern const LuaClass kCustomButtonClass;
+extern const LuaClass kFixedPriorityButtonClass;
+extern const LuaClass kCustomRichTextClass;
+extern const LuaClass kProgressToActionClass;
+extern const LuaClass kShaderManagerClass;
+extern const LuaClass kAnimationHelperClass;
 
 // Which class sits in which group. The group names the bindings ("lua_framework_…", "lua_game_…").
 namespace {
@@ -47,6 +56,7 @@ int register_all_framework_manual(lua_State* L) {
                     });
     registerClasses(L, kFramework, {&kAmf3ObjectClass, &kAmf3UtilsClass, &kLoginManagerClass});
     registerClasses(L, kFramework, {&kHttpHelperClass});
+    registerClasses(L, kFramework, {&kCustomRichTextClass, &kAnimationHelperClass});
     return 1;
 }
 
@@ -67,6 +77,9 @@ int register_all_framework(lua_State* L) {
                         &kCalendarClass,
                     });
     registerClasses(L, kFramework, {&kUpgradeManagerClass});
+    registerClasses(L, kFramework,
+                    {&kProgressToActionClass, &kCustomScrollViewClass, &kCoverflowClass, &kShaderManagerClass,
+                     &kCustomButtonClass, &kFixedPriorityButtonClass});
     return 1;
 }
 

@@ -1,0 +1,141 @@
+#include <string>
+#include <vector>
+
+#include "engine/assets/Animation.h"
+#include "engine/assets/GLProgram.h"
+#include "engine/base/Event.h"
+#include "engine/base/Touch.h"
+#include "engine/ui/LoadingBar.h"
+#include "script/bindings/Bindings.h"
+#include "ui/AnimationHelper.h"
+#include "ui/Coverflow.h"
+#include "ui/CustomButton.h"
+#include "ui/CustomRichText.h"
+#include "ui/CustomScrollView.h"
+#include "ui/ProgressToAction.h"
+#include "ui/ShaderManager.h"
+
+using namespace engine::lua;
+
+namespace {
+
+void addCoverflowHandler(Coverflow* c, LuaFunction fn) {
+    c->addScriptEventHandler(fn.handler);
+}
+
+// Only a real touch and event go up the widget chain; anything else is ignored.
+void interceptTouchEvent(CustomScrollView* view, int type, engine::Widget* sender, engine::Ref* touch,
+                         engine::Ref* event) {
+    auto* t = dynamic_cast<engine::Touch*>(touch);
+    auto* e = dynamic_cast<engine::Event*>(event);
+    if (!t || !e || type < 0 || type > 3) return;
+    view->interceptTouchEvent(static_cast<engine::Widget::TouchEventType>(type), sender, t, e);
+}
+
+void reloadProgram(ShaderManager* m, const char* name, engine::Ref* program) {
+    m->reloadProgram(name, dynamic_cast<engine::GLProgram*>(program));
+}
+
+engine::Animation* loadAnimation(const char* config) {
+    return AnimationHelper::loadAnimation(config);
+}
+engine::Animation* loadAnimationWithAtlas(const char* atlas, const char* config) {
+    return AnimationHelper::loadAnimation(atlas, config);
+}
+
+}  // namespace
+
+extern const LuaClass kCoverflowClass = luaClass<Coverflow>(
+    "Coverflow", "engine.Layout",
+    {
+        {"create", classFn(&Coverflow::create)},
+        {"createInstance", native("createInstance"), classFn(&Coverflow::create)},
+        {"layout", &Coverflow::layout, doc("turns the template children into the items; call it once")},
+        {"getSelectedIndex", &Coverflow::getSelectedIndex},
+        {"setSelectedIndex", &Coverflow::setSelectedIndex},
+        {"getSelectedItem", &Coverflow::getSelectedItem},
+        {"getRadius", &Coverflow::getRadius},
+        {"setRadius", &Coverflow::setRadius},
+        {"getIntervalDegree", &Coverflow::getIntervalDegree},
+        {"setIntervalDegree", &Coverflow::setIntervalDegree},
+        {"getMinScale", &Coverflow::getMinScale},
+        {"setMinScale", &Coverflow::setMinScale},
+        {"addEventListener", native("addScriptEventHandler"), addCoverflowHandler,
+         doc("the function gets the coverflow and the new selected index after every settle")},
+    });
+
+extern const LuaClass kCustomScrollViewClass = luaClass<CustomScrollView>(
+    "CustomScrollView", "engine.Layout",
+    {
+        {"create", classFn(&CustomScrollView::create)},
+        {"createInstance", native("createInstance"), classFn(&CustomScrollView::create)},
+        {"initScrollView", &CustomScrollView::initScrollView, doc("binds the first child as the content")},
+        {"scrollBy", &CustomScrollView::scrollBy},
+        {"scrollBySmooth", &CustomScrollView::scrollBySmooth},
+        {"scrollToCenter", &CustomScrollView::scrollToCenter},
+        {"scrollToTarget", &CustomScrollView::scrollToTarget},
+        {"scrollToTargetSmooth", &CustomScrollView::scrollToTargetSmooth},
+        {"zoomTo", &CustomScrollView::zoomTo, doc("sends EVENT_MAP_ZOOM when the clamped scale changes")},
+        {"zoomBy", &CustomScrollView::zoomBy},
+        {"zoomToMin", &CustomScrollView::zoomToMin},
+        {"getMinZoomValue", &CustomScrollView::getMinZoomValue},
+        {"interceptTouchEvent", interceptTouchEvent},
+    });
+
+extern const LuaClass kCustomButtonClass = luaClass<CustomButton>(
+    "CustomButton", "engine.Button",
+    {
+        {"createCustomButton", classFn(&CustomButton::createCustomButton),
+         doc("normal, pressed and disabled images, then 0 for files or 1 for sprite frames")},
+        {"setClickRectArray", &CustomButton::setClickRectArray,
+         doc("an array of {x=, y=} from the top-left corner, y downwards; empty: the whole button")},
+    });
+
+extern const LuaClass kFixedPriorityButtonClass = luaClass<FixedPriorityButton>(
+    "FixedPriorityButton", "engine.Button",
+    {
+        {"createCustomButton", classFn(&FixedPriorityButton::createCustomButton)},
+        {"setFixedPriority", &FixedPriorityButton::setFixedPriority,
+         doc("below 0 hears touches before the scene, above 0 after it")},
+    });
+
+extern const LuaClass kCustomRichTextClass = luaClass<CustomRichText>(
+    "CustomRichText", "engine.RichText",
+    {
+        {"create", classFn(&CustomRichText::create)},
+        {"createInstance", native("createInstance"), classFn(&CustomRichText::create)},
+        {"setString", &CustomRichText::setString, doc("replaces the content with the mark-up's runs")},
+        {"getFontSize", &CustomRichText::getFontSize},
+        {"setFontSize", &CustomRichText::setFontSize},
+        {"getFontName", &CustomRichText::getFontName},
+        {"setFontName", &CustomRichText::setFontName},
+        {"getFontColor", &CustomRichText::getFontColor},
+        {"setFontColor", &CustomRichText::setFontColor, doc("a colour table {r=, g=, b=}")},
+    });
+
+extern const LuaClass kProgressToActionClass = luaClass<ProgressToAction>(
+    "ProgressToAction", "engine.Action",
+    {
+        {"create", classFn(&ProgressToAction::create),
+         doc("duration, loading bar, total, from, to; nil without a bar or with a total not above 0")},
+    });
+
+extern const LuaClass kShaderManagerClass =
+    luaClass<ShaderManager>("ShaderManager", "",
+                            {
+                                {"getInstance", classFn(&ShaderManager::getInstance)},
+                                {"init", &ShaderManager::init},
+                                {"createProgram", &ShaderManager::createProgram},
+                                {"getOrCreateProgram", &ShaderManager::getOrCreateProgram},
+                                {"deleteProgram", &ShaderManager::deleteProgram},
+                                {"reloadProgram", reloadProgram},
+                                {"reloadPrograms", &ShaderManager::reloadPrograms},
+                            });
+
+extern const LuaClass kAnimationHelperClass =
+    luaClass<AnimationHelper>("AnimationHelper", "engine.Ref",
+                              {
+                                  {"loadAnimation", classFn(loadAnimation), classFn(loadAnimationWithAtlas)},
+                                  {"unloadAnimation", classFn(&AnimationHelper::unloadAnimation)},
+                                  {"preloadAnimation", classFn(&AnimationHelper::preloadAnimation)},
+                              });
