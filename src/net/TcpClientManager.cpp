@@ -7,6 +7,7 @@
 #include "data/LocaleStringManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Scheduler.h"
 #include "net/Amf3Object.h"
 #include "net/Amf3Utils.h"
 #include "net/PacketBuffer.h"
@@ -95,16 +96,33 @@ void TcpClientManager::sendTo(TcpClientType type, Amf3Object* message) {
     const int cmd = message->getType();
     if (!isRepeatablePacket(cmd) && s_pendingCommands.count(cmd)) {
         engine::log("cmd repeat %d", cmd);
-        Amf3Object* busy = Amf3Object::create();
-        busy->setType(cmd);
-        busy->setValue("errCode", kErrorBusy);
-        busy->setValue("err", LocaleStringManager::getInstance()->getLocaleString("network_busy", ""));
-        onMessage(type, busy);
+        if (_answeringBusy.count(cmd)) {
+            // Sent again from the handler of its own busy reply: answered at the next frame, so a
+            // handler that always re-sends cannot recurse without end.
+            engine::RefPtr<TcpClientManager> self(this);
+            engine::Scheduler::getInstance()->performFunctionInMainThread([self, type, cmd] {
+                if (s_instance == self.get()) self->replyBusy(type, cmd);
+            });
+            return;
+        }
+        replyBusy(type, cmd);
         return;
     }
-    sendTo(type, Amf3Utils::encodeObject(message));
+    PacketBuffer* body = Amf3Utils::encodeObject(message);
+    if (!body) return;  // nothing was sent, so nothing awaits a reply (the encoder logged why)
+    sendTo(type, body);
     // Recorded also when the connection refused the send: its disconnect came first.
     ++s_pendingCommands[cmd];
+}
+
+void TcpClientManager::replyBusy(TcpClientType type, int cmd) {
+    Amf3Object* busy = Amf3Object::create();
+    busy->setType(cmd);
+    busy->setValue("errCode", kErrorBusy);
+    busy->setValue("err", LocaleStringManager::getInstance()->getLocaleString("network_busy", ""));
+    ++_answeringBusy[cmd];
+    onMessage(type, busy);
+    if (--_answeringBusy[cmd] == 0) _answeringBusy.erase(cmd);
 }
 
 void TcpClientManager::onMessage(TcpClient* client, const PacketBuffer* body) {

@@ -58,9 +58,12 @@ public:
 private:
     TcpClientManager();
     void dispatchFor(TcpClient* client, EventType world, EventType game);
+    // The synthetic "network_busy" reply to a repeated command.
+    void replyBusy(TcpClientType type, int cmd);
 
     TcpClient* _worldClient;
     TcpClient* _gameClient;
     std::map<int, PacketFactory*> _factories;
     std::set<int> _repeatable;
+    std::map<int, int> _answeringBusy;  // commands whose busy reply is being handled, and how deep
 };

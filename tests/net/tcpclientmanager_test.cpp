@@ -202,6 +202,52 @@ TEST_F(ManagerFixture, ARepeatedCommandIsAnsweredBusyUntilItsReply) {
     EXPECT_EQ(calls->size(), 3u);
 }
 
+// A script error handler that sends its command again on the busy reply: one busy reply per
+// frame, never a recursion inside the send.
+struct ResendingFactory : RecordingFactory {
+    using RecordingFactory::RecordingFactory;
+    int budget = 100;
+    void onError(TcpClientType type, const Amf3Object* m, int errCode) override {
+        RecordingFactory::onError(type, m, errCode);
+        if (errCode == TcpClientManager::kErrorBusy && budget-- > 0)
+            TcpClientManager::getInstance()->sendToWorldServer(message(m->getType()));
+    }
+};
+
+TEST_F(ManagerFixture, ResendingFromTheBusyReplyIsAnsweredAtTheNextFrame) {
+    auto* f = new ResendingFactory(calls);
+    manager->registerFactory(500, f);
+    connectBoth();
+    manager->sendToWorldServer(message(500));
+    manager->sendToWorldServer(message(500));
+    EXPECT_EQ(calls->size(), 1u);
+    runFrames(1);
+    EXPECT_EQ(calls->size(), 2u);
+    runFrames(1);
+    EXPECT_EQ(calls->size(), 3u);
+    for (const Call& c : *calls) EXPECT_EQ(c.errCode, TcpClientManager::kErrorBusy);
+    f->budget = 0;
+    runFrames(2);
+    EXPECT_EQ(calls->size(), 4u);
+    EXPECT_EQ(nextCmd(world), 500);
+    EXPECT_TRUE(quiet(world, 50));  // none of the repeats was written
+}
+
+TEST_F(ManagerFixture, AMessageThatCannotBeEncodedIsNotPending) {
+    connectBoth();
+    amf3::Value root = amf3::Value::dynamicObject();
+    root.asObject()->dynamicMembers.set("cmd", amf3::Value::integer(900));
+    root.asObject()->dynamicMembers.set("", amf3::Value::integer(1));  // would read as the end marker
+    engine::LogCapture cap;
+    manager->sendToWorldServer(Amf3Object::createWithRoot(root));
+    EXPECT_TRUE(cap.contains("message cannot be encoded as amf3"));
+    EXPECT_EQ(manager->getPendingCount(900), 0);
+    factory(900);
+    manager->sendToWorldServer(message(900));
+    EXPECT_TRUE(calls->empty());
+    EXPECT_EQ(nextCmd(world), 900);
+}
+
 TEST_F(ManagerFixture, RepeatableCommandsAreAlwaysSent) {
     connectBoth();
     manager->setRepeatablePacket(700);
