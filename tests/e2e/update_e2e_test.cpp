@@ -1,6 +1,8 @@
 // Resource updates through the real `citadel` against an HTTP server of the test's own, over several
 // runs on one data folder, some of them killed mid-way.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <signal.h>
 
 #include <random>
@@ -160,3 +162,128 @@ TEST_F(UpdateE2ETest, KilledAnywhereTheKeysStayConsistent) {
 }
 
 }  // namespace
+
+#ifdef CITADEL_DEVSERVER_BIN
+namespace {
+
+size_t appendBody(char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// One request with libcurl: the status (0 when the transfer failed) and the body.
+std::pair<long, std::string> fetch(const std::string& url, bool head = false) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);  // send "/../" as it stands
+    curl_easy_setopt(curl, CURLOPT_NOBODY, head ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    long status = 0;
+    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    return {status, body};
+}
+
+std::string sha256Hex(const std::string& data) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned len = 0;
+    EVP_Digest(data.data(), data.size(), digest, &len, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < len; ++i) hex += {kHex[digest[i] >> 4], kHex[digest[i] & 15]};
+    return hex;
+}
+
+class DevServerHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(_root.empty());
+        writeFile(_root / "www/version/android/0.9.txt", "1.0.1\r\n");
+        writeFile(_root / "www/pic/a b.png", "PNGDATA");
+        writeFile(_root / "secret.txt", "outside");
+        fs::create_directory_symlink(_root, _root / "www/escape");
+    }
+    int start(DevServerProcess& server) {
+        std::vector<std::string> groups;
+        if (!server.process.waitForLog(R"(http server on 127\.0\.0\.1:(\d+))", &groups)) return 0;
+        return std::stoi(groups[0]);
+    }
+    std::vector<std::string> httpArgs() const {
+        return {"--http-port", "0", "--http-root", (_root / "www").string()};
+    }
+
+    TempDir _tmp{"citadel-devhttp-e2e"};
+    const fs::path _root = _tmp.path();
+};
+
+TEST_F(DevServerHttpTest, ServesTheFilesOfItsRootAndNothingElse) {
+    DevServerProcess server(_root, httpArgs());
+    const int port = start(server);
+    ASSERT_GT(port, 0) << server.process.err();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    struct Case {
+        std::string path;
+        long status;
+        std::string body;
+    } cases[] = {
+        {"/version/android/0.9.txt", 200, "1.0.1\r\n"},
+        {"/pic/a%20b.png?x=1", 200, "PNGDATA"},
+        {"/version/android/1.0.txt", 404, ""},
+        {"/version", 404, ""},  // a folder is not listed
+        {"/../secret.txt", 404, ""},
+        {"/pic/%2e%2e/%2e%2e/secret.txt", 404, ""},
+        {"/escape/secret.txt", 404, ""},  // a link out of the root
+    };
+    for (const Case& c : cases) {
+        auto [status, body] = fetch(base + c.path);
+        EXPECT_EQ(status, c.status) << c.path;
+        if (c.status == 200) {
+            EXPECT_EQ(body, c.body) << c.path;
+        }
+        EXPECT_EQ(body.find("outside"), std::string::npos) << c.path;
+    }
+    EXPECT_EQ(fetch(base + "/pic/a%20b.png", true).first, 200);
+    EXPECT_EQ(server.stop(), 0);
+}
+
+TEST_F(DevServerHttpTest, OptionsComeInPairs) {
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{"--http-port", "0"}, std::vector<std::string>{"--http-root", "x"}}) {
+        std::vector<std::string> argv{CITADEL_DEVSERVER_BIN, "--world-port", "0", "--game-port", "0"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        EXPECT_EQ(run(argv, _root).status, 2) << extra[0];
+    }
+}
+
+// The way a game team tries an update: packages and their digests on the dev server, the digest check on.
+TEST_F(DevServerHttpTest, DigestCheckedUpdateFromTheDevServer) {
+    const std::string zip =
+        makeZip({{"data/String.xml", "<strings><string key=\"greeting\" value=\"updated\"/></strings>"}});
+    writeFile(_root / "www/package/android/1.0.1.zip", zip);
+    writeFile(_root / "www/package/android/1.0.1.zip.sha256", sha256Hex(zip) + "  1.0.1.zip\n");
+    DevServerProcess server(_root, httpArgs());
+    const int port = start(server);
+    ASSERT_GT(port, 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    writeFile(_root / "assets/config/System.xml",
+              "<system><entry name=\"versionUrl\" value=\"" + base + "/version/%s/%s.txt\"/>" +
+                  "<entry name=\"packageUrl\" value=\"" + base + "/package/%s/%s.zip\"/>" +
+                  "<entry name=\"update_sha256\" value=\"true\"/></system>");
+    writeFile(_root / "assets/data/String.xml",
+              "<strings><string key=\"greeting\" value=\"packaged\"/></strings>");
+    writeFile(_root / "assets/script/logo/logo_widget.lua", kScript);
+    std::vector<std::string> argv = folderArgs(_root);
+    argv.insert(argv.begin(), CITADEL_BIN);
+    argv.insert(argv.end(), {"--app-version", "0.9", "--seconds", "30"});
+    ChildProcess child(argv, _root / "out.txt", _root / "err.txt");
+    EXPECT_TRUE(child.waitForOutput("update: success updated")) << child.out() << child.err();
+    child.signal(SIGTERM);
+    child.wait();
+    EXPECT_EQ(server.stop(), 0);
+}
+
+}  // namespace
+#endif

@@ -11,15 +11,19 @@
 
 #include "DevServer.h"
 #include "Replies.h"
+#include "StaticHttpServer.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: citadel-devserver --world-port N --game-port N [--heartbeat SECONDS] [--replies FILE]\n"
+    "                         [--http-port N --http-root DIR]\n"
     "  --world-port, --game-port  ports on 127.0.0.1 (0 takes a free one; the log names it)\n"
     "  --heartbeat SECONDS        period of the heartbeat (cmd 100000) to every connection; 0: none (default "
     "30)\n"
-    "  --replies FILE             JSON object mapping command numbers to reply objects (or lists of them)\n";
+    "  --replies FILE             JSON object mapping command numbers to reply objects (or lists of them)\n"
+    "  --http-port N              a static HTTP server on 127.0.0.1 (0 takes a free one; the log names it)\n"
+    "  --http-root DIR            the folder it serves: version files, update packages, digests, pictures\n";
 
 int g_stopPipe[2] = {-1, -1};
 
@@ -56,6 +60,8 @@ bool parseSeconds(const char* text, double& seconds) {
 
 int main(int argc, char** argv) {
     devserver::Options options;
+    int httpPort = -1;
+    std::string httpRoot;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -74,6 +80,10 @@ int main(int argc, char** argv) {
             ok = parseSeconds(value, options.heartbeatSeconds);
         else if (arg == "--replies")
             options.repliesPath = value;
+        else if (arg == "--http-port")
+            ok = parsePort(value, httpPort);
+        else if (arg == "--http-root")
+            httpRoot = value;
         else
             return usageError("unknown option " + arg);
         if (!ok) return usageError("bad value for " + arg + ": " + value);
@@ -85,6 +95,9 @@ int main(int argc, char** argv) {
     if (options.worldPort != 0 && options.worldPort == options.gamePort)
         return usageError("the world port and the game port are both " + std::to_string(options.worldPort) +
                           ": give them different ports");
+
+    if (httpPort >= 0 && httpRoot.empty()) return usageError("--http-port needs --http-root");
+    if (httpPort < 0 && !httpRoot.empty()) return usageError("--http-root needs --http-port");
 
     devserver::Replies replies;
     std::string error;
@@ -107,7 +120,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "citadel-devserver: %s\n", error.c_str());
         return 1;
     }
+    devserver::StaticHttpServer http(httpRoot);
+    if (httpPort >= 0 && !http.start(httpPort, error)) {
+        std::fprintf(stderr, "citadel-devserver: %s\n", error.c_str());
+        return 1;
+    }
     server.run(g_stopPipe[0]);
+    http.stop();
     std::fprintf(stderr, "devserver: stopped\n");
     return 0;
 }

@@ -36,20 +36,32 @@ local function bindHeaders(widget)
     end
 end
 
+-- The logo stays up for LOGO_SECONDS, and longer while a resource update runs; then the login.
+local update = require("demo.update")
 local logoTimer = nil
-ScriptWidget:registerWidget("ui_logo", "ui_logo.ExportJson", EVENT_SHOW_LOGO_WIDGET, EVENT_HIDE_LOGO_WIDGET,
+local logo
+logo = ScriptWidget:registerWidget("ui_logo", "ui_logo.ExportJson", EVENT_SHOW_LOGO_WIDGET, EVENT_HIDE_LOGO_WIDGET,
     function(bag) say("logo load") end,
-    function(bag) say("logo unload") end,
+    function(bag)
+        update.detach()
+        say("logo unload")
+    end,
     function(status, bag)
         say("logo %s", statusText(status))
         if status ~= WIDGET_STATUS_SHOW or logoTimer ~= nil then
             return
         end
+        update.start(logo)
         local scheduler = engine.Scheduler:getInstance()
+        local waited = 0
         logoTimer = scheduler:scheduleScriptFunc(function(dt)
+            waited = waited + dt
+            if waited < LOGO_SECONDS or update.isRunning() then
+                return
+            end
             scheduler:unscheduleScriptEntry(logoTimer)
             SceneManager:getInstance():showScene("login")
-        end, LOGO_SECONDS, false)
+        end, 0.1, false)
     end)
 
 ScriptWidget:registerWidget("ui_login_bg", "ui_login_bg.ExportJson", EVENT_SHOW_LOGIN_BG_WIDGET,

@@ -1,0 +1,248 @@
+#include "StaticHttpServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace devserver {
+namespace {
+
+constexpr size_t kMaxRequestHead = 8192;
+constexpr int kPollMs = 100;
+constexpr int kIdleLimitMs = 10000;  // a client that sends no request in time is dropped
+
+void logHttp(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logHttp(const char* format, ...) {
+    char buf[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    std::fprintf(stderr, "devserver: %s\n", buf);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding of the path; false for a malformed escape or a NUL byte.
+bool decodePath(const std::string& in, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '%') {
+            if (i + 2 >= in.size()) return false;
+            const int hi = hexValue(in[i + 1]);
+            const int lo = hexValue(in[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            c = static_cast<char>(hi * 16 + lo);
+            i += 2;
+        }
+        if (c == '\0') return false;
+        out += c;
+    }
+    return true;
+}
+
+const char* contentType(const std::string& path) {
+    struct Kind {
+        const char* suffix;
+        const char* type;
+    };
+    static const Kind kinds[] = {
+        {".zip", "application/zip"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},     {".xml", "application/xml"}, {".json", "application/json"},
+        {".html", "text/html"},      {".txt", "text/plain"},      {".sha256", "text/plain"},
+    };
+    for (const Kind& k : kinds) {
+        const size_t n = std::strlen(k.suffix);
+        if (path.size() >= n && path.compare(path.size() - n, n, k.suffix) == 0) return k.type;
+    }
+    return "application/octet-stream";
+}
+
+bool sendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void sendStatus(int fd, int status, const char* reason) {
+    char head[256];
+    const std::string body = std::to_string(status) + " " + reason + "\n";
+    const int n = std::snprintf(head, sizeof head,
+                                "HTTP/1.0 %d %s\r\nContent-Type: text/plain\r\nContent-Length: %zu\r\n"
+                                "Connection: close\r\n\r\n",
+                                status, reason, body.size());
+    if (sendAll(fd, head, static_cast<size_t>(n))) sendAll(fd, body.data(), body.size());
+}
+
+}  // namespace
+
+StaticHttpServer::StaticHttpServer(std::string root) {
+    char resolved[PATH_MAX];
+    _root = ::realpath(root.c_str(), resolved) ? std::string(resolved) : root;
+    while (_root.size() > 1 && _root.back() == '/') _root.pop_back();
+}
+
+StaticHttpServer::~StaticHttpServer() {
+    stop();
+}
+
+bool StaticHttpServer::start(int port, std::string& error) {
+    struct stat st {};
+    if (::stat(_root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "--http-root " + _root + " is not a folder";
+        return false;
+    }
+    _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (_listener < 0) {
+        error = std::string("http socket: ") + std::strerror(errno);
+        return false;
+    }
+    int one = 1;
+    ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (::bind(_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(_listener, 32) != 0) {
+        error = "http server on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(_listener);
+        _listener = -1;
+        return false;
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    _port = ntohs(addr.sin_port);
+    logHttp("http server on 127.0.0.1:%d, root %s", _port, _root.c_str());
+    _acceptor = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void StaticHttpServer::stop() {
+    if (_stopping.exchange(true)) return;
+    if (_acceptor.joinable()) _acceptor.join();
+    // Connections notice the stop within one poll period or one buffer sent.
+    while (_active.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (_listener >= 0) ::close(_listener);
+    _listener = -1;
+}
+
+void StaticHttpServer::acceptLoop() {
+    while (!_stopping.load()) {
+        pollfd p{_listener, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) <= 0) continue;
+        const int fd = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        _active.fetch_add(1);
+        std::thread([this, fd] {
+            serve(fd);
+            _active.fetch_sub(1);
+        }).detach();
+    }
+}
+
+std::string StaticHttpServer::resolve(const std::string& target) const {
+    std::string path = target.substr(0, target.find_first_of("?#"));
+    std::string decoded;
+    if (path.empty() || path[0] != '/' || !decodePath(path, decoded)) return "";
+    // No component may climb out of the root.
+    size_t start = 1;
+    while (start <= decoded.size()) {
+        size_t end = decoded.find('/', start);
+        if (end == std::string::npos) end = decoded.size();
+        if (decoded.compare(start, end - start, "..") == 0 && end - start == 2) return "";
+        start = end + 1;
+    }
+    char resolved[PATH_MAX];
+    if (::realpath((_root + decoded).c_str(), resolved) == nullptr) return "";
+    const std::string full = resolved;
+    // A link inside the root that leads elsewhere is not served either.
+    if (full.compare(0, _root.size() + 1, _root + "/") != 0) return "";
+    struct stat st {};
+    if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    return full;
+}
+
+void StaticHttpServer::serve(int fd) {
+    std::string head;
+    char buffer[2048];
+    int idleMs = 0;
+    while (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxRequestHead && !_stopping.load() &&
+           idleMs < kIdleLimitMs) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) <= 0) {
+            idleMs += kPollMs;
+            continue;
+        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        head.append(buffer, static_cast<size_t>(n));
+    }
+    const size_t lineEnd = head.find("\r\n");
+    const std::string line = head.substr(0, lineEnd);
+    const size_t sp1 = line.find(' ');
+    const size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
+    if (lineEnd == std::string::npos || sp1 == std::string::npos) {
+        if (!head.empty()) sendStatus(fd, 400, "Bad Request");
+        ::close(fd);
+        return;
+    }
+    const std::string method = line.substr(0, sp1);
+    const std::string target =
+        line.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
+    if (method != "GET" && method != "HEAD") {
+        logHttp("http %s %s 405", method.c_str(), target.c_str());
+        sendStatus(fd, 405, "Method Not Allowed");
+        ::close(fd);
+        return;
+    }
+    const std::string file = resolve(target);
+    const int in = file.empty() ? -1 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0) {
+        if (in >= 0) ::close(in);
+        logHttp("http %s %s 404", method.c_str(), target.c_str());
+        sendStatus(fd, 404, "Not Found");
+        ::close(fd);
+        return;
+    }
+    char response[256];
+    const int n = std::snprintf(response, sizeof response,
+                                "HTTP/1.0 200 OK\r\nContent-Type: %s\r\nContent-Length: %lld\r\n"
+                                "Connection: close\r\n\r\n",
+                                contentType(file), static_cast<long long>(st.st_size));
+    bool ok = sendAll(fd, response, static_cast<size_t>(n));
+    if (ok && method == "GET") {
+        ssize_t r = 0;
+        while (ok && !_stopping.load() && (r = ::read(in, buffer, sizeof buffer)) > 0)
+            ok = sendAll(fd, buffer, static_cast<size_t>(r));
+    }
+    logHttp("http %s %s 200 %lld bytes", method.c_str(), target.c_str(), static_cast<long long>(st.st_size));
+    ::close(in);
+    ::close(fd);
+}
+
+}  // namespace devserver
