@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -110,10 +111,26 @@ struct TcpClientWorker {
             s->status = TCP_STATUS_CONNECTED;
         }
         post(s, gen, Notice::Connected);
-        receiveLoop(s, gen);
+        receiveLoop(s, gen, host, port);
     }
 
-    static void receiveLoop(const std::shared_ptr<Shared>& s, uint64_t gen) {
+    // Out of memory while reading (a large frame's buffer): a failed read, never the end of the
+    // process. Everything here may fail again; then the connection just stays quiet.
+    static void outOfMemory(const std::shared_ptr<Shared>& s, uint64_t gen, const std::string& host,
+                            int port) {
+        try {
+            engine::log("TcpClient: out of memory reading from %s:%d", host.c_str(), port);
+        } catch (...) {
+        }
+        s->reader.reset();
+        try {
+            disconnect(s, gen);
+        } catch (...) {
+        }
+    }
+
+    static void receiveLoop(const std::shared_ptr<Shared>& s, uint64_t gen, const std::string& host,
+                            int port) {
         while (s->status.load() == TCP_STATUS_CONNECTED) {
             int fd;
             {
@@ -127,7 +144,12 @@ struct TcpClientWorker {
             {
                 std::lock_guard<std::mutex> state(s->recvStateMutex);
                 if (!s->current(gen) || s->status.load() != TCP_STATUS_CONNECTED) return;
-                receiveStep(s, gen, ready);
+                try {
+                    receiveStep(s, gen, ready);
+                } catch (const std::bad_alloc&) {
+                    outOfMemory(s, gen, host, port);
+                    return;
+                }
                 header = s->reader.readingHeader();
             }
             if (header) std::this_thread::sleep_for(kHeaderPause);
