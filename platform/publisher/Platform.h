@@ -40,6 +40,24 @@ public:
     // Log in again with the login information stored on the device.
     virtual void loginAgain() = 0;
 
+    // Sharing. Platform numbers here: 2 is the first platform (pimora), 1 the second (tovan). The
+    // outcome of a share comes later through the observer (onShareResult); the sends answer nothing.
+    virtual bool isAppInstalled(int platform) { return false; }
+    // A picture file to the first platform.
+    virtual void sharePicture(int scene, const std::string& path) {}
+    // A picture's bytes to the second platform.
+    virtual void sharePictureBytes(int scene, const std::string& mediaTag, const unsigned char* data,
+                                   int length, const std::string& messageExt,
+                                   const std::string& messageAction) {}
+    // An invitation on the first platform.
+    virtual void invite(int scene, const std::string& title, const std::string& description,
+                        const std::string& url, const std::string& imageUrl, int imageUrlLength) {}
+    // An invitation with an image's bytes on the second platform.
+    virtual void inviteBytes(const std::string& title, const std::string& description,
+                             const std::string& mediaTag, const unsigned char* data, int length,
+                             const std::string& messageExt) {}
+    virtual void openUrl(const std::string& url) {}
+
     void setObserver(Observer* observer) { _observer = observer; }
     Observer* getObserver() const { return _observer; }
 

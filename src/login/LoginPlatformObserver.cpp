@@ -1,5 +1,6 @@
 #include "login/LoginPlatformObserver.h"
 
+#include "device/ShareManager.h"
 #include "engine/base/Log.h"
 #include "login/LoginManager.h"
 #include "login/Player.h"
@@ -66,5 +67,8 @@ void LoginPlatformObserver::onWakeup(const std::string& launchFrom) {
 }
 
 void LoginPlatformObserver::onShareResult(bool ok) {
-    engine::log("share result %s is not handled by this build", ok ? "ok" : "fail");
+    if (ok)
+        ShareManager::shareSuccess();
+    else
+        ShareManager::shareFailed();
 }

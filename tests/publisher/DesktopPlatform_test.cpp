@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Log.h"
+
 namespace {
 
 struct Recorder : publisher::Observer {
@@ -95,3 +97,28 @@ TEST_F(DesktopPlatformTest, AnswersQueuedDuringDeliveryWaitForTheNextFrame) {
 }
 
 }  // namespace
+
+TEST_F(DesktopPlatformTest, ShareOperationsAreLoggedAndAnswerNothing) {
+    engine::LogCapture log;
+    const unsigned char bytes[] = {1, 2, 3};
+    EXPECT_TRUE(platform.isAppInstalled(2));
+    EXPECT_TRUE(platform.isAppInstalled(1));
+    platform.sharePicture(1, "/data/share.png");
+    platform.sharePictureBytes(0, "mediaTagName", bytes, 3, "messageExt", "TOVAN_SNS_JUMP_APP");
+    platform.invite(2, "Come", "Play with me", "http://g/i", "http://g/p.png", 14);
+    platform.inviteBytes("Come", "Play", "MSG_INVITE", bytes, 3, "messageext");
+    platform.openUrl("http://forum");
+    std::vector<std::string> expected = {
+        "publisher: app 2 installed",
+        "publisher: app 1 installed",
+        "publisher: share picture 1 /data/share.png",
+        "publisher: share picture bytes 0 mediaTagName 3 messageExt TOVAN_SNS_JUMP_APP",
+        "publisher: invite 2 Come Play with me http://g/i http://g/p.png",
+        "publisher: invite bytes Come Play MSG_INVITE 3 messageext",
+        "publisher: open http://forum",
+    };
+    EXPECT_EQ(log.lines(), expected);
+    EXPECT_FALSE(platform.hasPending());
+    platform.deliverPending();
+    EXPECT_TRUE(recorder.calls.empty());
+}

@@ -27,6 +27,18 @@ public:
     void refreshToken() override;
     void loginAgain() override;
 
+    // Both apps are installed here; each send is logged and answered by nothing (an events file's
+    // "platform share ok|fail" gives the outcome).
+    bool isAppInstalled(int platform) override;
+    void sharePicture(int scene, const std::string& path) override;
+    void sharePictureBytes(int scene, const std::string& mediaTag, const unsigned char* data, int length,
+                           const std::string& messageExt, const std::string& messageAction) override;
+    void invite(int scene, const std::string& title, const std::string& description, const std::string& url,
+                const std::string& imageUrl, int imageUrlLength) override;
+    void inviteBytes(const std::string& title, const std::string& description, const std::string& mediaTag,
+                     const unsigned char* data, int length, const std::string& messageExt) override;
+    void openUrl(const std::string& url) override;
+
     // Results the host reads from its events file; they also become the stored account.
     void deliverLoginSuccess(const Account& account);
     void deliverLoginFail(int type, int result);
