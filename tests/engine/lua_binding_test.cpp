@@ -277,3 +277,44 @@ TEST_F(LuaBindingTest, AHandlerOfACallThatDoesNotRunIsGivenBack) {
     EXPECT_EQ(gadget->value, 3);
     EXPECT_EQ(handlers(), before + 1);
 }
+
+// Inherited methods answer on derived objects with the checks and error texts of the class that binds
+// them; the answer of a type check is remembered per class, so it must never accept an object of
+// another class after a derived one was accepted, nor refuse a derived one after a wrong one.
+TEST_F(LuaBindingTest, InheritedMethodsKeepTheBaseClassChecks) {
+    auto* sub = new SubGadget;
+    engine::LuaStack::pushObject(L, sub, "SubGadget");
+    lua_setglobal(L, "s");
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"s:setValue(4) return s:getValue()", "4"},
+        {"return SubGadget.getValue(s)", "4"},
+        {"return SubGadget.getValue(engine.Director:getInstance())",
+         "error: error in function 'lua_test_Gadget_getValue'.\n     argument #1 is 'engine.Director'; "
+         "'Gadget' expected.\n"},
+        {"return Gadget.getValue(s) .. Gadget.getValue(s)", "44"},
+        {"return SubGadget.sub(g)",
+         "error: error in function 'lua_test_SubGadget_sub'.\n     argument #1 is 'Gadget'; 'SubGadget' "
+         "expected.\n"},
+        {"return tostring(SubGadget.sub(s)) .. tostring(SubGadget.sub(s))", "truetrue"},
+        {"return SubGadget.sub(g)",
+         "error: error in function 'lua_test_SubGadget_sub'.\n     argument #1 is 'Gadget'; 'SubGadget' "
+         "expected.\n"},
+        {"return s:getValue() .. s:add(1)", "45"},
+    };
+    for (const auto& [body, result] : cases) EXPECT_EQ(eval(body), result) << body;
+    sub->release();
+}
+
+// Functions a script adds to a class table, also after the classes were registered, reach the
+// objects of that class and of every class below it.
+TEST_F(LuaBindingTest, FunctionsAScriptAddsToABaseReachDerivedObjects) {
+    auto* sub = new SubGadget;
+    engine::LuaStack::pushObject(L, sub, "SubGadget");
+    lua_setglobal(L, "s");
+    EXPECT_EQ(eval("function Gadget:doubled() return 2 * self:getValue() end"
+                   " g:setValue(3) s:setValue(5) return g:doubled() .. ',' .. s:doubled()"),
+              "6,10");
+    EXPECT_EQ(eval("SubGadget.label = 'sub' return s.label .. tostring(g.label)"), "subnil");
+    EXPECT_EQ(eval("s.own = 1 return s.own .. tostring(rawget(SubGadget, 'own'))"), "1nil");
+    sub->release();
+}

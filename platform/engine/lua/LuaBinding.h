@@ -3,6 +3,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -88,8 +89,14 @@ struct Overload {
     int maxArgs = 0;
     bool isStatic = false;
     // Converts the arguments from `first`, runs the native operation and pushes its results; returns
-    // their count (0 when an argument does not convert).
-    std::function<int(lua_State*, void* self, int first, int argc)> invoke;
+    // their count (0 when an argument does not convert). A plain function over the stored operation:
+    // every script call goes through it.
+    using Thunk = int (*)(const void* target, lua_State*, void* self, int first, int argc);
+    Thunk thunk = nullptr;
+    std::shared_ptr<const void> target;
+    int invoke(lua_State* L, void* self, int first, int argc) const {
+        return thunk(target.get(), L, self, first, argc);
+    }
     std::vector<ParamDoc> params;  // the script arguments after argument 1
     TypeText results = nullptr;    // "" for none
 };
@@ -155,15 +162,18 @@ struct Param {
         if constexpr (HasAbandon<Value<P>, Storage>::value) Value<P>::abandon(L, s);
     }
 };
+// The script's own string, which stays on the stack (and so alive) for the whole call; a number is
+// turned into text in its stack slot, as the runtime does for any string read.
 template <>
 struct Param<const char*> {
-    using Storage = std::string;
+    using Storage = const char*;
     static constexpr int slots = 1;
     static constexpr bool optional = false;
     static bool read(lua_State* L, int index, bool, Storage& s) {
-        return Value<std::string>::get(L, index, s);
+        s = lua_tolstring(L, index, nullptr);
+        return s != nullptr;
     }
-    static const char* pass(Storage& s) { return s.c_str(); }
+    static const char* pass(Storage& s) { return s; }
     static void abandon(lua_State*, Storage&) {}
 };
 template <>
@@ -385,21 +395,35 @@ T* self(void* payload) {
     return fromPayload<std::remove_const_t<T>>(payload);
 }
 
+template <class F>
+Overload::Thunk thunkOf(const F&) {
+    return [](const void* target, lua_State* L, void* payload, int first, int argc) {
+        return (*static_cast<const F*>(target))(L, payload, first, argc);
+    };
+}
+
+template <class R, class... A, class F>
+Overload overloadOf(bool isStatic, F body) {
+    Overload o;
+    o.minArgs = minArgs<A...>;
+    o.maxArgs = maxArgs<A...>;
+    o.isStatic = isStatic;
+    o.thunk = thunkOf(body);
+    o.target = std::make_shared<const F>(std::move(body));
+    o.params = paramDocs<A...>();
+    o.results = &typeText<R>;
+    return o;
+}
+
 // A member function: the object is argument 1.
 template <class F, class R, class... A>
 Overload member(F f, std::type_identity<R(A...)>) {
     using Class = typename Callable<F>::Class;
-    return {minArgs<A...>,
-            maxArgs<A...>,
-            false,
-            [f](lua_State* L, void* payload, int first, int argc) {
-                Class* obj = self<Class>(payload);
-                return Invoker<R, A...>::run(L, first, argc, [&](auto&&... a) -> R {
-                    return (obj->*f)(std::forward<decltype(a)>(a)...);
-                });
-            },
-            paramDocs<A...>(),
-            &typeText<R>};
+    return overloadOf<R, A...>(false, [f](lua_State* L, void* payload, int first, int argc) {
+        Class* obj = self<Class>(payload);
+        return Invoker<R, A...>::run(
+            L, first, argc, [&](auto&&... a) -> R { return (obj->*f)(std::forward<decltype(a)>(a)...); });
+    });
 }
 
 // A function whose first parameter is the object.
@@ -407,31 +431,20 @@ template <class F, class R, class S, class... A>
 Overload withSelf(F f, std::type_identity<R(S, A...)>) {
     static_assert(std::is_pointer_v<S>, "the first parameter of an object method is the object pointer");
     using Class = std::remove_pointer_t<S>;
-    return {minArgs<A...>,
-            maxArgs<A...>,
-            false,
-            [f](lua_State* L, void* payload, int first, int argc) {
-                S obj = self<Class>(payload);
-                return Invoker<R, A...>::run(L, first, argc, [&](auto&&... a) -> R {
-                    return f(obj, std::forward<decltype(a)>(a)...);
-                });
-            },
-            paramDocs<A...>(),
-            &typeText<R>};
+    return overloadOf<R, A...>(false, [f](lua_State* L, void* payload, int first, int argc) {
+        S obj = self<Class>(payload);
+        return Invoker<R, A...>::run(
+            L, first, argc, [&](auto&&... a) -> R { return f(obj, std::forward<decltype(a)>(a)...); });
+    });
 }
 
 // A static method (called on the class table) or a global function.
 template <class F, class R, class... A>
 Overload noSelf(F f, std::type_identity<R(A...)>) {
-    return {minArgs<A...>,
-            maxArgs<A...>,
-            true,
-            [f](lua_State* L, void*, int first, int argc) {
-                return Invoker<R, A...>::run(
-                    L, first, argc, [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); });
-            },
-            paramDocs<A...>(),
-            &typeText<R>};
+    return overloadOf<R, A...>(true, [f](lua_State* L, void*, int first, int argc) {
+        return Invoker<R, A...>::run(L, first, argc,
+                                     [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); });
+    });
 }
 
 template <class F>
