@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base_fixture.h"
 #include "engine/io/FileUtils.h"
 
@@ -56,9 +58,33 @@ TEST_F(FileUtilsTest, CacheHoldsUntilPurged) {
     EXPECT_EQ(fu->getStringFromFile("data/String.xml"), "old");  // the resolved name is cached
     fu->purgeCachedEntries();
     EXPECT_EQ(fu->getStringFromFile("data/String.xml"), "new");
-    EXPECT_EQ(fu->fullPathForFilename("data/missing.xml"), "");
-    download.write("data/missing.xml", "x");
-    EXPECT_TRUE(fu->isFileExist("data/missing.xml"));  // misses are not cached
+    // A miss is remembered as well, until a purge, a change of the search paths or a write through
+    // the file utilities.
+    const struct {
+        const char* name;
+        std::function<void()> forget;
+    } forgets[] = {
+        {"purge", [&] { fu->purgeCachedEntries(); }},
+        {"search paths", [&] { fu->addSearchPath("extra"); }},
+        {"write", [&] { fu->writeStringToFile("y", data.path + "other.txt"); }},
+        {"rename", [&] { fu->renameFile(data.path + "other.txt", data.path + "moved.txt"); }},
+        {"remove", [&] { fu->removeFile(data.path + "moved.txt"); }},
+        {"root", [&] { fu->setDefaultResourceRootPath(assets.path); }},
+    };
+    int n = 0;
+    for (const auto& f : forgets) {
+        const std::string name = "data/missing" + std::to_string(n++) + ".xml";
+        EXPECT_EQ(fu->fullPathForFilename(name), "") << f.name;
+        download.write(name, "x");
+        EXPECT_FALSE(fu->isFileExist(name)) << f.name;
+        f.forget();
+        EXPECT_TRUE(fu->isFileExist(name)) << f.name;
+    }
+    // Absolute names never go through the cache.
+    const std::string absolute = download.path + "late.txt";
+    EXPECT_FALSE(fu->isFileExist(absolute));
+    download.write("late.txt", "x");
+    EXPECT_TRUE(fu->isFileExist(absolute));
 }
 
 TEST_F(FileUtilsTest, SetSearchPathsKeepsTheDefaultLocation) {

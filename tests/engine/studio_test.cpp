@@ -307,6 +307,20 @@ TEST_F(StudioTest, KeysOfTheWrongTypeTakeTheirDefaults) {
     EXPECT_EQ(b->getAnchorPoint().x, 0.5f);
 }
 
+TEST_F(StudioTest, OptionsReadTheSameWhateverTheirNumber) {
+    // Many options (an editor record) and few read alike; a key written twice reads as its first.
+    std::string many = R"("name":"b","x":12,"y":3,"x":99,"text":"first","text":"second")";
+    for (int i = 0; i < 60; ++i) many += ",\"unused" + std::to_string(i) + "\":" + std::to_string(i);
+    for (const std::string& opts : {many, std::string(R"("name":"b","x":12,"y":3,"x":99,"text":"first")")}) {
+        assets.write("l.ExportJson", layout(R"({"classname":"Button","options":{)" + opts + "}}"));
+        auto* b = dynamic_cast<Button*>(reader->widgetFromJsonFile("l.ExportJson"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->getPosition(), Vec2(12, 3));
+        EXPECT_EQ(b->getTitleText(), "first");
+        EXPECT_EQ(b->getName(), "b");
+    }
+}
+
 TEST_F(StudioTest, HostileNestingIsRefused) {
     std::string tree = R"({"classname":"Panel","options":{"name":"leaf"}})";
     for (int i = 0; i < 150; ++i) tree = R"({"classname":"Panel","children":[)" + tree + "]}";

@@ -140,6 +140,8 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
             return candidate;
         }
     }
+    // Misses are remembered too: layouts ask for the same absent files at every load.
+    _fullPathCache.emplace(filename, "");
     return "";
 }
 
@@ -148,6 +150,10 @@ bool FileUtils::isFileExist(const std::string& filename) const {
 }
 
 void FileUtils::purgeCachedEntries() {
+    forgetCachedEntries();
+}
+
+void FileUtils::forgetCachedEntries() const {
     std::lock_guard<std::mutex> lock(_mutex);
     _fullPathCache.clear();
 }
@@ -173,12 +179,17 @@ long FileUtils::getFileSize(const std::string& filename) const {
     return static_cast<long>(st.st_size);
 }
 
+// What is written, removed or renamed through here may be a file the cache knows as absent or present.
 bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
-    return writeWhole(fullPath, data.data(), data.size());
+    const bool ok = writeWhole(fullPath, data.data(), data.size());
+    forgetCachedEntries();
+    return ok;
 }
 
 bool FileUtils::writeDataToFile(const std::vector<unsigned char>& data, const std::string& fullPath) const {
-    return writeWhole(fullPath, data.data(), data.size());
+    const bool ok = writeWhole(fullPath, data.data(), data.size());
+    forgetCachedEntries();
+    return ok;
 }
 
 std::string FileUtils::resolveDirectory(const std::string& dirPath) const {
@@ -208,15 +219,20 @@ bool FileUtils::removeDirectory(const std::string& dirPath) const {
     if (dirPath.empty() || !isDirectory(dirPath)) return false;
     std::error_code ec;
     fs::remove_all(dirPath, ec);
+    forgetCachedEntries();
     return !ec;
 }
 
 bool FileUtils::removeFile(const std::string& path) const {
-    return !path.empty() && ::remove(path.c_str()) == 0;
+    const bool ok = !path.empty() && ::remove(path.c_str()) == 0;
+    forgetCachedEntries();
+    return ok;
 }
 
 bool FileUtils::renameFile(const std::string& oldPath, const std::string& newPath) const {
-    return ::rename(oldPath.c_str(), newPath.c_str()) == 0;
+    const bool ok = ::rename(oldPath.c_str(), newPath.c_str()) == 0;
+    forgetCachedEntries();
+    return ok;
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -260,7 +276,9 @@ bool FileUtils::copyAsset(const std::string& assetName, const std::string& destP
     }
     const fs::path parent = fs::path(destPath).parent_path();
     if (!parent.empty()) createDirectory(parent.string());
-    return writeWhole(destPath, data.data(), data.size());
+    const bool ok = writeWhole(destPath, data.data(), data.size());
+    forgetCachedEntries();
+    return ok;
 }
 
 }  // namespace engine

@@ -9,8 +9,9 @@ namespace engine {
 
 // File access by relative name through an ordered list of search paths. The list starts as the
 // package assets root (the default location); relative search paths lie below that root. Resolved
-// names are cached until purgeCachedEntries() or a change of the list. Directory paths returned end in
-// "/".
+// names, and names found nowhere, are cached until purgeCachedEntries(), a change of the list or a
+// write through this class (whoever writes below a search path some other way purges the cache).
+// Absolute names are always looked up on disk. Directory paths returned end in "/".
 class FileUtils {
 public:
     static FileUtils* getInstance();
@@ -60,6 +61,7 @@ private:
         bool isDefault = false;
     };
     std::string resolveSearchPath(const SearchPath& sp) const;
+    void forgetCachedEntries() const;
     std::string resolveDirectory(const std::string& dirPath) const;
     static std::string withSlash(const std::string& path);
 

@@ -147,9 +147,13 @@ Widget* GUIReader::widgetFromJsonFile(const std::string& fileName) {
         log("GUIReader: layout %s not found", fileName.c_str());
         return nullptr;
     }
-    const std::string text = files->getStringFromFile(fileName);
+    return widgetFromJsonString(files->getStringFromFile(fileName), fileName);
+}
+
+Widget* GUIReader::widgetFromJsonString(std::string text, const std::string& fileName) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    // Parsed in place: the strings stay in the text instead of being copied out.
+    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.data());
     if (doc.HasParseError() || !doc.IsObject()) {
         log("GUIReader: %s is not a JSON layout (%s)", fileName.c_str(),
             doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
@@ -211,6 +215,19 @@ Widget* GUIReader::widgetFromRecord(const rapidjson::Value& record, int depth) {
     }
     const rapidjson::Value* optionsValue = json::getObject(record, "options");
     const rapidjson::Value& options = optionsValue ? *optionsValue : emptyObject();
+    Widget* widget = createWidget(classname, options);
+    if (const rapidjson::Value* children = json::getArray(record, "children")) {
+        for (const auto& child : children->GetArray()) {
+            if (Widget* w = widgetFromRecord(child, depth + 1)) widget->addChild(w, w->getLocalZOrder());
+        }
+        // Lists and pages place their children once all are in.
+        if (auto* panel = dynamic_cast<Layout*>(widget); panel && panel->isLayoutDirty()) panel->doLayout();
+    }
+    return widget;
+}
+
+Widget* GUIReader::createWidget(const std::string& classname, const rapidjson::Value& options) {
+    const json::KeyIndex index(options);
     const std::string className = classNameFor(classname, json::getString(options, "name"));
 
     // Registered classes come first; the editor's own names are the fallback.
@@ -235,14 +252,6 @@ Widget* GUIReader::widgetFromRecord(const rapidjson::Value& record, int depth) {
         reader = readerForType(widget);
         reader->setPropsFromJsonDictionary(widget, options);
         reader->setCustomProps(className, widget, json::getString(options, "customProperty"));
-    }
-
-    if (const rapidjson::Value* children = json::getArray(record, "children")) {
-        for (const auto& child : children->GetArray()) {
-            if (Widget* w = widgetFromRecord(child, depth + 1)) widget->addChild(w, w->getLocalZOrder());
-        }
-        // Lists and pages place their children once all are in.
-        if (auto* panel = dynamic_cast<Layout*>(widget); panel && panel->isLayoutDirty()) panel->doLayout();
     }
     return widget;
 }

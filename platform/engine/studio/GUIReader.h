@@ -22,6 +22,9 @@ public:
     // from its folder. The root records the sheets it loaded (Widget::getLayoutTextureFiles) and the
     // layout's animations are registered under the file name without its folders.
     Widget* widgetFromJsonFile(const std::string& fileName);
+    // The same for a layout's text already read; `fileName` stands for its place (its folder is where
+    // its files are looked up, its name the key of its animations).
+    Widget* widgetFromJsonString(std::string text, const std::string& fileName);
     // The folder (ending in "/", or empty) of the layout being read; readers resolve files against it.
     const std::string& getFilePath() const { return _filePath; }
     Size getFileDesignSize(const std::string& fileName) const;
@@ -34,6 +37,8 @@ public:
 
 private:
     GUIReader() = default;
+    // The widget of one record with its options applied (never null: an unknown class is a panel).
+    Widget* createWidget(const std::string& classname, const rapidjson::Value& options);
     std::vector<std::string> loadSpriteSheets(const rapidjson::Value& doc, const std::string& fileName);
 
     std::string _filePath;

@@ -2,11 +2,85 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine::json {
 
+namespace {
+
+thread_local KeyIndex* t_current = nullptr;
+
+// Objects this small are scanned faster than hashed.
+constexpr rapidjson::SizeType kIndexFrom = 9;
+
+// Option names differ mostly in their length and their last characters ("colorR", "colorG"); a few
+// bytes tell them apart, and a match is confirmed by comparing the whole name.
+uint32_t hashOf(const char* text, size_t length) {
+    if (length == 0) return 0;
+    const auto at = [text](size_t i) { return uint32_t(static_cast<unsigned char>(text[i])); };
+    uint32_t h = uint32_t(length) * 0x9E3779B1u;
+    h ^= at(0) * 0x85EBCA77u;
+    h ^= at(length / 2) * 0xC2B2AE3Du;
+    h ^= at(length - 1) * 0x27D4EB2Fu;
+    if (length > 1) h ^= at(length - 2) * 0x165667B1u;
+    return h ^ (h >> 15);
+}
+
+}  // namespace
+
+KeyIndex::KeyIndex(const rapidjson::Value& object) : _object(&object), _previous(t_current) {
+    t_current = this;
+    if (!object.IsObject() || object.MemberCount() < kIndexFrom) return;
+    size_t capacity = 16;
+    while (capacity < size_t(object.MemberCount()) * 2) capacity *= 2;
+    if (capacity <= _inline.size()) {
+        _slots = _inline.data();
+    } else {
+        _heap.assign(capacity, nullptr);
+        _slots = _heap.data();
+    }
+    _mask = capacity - 1;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it) {
+        if (!it->name.IsString()) continue;
+        const char* name = it->name.GetString();
+        const size_t length = it->name.GetStringLength();
+        size_t slot = hashOf(name, length) & _mask;
+        bool duplicate = false;
+        while (_slots[slot]) {
+            const auto& other = _slots[slot]->name;
+            if (other.GetStringLength() == length && std::memcmp(other.GetString(), name, length) == 0) {
+                duplicate = true;
+                break;
+            }
+            slot = (slot + 1) & _mask;
+        }
+        if (!duplicate) _slots[slot] = &*it;
+    }
+}
+
+KeyIndex::~KeyIndex() {
+    t_current = _previous;
+}
+
+const KeyIndex* KeyIndex::forObject(const rapidjson::Value& object) {
+    for (const KeyIndex* index = t_current; index; index = index->_previous)
+        if (index->_object == &object) return index->_slots ? index : nullptr;
+    return nullptr;
+}
+
+const rapidjson::Value* KeyIndex::find(const char* key) const {
+    const size_t length = std::strlen(key);
+    for (size_t slot = hashOf(key, length) & _mask; _slots[slot]; slot = (slot + 1) & _mask) {
+        const auto& name = _slots[slot]->name;
+        if (name.GetStringLength() == length && std::memcmp(name.GetString(), key, length) == 0)
+            return &_slots[slot]->value;
+    }
+    return nullptr;
+}
+
 const rapidjson::Value* member(const rapidjson::Value& object, const char* key) {
     if (!object.IsObject()) return nullptr;
+    if (const KeyIndex* index = KeyIndex::forObject(object)) return index->find(key);
     auto it = object.FindMember(key);
     return it == object.MemberEnd() ? nullptr : &it->value;
 }
