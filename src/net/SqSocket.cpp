@@ -34,6 +34,7 @@ bool SqSocket::Create(int family, int type, int protocol) {
 }
 
 bool SqSocket::Connect(const char* host, unsigned short port) {
+    _lastError = 0;
     if (_fd < 0 || !host) return false;
     sockaddr_storage ss{};
     socklen_t len = 0;
@@ -49,7 +50,13 @@ bool SqSocket::Connect(const char* host, unsigned short port) {
     } else {
         return false;
     }
-    int rc = ::connect(_fd, reinterpret_cast<sockaddr*>(&ss), len);
+    return Connect(reinterpret_cast<sockaddr*>(&ss), len);
+}
+
+bool SqSocket::Connect(const sockaddr* address, unsigned int length) {
+    _lastError = 0;
+    if (_fd < 0 || !address) return false;
+    int rc = ::connect(_fd, address, static_cast<socklen_t>(length));
     if (rc < 0 && errno == EINTR) {
         // An interrupted connect goes on in the background: wait for its outcome instead of restarting it.
         pollfd p{_fd, POLLOUT, 0};
@@ -57,9 +64,17 @@ bool SqSocket::Connect(const char* host, unsigned short port) {
         }
         int err = 0;
         socklen_t errLen = sizeof err;
-        rc = rc == 1 && ::getsockopt(_fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0 ? 0 : -1;
+        if (rc == 1 && ::getsockopt(_fd, SOL_SOCKET, SO_ERROR, &err, &errLen) == 0 && err == 0) {
+            rc = 0;
+        } else {
+            errno = err ? err : errno;
+            rc = -1;
+        }
     }
-    if (rc != 0) return false;
+    if (rc != 0) {
+        _lastError = errno;
+        return false;
+    }
     // Set only now: on Linux the send timeout would also cut a connect short, and a connect has no limit
     // of its own. From here a write that makes no progress for this long fails with EAGAIN.
     int ms = g_sendTimeoutMs;

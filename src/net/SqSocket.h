@@ -18,6 +18,10 @@ public:
     bool Create(int family, int type, int protocol);
     // Connects the descriptor made by Create to host (a numeric address of that family) and port.
     bool Connect(const char* host, unsigned short port);
+    // Connects to a resolved address as it stands (family, address, port, IPv6 scope).
+    bool Connect(const struct sockaddr* address, unsigned int length);
+    // errno of the last failed Connect (0 when the address could not be used at all).
+    int lastError() const { return _lastError; }
     int Select() { return Select(_fd); }
     // The same wait on a descriptor the caller does not own; a descriptor closed meanwhile reports
     // an error or a spurious readiness, which the caller re-checks under its own lock.
@@ -41,4 +45,5 @@ public:
 
 private:
     int _fd = -1;
+    int _lastError = 0;
 };

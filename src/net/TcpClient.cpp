@@ -91,14 +91,23 @@ struct TcpClientWorker {
     static void run(std::shared_ptr<Shared> s, uint64_t gen, std::string host, int port, bool testMode) {
         TcpSocket socket;
         std::string header;
-        // A host name too long for the gateway header refuses the connect rather than send a cut header.
-        bool ok = (testMode || formatKestrovaHeader(host.c_str(), port, header)) &&
-                  socket.connect(host.c_str(), static_cast<unsigned short>(port));
+        std::string failure;
+        bool ok = false;
+        if (port < 1 || port > 65535) {
+            failure = "connect to " + host + ": port " + std::to_string(port) + " is out of range";
+        } else if (testMode || formatKestrovaHeader(host.c_str(), port, header)) {
+            // A host name too long for the gateway header refuses the connect rather than send a cut header.
+            ok = socket.connect(host.c_str(), static_cast<unsigned short>(port));
+            if (!ok)
+                failure =
+                    "connect to " + host + ":" + std::to_string(port) + " failed: " + socket.failureText();
+        }
         if (ok && !testMode) sendKestrovaHeader(&socket, host.c_str(), port);
         {
             std::lock_guard<std::mutex> state(s->recvStateMutex);
             if (!s->current(gen)) return;  // superseded: `socket` closes its own descriptor
             if (!ok) {
+                if (!failure.empty()) engine::log("%s", failure.c_str());
                 s->status = TCP_STATUS_CLOSED;
                 post(s, gen, Notice::ConnectFailed);
                 return;

@@ -5,7 +5,10 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <system_error>
 
 #include "engine/base/Log.h"
 
@@ -20,47 +23,62 @@ struct AddrInfoList {
     }
 };
 
-// Numeric text of one resolved address, for SqSocket::Connect.
-std::string numericHost(const addrinfo* ai) {
-    char text[INET6_ADDRSTRLEN] = {};
-    const void* addr =
-        ai->ai_family == AF_INET6
-            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(ai->ai_addr)->sin6_addr)
-            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
-    return ::inet_ntop(ai->ai_family, addr, text, sizeof text) ? text : "";
-}
-
+// One resolved address, kept whole: family, address, port and the IPv6 scope of a link-local one.
 struct Choice {
     int family = 0, type = 0, protocol = 0;
-    std::string address;
-    bool valid() const { return !address.empty(); }
+    sockaddr_storage address{};
+    socklen_t length = 0;
+    bool valid() const { return length > 0; }
 };
 
 Choice choiceOf(const addrinfo* ai) {
-    if (!ai) return {};
-    return {ai->ai_family, ai->ai_socktype, ai->ai_protocol, numericHost(ai)};
+    Choice c;
+    if (!ai || !ai->ai_addr || ai->ai_addrlen > sizeof c.address) return c;
+    c.family = ai->ai_family;
+    c.type = ai->ai_socktype;
+    c.protocol = ai->ai_protocol;
+    std::memcpy(&c.address, ai->ai_addr, ai->ai_addrlen);
+    c.length = ai->ai_addrlen;
+    return c;
 }
 
 // The IPv4 fallback resolves through getaddrinfo restricted to IPv4 (gethostbyname is not thread-safe,
-// and two connection workers may resolve at once).
-std::string fallbackIpv4(const char* host) {
+// and two connection workers may resolve at once); host itself when it is dotted IPv4 text.
+Choice fallbackIpv4(const char* host, unsigned short port) {
+    Choice c;
+    c.family = AF_INET;
+    c.type = SOCK_STREAM;
+    auto* a = reinterpret_cast<sockaddr_in*>(&c.address);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     AddrInfoList list;
+    bool found = false;
     if (::getaddrinfo(host, nullptr, &hints, &list.head) == 0) {
-        for (addrinfo* ai = list.head; ai; ai = ai->ai_next) {
-            if (ai->ai_family == AF_INET) return numericHost(ai);
+        for (addrinfo* ai = list.head; ai && !found; ai = ai->ai_next) {
+            if (ai->ai_family == AF_INET && ai->ai_addrlen >= sizeof(sockaddr_in)) {
+                *a = *reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
+                found = true;
+            }
         }
     }
-    return host;
+    if (!found && ::inet_pton(AF_INET, host, &a->sin_addr) != 1) return Choice{};
+    a->sin_family = AF_INET;
+    a->sin_port = htons(port);
+    c.length = sizeof(sockaddr_in);
+    return c;
 }
 
 }  // namespace
 
-bool TcpSocket::connectAttempt(int family, int type, int protocol, const char* address) {
-    if (!_socket.Create(family, type, protocol)) return false;
-    if (_socket.Connect(address, _port)) return true;
+bool TcpSocket::connectAttempt(int family, int type, int protocol, const sockaddr* address,
+                               unsigned int length) {
+    if (!_socket.Create(family, type, protocol)) {
+        _failure = errno;
+        return false;
+    }
+    if (_socket.Connect(address, length)) return true;
+    _failure = _socket.lastError();
     _socket.Close();
     return false;
 }
@@ -68,9 +86,14 @@ bool TcpSocket::connectAttempt(int family, int type, int protocol, const char* a
 bool TcpSocket::connect(const char* host, unsigned short port) {
     close();
     _port = port;
+    _failure = 0;
+    _resolverFailure.clear();
     if (!host) return false;
     // Made first so that a resolution failure still has a socket for the fallback.
-    if (!_socket.Create(AF_INET, SOCK_STREAM, 0)) return false;
+    if (!_socket.Create(AF_INET, SOCK_STREAM, 0)) {
+        _failure = errno;
+        return false;
+    }
 
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -82,6 +105,7 @@ bool TcpSocket::connect(const char* host, unsigned short port) {
     int rc = ::getaddrinfo(host, service, &hints, &list.head);
     if (rc != 0) {
         engine::log("getaddrinfo %s error %s", host, ::gai_strerror(rc));
+        _resolverFailure = ::gai_strerror(rc);
     } else {
         const addrinfo *lastV4 = nullptr, *lastV6 = nullptr, *last = nullptr;
         for (const addrinfo* ai = list.head; ai; ai = ai->ai_next) {
@@ -92,15 +116,27 @@ bool TcpSocket::connect(const char* host, unsigned short port) {
         Choice first = choiceOf(lastV4 ? lastV4 : last), second = choiceOf(lastV6);
         _socket.Close();
         for (const Choice* c : {&first, &second}) {
-            if (c->valid() && connectAttempt(c->family, c->type, c->protocol, c->address.c_str())) {
+            if (c->valid() && connectAttempt(c->family, c->type, c->protocol,
+                                             reinterpret_cast<const sockaddr*>(&c->address), c->length)) {
                 _connectState = 1;
                 return true;
             }
         }
     }
-    std::string address = fallbackIpv4(host);
-    _connectState = connectAttempt(AF_INET, SOCK_STREAM, 0, address.c_str()) ? 1 : 0;
+    Choice fallback = fallbackIpv4(host, port);
+    _connectState = fallback.valid() && connectAttempt(AF_INET, SOCK_STREAM, 0,
+                                                       reinterpret_cast<const sockaddr*>(&fallback.address),
+                                                       fallback.length)
+                        ? 1
+                        : 0;
+    if (!_connectState) _socket.Close();
     return _connectState == 1;
+}
+
+std::string TcpSocket::failureText() const {
+    if (_failure) return std::error_code(_failure, std::generic_category()).message();
+    if (!_resolverFailure.empty()) return _resolverFailure;
+    return "no usable address";
 }
 
 void TcpSocket::close() {

@@ -22,17 +22,22 @@ public:
     int32_t recv(char* buf, int32_t size, int32_t flags);
     int select();
     int connectState() const { return _connectState; }
+    // Why the last connect failed, as the system words it ("Connection refused", ...).
+    std::string failureText() const;
 
     // Hands the connected descriptor to `to` (which closes its own first); this socket is left closed.
     void moveTo(TcpSocket& to);
     int descriptor() const { return _socket.fd(); }
 
 private:
-    bool connectAttempt(int family, int type, int protocol, const char* address);
+    bool connectAttempt(int family, int type, int protocol, const struct sockaddr* address,
+                        unsigned int length);
 
     SqSocket _socket;
     int _connectState = 0;
     unsigned short _port = 0;
+    int _failure = 0;              // errno of the last failed attempt
+    std::string _resolverFailure;  // the resolver's text when resolution failed
 };
 
 // The gateway's routing header: "brq_l7_forward\r\nHost:%s:%d\r\n\r\n". False when it would not fit the

@@ -209,11 +209,29 @@ TEST_F(ClientFixture, SendOnAClosedConnectionIsRefusedAtOnce) {
 }
 
 TEST_F(ClientFixture, ConnectFailureIsReportedAndDeliveryUnscheduled) {
-    client->init("127.0.0.1", closedPort());
+    int port = closedPort();
+    client->init("127.0.0.1", port);
+    engine::LogCapture log;
     client->start();
     ASSERT_TRUE(runFramesUntil([&] { return listener.count("failed") == 1; }));
     EXPECT_EQ(client->getStatus(), TCP_STATUS_CLOSED);
     EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isScheduled("TcpClient::deliver", client));
+    // Said once, with the system's reason.
+    EXPECT_EQ(log.count("connect to 127.0.0.1:" + std::to_string(port) + " failed: Connection refused"), 1u);
+    EXPECT_EQ(log.count("connect to "), 1u);
+}
+
+// The port is never cut to 16 bits: 65536 + P would otherwise reach the server on P.
+TEST_F(ClientFixture, APortOutOfRangeIsAFailedConnect) {
+    for (int port : {65536 + server.port(), 0, -1}) {
+        listener.events.clear();
+        engine::LogCapture log;
+        client->init("127.0.0.1", port);
+        client->start();
+        ASSERT_TRUE(runFramesUntil([&] { return listener.count("failed") == 1; })) << port;
+        EXPECT_TRUE(log.contains("connect to 127.0.0.1: port " + std::to_string(port) + " is out of range"));
+    }
+    EXPECT_FALSE(server.pending(100));
 }
 
 TEST_F(ClientFixture, GatewayHeaderTooLongRefusesTheConnect) {
