@@ -40,10 +40,14 @@ if(CITADEL_SANITIZE)
   add_link_options(-fsanitize=${CITADEL_SANITIZE})
 endif()
 
-# citadel_library(NAME DIR <folder> [DEPS ...]): a static library from every .cpp under DIR.
+# citadel_library(NAME DIR <folder> [EXCLUDE <subfolder>...] [DEPS ...]): a static library from every
+# .cpp under DIR, leaving out the subfolders that are libraries of their own.
 function(citadel_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;INCLUDES;DEFINES" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;INCLUDES;DEFINES;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${ARG_DIR}/${sub}/")
+  endforeach()
   if(NOT srcs)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${ARG_INCLUDES})

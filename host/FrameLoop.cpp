@@ -91,8 +91,8 @@ void deliverPlatform(const HostEvent& event) {
 
 }  // namespace
 
-FrameLoop::FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits)
-    : _app(app), _events(std::move(events)), _limits(limits) {}
+FrameLoop::FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits, Hooks hooks)
+    : _app(app), _events(std::move(events)), _limits(limits), _hooks(std::move(hooks)) {}
 
 void FrameLoop::requestStop() {
     g_stopRequested = 1;
@@ -165,9 +165,11 @@ int64_t FrameLoop::run() {
 
         ++frame;
         if (!deliverEvents(frame)) break;
+        if (_hooks.before && !_hooks.before(frame)) break;
         const float dt = std::chrono::duration<float>(now - previous).count();
         previous = now;
         if (director->isAnimating() && !director->isEnded()) director->mainLoop(dt);
+        if (_hooks.after && !_hooks.after(frame)) break;
 
         const bool framesDone = _limits.frames && frame >= *_limits.frames;
         const bool timeDone = _limits.seconds &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,14 @@ public:
         std::optional<double> seconds;
     };
 
-    FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits);
+    // Called every tick: `before` after the frame's event lines and before the engine's frame,
+    // `after` once the frame is done; either ends the run by returning false.
+    struct Hooks {
+        std::function<bool(int64_t frame)> before;
+        std::function<bool(int64_t frame)> after;
+    };
+
+    FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits, Hooks hooks = {});
 
     // Runs until a limit, a quit line, the engine's end or a stop request; returns the frames ticked.
     int64_t run();
@@ -36,4 +44,5 @@ private:
     std::vector<HostEvent> _events;
     size_t _next = 0;
     Limits _limits;
+    Hooks _hooks;
 };

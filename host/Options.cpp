@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -77,6 +78,29 @@ bool setPublisher(HostOptions& o, const std::string& v, std::string& error) {
     return true;
 }
 
+// FRAME:FILE.png, FRAME from 1.
+bool addSnapshot(HostOptions& o, const std::string& v, std::string& error) {
+    const auto colon = v.find(':');
+    int64_t frame = 0;
+    const std::string file = colon == std::string::npos ? std::string() : v.substr(colon + 1);
+    auto endsWithPng = [](const std::string& f) {
+        if (f.size() <= 4) return false;
+        std::string ext = f.substr(f.size() - 4);
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return ext == ".png";
+    };
+    if (colon == std::string::npos || !parseInt(v.substr(0, colon), frame) || !endsWithPng(file)) {
+        error = "wants FRAME:FILE.png, e.g. 60:login.png";
+        return false;
+    }
+    if (frame < 1) {
+        error = "wants a FRAME of 1 or more (frames count from 1)";
+        return false;
+    }
+    o.snapshots.emplace_back(frame, file);
+    return true;
+}
+
 const OptionSpec kOptions[] = {
     {"assets", "DIR", "the game's package assets (default: the bundled demo)", text(&HostOptions::assets)},
     {"data", "DIR", "the writable path (default: $XDG_DATA_HOME/citadel/ or ~/.local/share/citadel/)",
@@ -100,6 +124,10 @@ const OptionSpec kOptions[] = {
      "run the Java side in a JVM of this process with DIR as its class path (default: the desktop Java side, "
      "which logs every call)",
      text(&HostOptions::javaClasspath)},
+    {"snapshot", "FRAME:FILE.png", "after frame FRAME is drawn, write it to FILE.png (repeatable)",
+     addSnapshot},
+    {"window", "", "show every frame in a window (SDL2): the mouse touches, Escape is the back key",
+     [](HostOptions& o, const std::string&, std::string&) { return o.window = true; }},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };
@@ -119,7 +147,9 @@ std::string usageText() {
         if (!entry.value.empty()) out += " " + std::string(entry.value);
         out += "]";
     }
-    out += "\n\nRuns a game (scripts, layouts and data below the assets folder) with a headless engine.\n\n";
+    out +=
+        "\n\nRuns a game (scripts, layouts and data below the assets folder) with a headless engine;\n"
+        "frames are drawn (in software) only for --snapshot and --window.\n\n";
     for (const auto& entry : kOptions) {
         std::string left = "  --" + std::string(entry.name);
         if (!entry.value.empty()) left += " " + std::string(entry.value);
@@ -137,8 +167,9 @@ std::string usageText() {
         "  FRAME platform refresh-ok OPENID TOKEN PAYTOKEN REFRESHTOKEN PF PFKEY\n"
         "  FRAME platform wakeup [LAUNCHFROM]\n"
         "  FRAME platform share ok|fail\n"
-        "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file,\n"
-        "1 with --strict when the run had script errors, failed panel loads or no first script.\n";
+        "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
+        "snapshot that cannot be written, a frame too large to draw or --window without a display; 1 with\n"
+        "--strict when the run had script errors, failed panel loads or no first script.\n";
     return out;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The host's command line (see --help).
 struct HostOptions {
@@ -19,6 +21,8 @@ struct HostOptions {
     std::string logFile;
     bool strict = false;
     std::string javaClasspath;
+    std::vector<std::pair<int64_t, std::string>> snapshots;  // frame, PNG file
+    bool window = false;
     bool help = false;
 };
 

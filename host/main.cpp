@@ -14,6 +14,7 @@
 #include "EventScript.h"
 #include "FrameLoop.h"
 #include "JavaStart.h"
+#include "FrameOutput.h"
 #include "Options.h"
 #include "StrictRun.h"
 #include "TextNumbers.h"
@@ -179,17 +180,33 @@ int main(int argc, char** argv) {
     if (!prepareRun(options, events, error)) return fail(error);
     if (!options.logFile.empty()) engine::setLogFile(options.logFile);
 
+    // Pixels only when something wants them; a frame too large for memory is refused here.
+    FrameOutput output;
+    if (!output.prepare(options.snapshots, options.window, int(options.frameWidth), int(options.frameHeight),
+                        error))
+        return fail(error);
+
     std::optional<StrictRun> strict;
     if (options.strict) strict.emplace();
     installStopSignals();
     addExitSteps(strict);
+    engine::addExitStep("frame output", [&output] {
+        output.finish();
+        engine::setExitStatus(output.exitStatus());
+    });
     setUpEngine(options);
     if (!startJavaSide(options, error)) return fail(error);
-    engine::androidLog("main", "appInit");
     GameApplication app;
+    if (!output.openWindow(app, error)) return fail(error);
+    engine::androidLog("main", "appInit");
     app.setVersionName(options.appVersion);
     app.onLaunch();
     if (!checkFirstScript() && strict) strict->firstScriptMissing();
-    FrameLoop(app, std::move(events), {options.frames, options.seconds}).run();
+    FrameLoop::Hooks hooks;
+    if (output.active()) {
+        hooks.before = [&](int64_t frame) { return output.beforeFrame(frame); };
+        hooks.after = [&](int64_t frame) { return output.afterFrame(frame); };
+    }
+    FrameLoop(app, std::move(events), {options.frames, options.seconds}, hooks).run();
     return engine::runExitSteps();
 }

@@ -3,11 +3,13 @@
 #include <png.h>
 
 #include <cstring>
+#include <set>
 #include <utility>
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 
@@ -80,7 +82,10 @@ bool Texture2D::initWithImageFile(const std::string& fullPath) {
         log("Texture2D: cannot read image %s", fullPath.c_str());
         return false;
     }
-    return initWithData(data.data(), data.size(), fullPath);
+    _fromFile = true;
+    const bool ok = initWithData(data.data(), data.size(), fullPath);
+    _bytes.clear();
+    return ok;
 }
 
 bool Texture2D::initWithData(const unsigned char* data, size_t length, const std::string& name) {
@@ -99,7 +104,58 @@ bool Texture2D::initWithData(const unsigned char* data, size_t length, const std
     png_image_free(&image);
     _pixelFormat = resolvePixelFormat(_hasAlpha);
     _path = name;
+    if (!_fromFile) _bytes.assign(data, data + length);
+    _image.reset();
+    _decodeTried = false;
     return true;
+}
+
+namespace {
+
+ChannelBits channelBits(Texture2D::PixelFormat format) {
+    using F = Texture2D::PixelFormat;
+    switch (format) {
+        case F::RGBA4444:
+            return {4, 4, 4, 4, false};
+        case F::RGB5A1:
+            return {5, 5, 5, 1, false};
+        case F::RGB565:
+            return {5, 6, 5, 0, false};
+        case F::RGB888:
+            return {8, 8, 8, 0, false};
+        case F::AI88:
+            return {8, 8, 8, 8, true};
+        case F::A8:
+            return {0, 0, 0, 8, true};
+        case F::I8:
+            return {8, 8, 8, 0, true};
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+const Image* Texture2D::getImage() {
+    if (_decodeTried) return _image.get();
+    _decodeTried = true;
+    std::vector<unsigned char> fileBytes;
+    const std::vector<unsigned char>* bytes = &_bytes;
+    if (_fromFile) {
+        fileBytes = FileUtils::getInstance()->getDataFromFile(_path);
+        bytes = &fileBytes;
+    }
+    auto image = std::make_unique<Image>();
+    std::string error;
+    if (!decodePng(bytes->data(), bytes->size(), *image, error)) {
+        // Said once per file, however many textures or frames show it.
+        static std::set<std::string> reported;
+        if (reported.insert(_path).second) log("render: cannot decode %s", _path.c_str());
+        return nullptr;
+    }
+    quantise(*image, channelBits(_pixelFormat));
+    _image = std::move(image);
+    return _image.get();
 }
 
 }  // namespace engine

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
 namespace engine {
+
+struct Image;
 
 // An image's GPU-side stand-in: nothing is uploaded, but size, format and memory cost are real, read
 // from the PNG header through libpng.
@@ -43,6 +47,11 @@ public:
     // The full path it was loaded from (the cache's key).
     const std::string& getPath() const { return _path; }
 
+    // The pixels as the device would show them, quantised to the pixel format; decoded on first use
+    // (only drawing asks). Null when the image does not decode ("render: cannot decode FILE", logged
+    // once per file).
+    const Image* getImage();
+
 protected:
     Texture2D() = default;
 
@@ -52,6 +61,10 @@ private:
     bool _hasAlpha = false;
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     std::string _path;
+    std::vector<unsigned char> _bytes;  // kept only for an image made from memory
+    std::unique_ptr<Image> _image;
+    bool _decodeTried = false;
+    bool _fromFile = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/base/GLView.h"
 #include "engine/base/Scheduler.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -105,9 +106,29 @@ void Director::mainLoop(float dt) {
     _scheduler->update(dt);
     if (_nextScene) setNextScene();
     if (_runningScene) _runningScene->visit();
+    if (_drawRequested && _renderer) drawScene();
+    _drawRequested = false;
     ++_totalFrames;
     if (_ended) purgeScenes();
     AutoreleasePool::getInstance()->clear();
+}
+
+void Director::drawScene() {
+    if (!_renderer) return;
+    _renderer->clear(Color4B{0, 0, 0, 255});
+    ++_drawnFrames;
+    if (!_runningScene) return;
+    // Design units to frame pixels: the view's scale and viewport, with the frame's rows running down.
+    DrawState root;
+    if (_view) {
+        const Rect vp = _view->getViewPortRect();
+        const float frameHeight = float(_renderer->height());
+        root.transform = AffineTransform{_view->getScaleX(), 0.f, 0.f, -_view->getScaleY(), vp.origin.x,
+                                         frameHeight - vp.origin.y};
+    } else {
+        root.transform = AffineTransform{1.f, 0.f, 0.f, -1.f, 0.f, float(_renderer->height())};
+    }
+    _runningScene->visitDraw(*_renderer, root);
 }
 
 void Director::purgeScenes() {
@@ -164,6 +185,9 @@ void Director::reset() {
     _animationInterval = 1.0 / 60;
     _deltaTime = 0;
     _totalFrames = 0;
+    _drawnFrames = 0;
+    _drawRequested = false;
+    _renderer = nullptr;
     _actionManager->removeAllActions();
     _eventDispatcher->removeAllEventListeners();
     _eventDispatcher->resetTouches();

@@ -10,12 +10,14 @@ namespace engine {
 class ActionManager;
 class EventDispatcher;
 class GLView;
+class Renderer;
 class Scene;
 class Scheduler;
 
 // Owns the scene stack and the frame. One frame, mainLoop(dt): the scheduler (callbacks and actions,
 // then the main-thread queue), the scene switch asked for during the frame (the old scene exits here),
-// drawing (nothing), then the autorelease pool. The host delivers the frame's events before mainLoop.
+// the scene's visit and, when pixels were asked for, its drawing into the renderer, then the
+// autorelease pool. The host delivers the frame's events before mainLoop.
 class Director {
 public:
     static Director* getInstance();
@@ -41,6 +43,17 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     float getDeltaTime() const { return _deltaTime; }
     unsigned getTotalFrames() const { return _totalFrames; }
+
+    // Where frames are drawn (not owned; null: nowhere). Drawing costs nothing until it is asked for:
+    // requestDraw() makes the next mainLoop rasterise the running scene into the renderer, sized to the
+    // view's frame and mapped from design units by the view's policy.
+    void setRenderer(Renderer* renderer) { _renderer = renderer; }
+    Renderer* getRenderer() const { return _renderer; }
+    void requestDraw() { _drawRequested = true; }
+    bool isDrawRequested() const { return _drawRequested; }
+    // Rasterises the running scene now (a black frame without one).
+    void drawScene();
+    unsigned getDrawnFrames() const { return _drawnFrames; }
 
     void setOpenGLView(GLView* view);  // retained
     GLView* getOpenGLView() const { return _view; }
@@ -70,6 +83,9 @@ private:
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     GLView* _view = nullptr;
+    Renderer* _renderer = nullptr;
+    bool _drawRequested = false;
+    unsigned _drawnFrames = 0;
     std::vector<Scene*> _sceneStack;  // retained
     Scene* _runningScene = nullptr;   // retained
     Scene* _nextScene = nullptr;      // weak; always on the stack

@@ -1,6 +1,10 @@
 #include "engine/nodes/Label.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/render/GlyphCache.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -65,6 +69,58 @@ void Label::updateContent() {
         widest = std::max(widest, TextMetrics::lineWidth(line, _fontName, _fontSize));
     _textSize = Size(widest, float(_lines.size()) * getLineHeight());
     setContentSize(Size(_width > 0 ? _width : _textSize.width, _height > 0 ? _height : _textSize.height));
+}
+
+void Label::draw(Renderer& renderer, const DrawState& state) {
+    if (_lines.empty() || _fontSize <= 0) return;
+    const Color4B tint{uint8_t(_textColor.r * state.color.r / 255), uint8_t(_textColor.g * state.color.g / 255),
+                       uint8_t(_textColor.b * state.color.b / 255), uint8_t(_textColor.a * state.opacity / 255)};
+    if (tint.a == 0) return;
+    const AffineTransform& t = state.transform;
+    // Glyphs are rendered at the size they cover in the frame, so scaled text stays sharp.
+    const float scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    if (!(scale > 0)) return;
+    const float pixelSize = _fontSize * scale;
+    // Upright and unstretched (the frame's y runs down): glyphs go on whole pixels as rendered.
+    const bool upright = std::fabs(t.b) < 1e-4f && std::fabs(t.c) < 1e-4f && t.a > 0 && t.d < 0 &&
+                         std::fabs(t.a + t.d) < 1e-3f * t.a;
+    const std::string fontFile = TextMetrics::resolveFontFile(_fontName);
+    const float lineHeight = getLineHeight();
+    const float ascent = TextMetrics::ascender(_fontName, _fontSize);
+    const float blockHeight = float(_lines.size()) * lineHeight;
+    const float boxWidth = _contentSize.width, boxHeight = _contentSize.height;
+    float top = boxHeight;
+    if (_vAlignment == TextVAlignment::CENTER) top = boxHeight - (boxHeight - blockHeight) / 2;
+    if (_vAlignment == TextVAlignment::BOTTOM) top = blockHeight;
+
+    std::vector<TextMetrics::GlyphPlace> places;
+    for (size_t i = 0; i < _lines.size(); ++i) {
+        const std::string& line = _lines[i];
+        if (line.empty()) continue;
+        float x = 0;
+        if (_hAlignment != TextHAlignment::LEFT) {
+            const float room = boxWidth - TextMetrics::lineWidth(line, _fontName, _fontSize);
+            x = _hAlignment == TextHAlignment::CENTER ? room / 2 : room;
+        }
+        const float baseline = top - float(i) * lineHeight - ascent;
+        TextMetrics::placeGlyphs(line, _fontName, _fontSize, places);
+        for (const auto& place : places) {
+            const GlyphCache::Glyph* g = renderer.glyphs().glyph(fontFile, pixelSize, place.codepoint);
+            if (!g) continue;
+            if (upright) {
+                const Vec2 pen = t.apply(Vec2(x + place.x, baseline));
+                renderer.blitImage(g->image, int(std::lround(pen.x)) + g->left, int(std::lround(pen.y)) - g->top,
+                                   tint);
+                continue;
+            }
+            // Turned or stretched: the glyph's image as a quad in the label's space.
+            const float gx = x + place.x + float(g->left) / scale, gy = baseline + float(g->top) / scale;
+            const float gw = float(g->image.width) / scale, gh = float(g->image.height) / scale;
+            renderer.drawImage(g->image, QuadCorner{t.apply(Vec2(gx, gy - gh)), 0.f, 1.f},
+                               QuadCorner{t.apply(Vec2(gx + gw, gy - gh)), 1.f, 1.f},
+                               QuadCorner{t.apply(Vec2(gx, gy)), 0.f, 0.f}, tint);
+        }
+    }
 }
 
 }  // namespace engine

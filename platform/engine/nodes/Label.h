@@ -45,6 +45,10 @@ public:
     float getLineHeight() const;
     Size getTextSize() const { return _textSize; }
 
+    // The lines with FreeType glyphs of the font, aligned in the content size, in the text colour
+    // times the node's colour and opacity.
+    void draw(Renderer& renderer, const DrawState& state) override;
+
 protected:
     Label() = default;
     void updateContent();

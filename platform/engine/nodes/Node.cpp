@@ -416,11 +416,44 @@ void Node::unscheduleAllCallbacks() {
 
 void Node::visit() {
     if (!_visible) return;
-    const std::vector<Node*>& children = getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->_localZOrder < 0; ++i) children[i]->visit();
-    draw();
-    for (; i < children.size(); ++i) children[i]->visit();
+    for (Node* child : getChildren()) child->visit();
+}
+
+DrawState Node::drawStateUnder(const DrawState& parent) const {
+    DrawState s;
+    s.transform = parent.transform.concat(getNodeToParentTransform());
+    s.color = Color3B{uint8_t(parent.color.r * _color.r / 255), uint8_t(parent.color.g * _color.g / 255),
+                      uint8_t(parent.color.b * _color.b / 255)};
+    s.opacity = uint8_t(parent.opacity * _opacity / 255);
+    return s;
+}
+
+void Node::visitDraw(Renderer& renderer, const DrawState& parent) {
+    if (!_visible) return;
+    const DrawState state = drawStateUnder(parent);
+    if (state.opacity == 0) return;
+    drawInOrder(renderer, state, getChildren(), nullptr);
+}
+
+void Node::drawInOrder(Renderer& renderer, const DrawState& state, const std::vector<Node*>& children,
+                       const std::vector<Node*>* more) {
+    // Copies: a draw hook may not change the tree, but a copy keeps a mistake from crashing the walk.
+    const std::vector<Node*> a = children;
+    std::vector<Node*> b = more ? *more : std::vector<Node*>();
+    std::stable_sort(b.begin(), b.end(), [](const Node* x, const Node* y) { return x->_localZOrder < y->_localZOrder; });
+    size_t i = 0, j = 0;
+    bool selfDrawn = false;
+    while (i < a.size() || j < b.size()) {
+        // The extra list (a widget's own renderers) goes first among equals.
+        const bool takeB = j < b.size() && (i >= a.size() || b[j]->_localZOrder <= a[i]->_localZOrder);
+        Node* next = takeB ? b[j++] : a[i++];
+        if (!selfDrawn && next->_localZOrder >= 0) {
+            draw(renderer, state);
+            selfDrawn = true;
+        }
+        next->visitDraw(renderer, state);
+    }
+    if (!selfDrawn) draw(renderer, state);
 }
 
 void Node::visitInDrawOrder(const std::function<void(Node*)>& fn) {

@@ -14,8 +14,17 @@ namespace engine {
 class Action;
 class ActionManager;
 class EventDispatcher;
+class Renderer;
 class Scene;
 class Touch;
+
+// What a node is drawn with: its node-to-frame transform (frame pixels, y down) and the colour and
+// opacity it inherits, its own already multiplied in.
+struct DrawState {
+    AffineTransform transform;
+    Color3B color;
+    uint8_t opacity = 255;
+};
 
 // The scene graph's element. Children are kept ordered by local z-order, ties by the order they were
 // added (or last re-ordered); a node retains its children and its user object. Coordinates: the
@@ -154,9 +163,14 @@ public:
     virtual void pause();
     virtual void resume();
 
-    // Drawing: visit walks the tree in draw order (children below 0, the node, the rest); nothing is drawn.
+    // The frame's walk of the tree in draw order (children below 0, the node, the rest); runs every frame
+    // so that nodes can bring their layout up to date. Nothing is drawn here.
     virtual void visit();
-    virtual void draw() {}
+    // Rasterising, only when pixels are wanted: visitDraw walks the visible subtree in the same order and
+    // calls draw() on each node with its state. A node kind shows its content by overriding draw(); one
+    // built from other nodes needs nothing.
+    virtual void visitDraw(Renderer& renderer, const DrawState& parent);
+    virtual void draw(Renderer& renderer, const DrawState& state) {}
     // Calls fn for every visible node of this subtree in draw order, the back-most first.
     void visitInDrawOrder(const std::function<void(Node*)>& fn);
 
@@ -166,6 +180,12 @@ public:
 
 protected:
     Node();
+    // The state this node draws with under `parent`: transform, colour and opacity multiplied in.
+    DrawState drawStateUnder(const DrawState& parent) const;
+    // Draws `children` and `more` (each ordered by local z-order) merged by z, with this node's own
+    // draw() between those below 0 and the rest.
+    void drawInOrder(Renderer& renderer, const DrawState& state, const std::vector<Node*>& children,
+                     const std::vector<Node*>* more);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
     void setOrderOfArrival(uint64_t order) { _orderOfArrival = order; }

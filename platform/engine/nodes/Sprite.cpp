@@ -8,6 +8,7 @@
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteBatchNode.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -213,6 +214,19 @@ void Sprite::updateVertices() {
 void Sprite::updateColor() {
     const Color4B c{_color.r, _color.g, _color.b, _opacity};
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = c;
+}
+
+void Sprite::draw(Renderer& renderer, const DrawState& state) {
+    Texture2D* texture = getCoordsTexture();
+    if (!texture || _rect.size.width <= 0 || _rect.size.height <= 0) return;
+    const Image* image = texture->getImage();
+    if (!image) return;
+    const AffineTransform& t = state.transform;
+    auto corner = [&](const V2F_C4B_T2F& v) {
+        return QuadCorner{t.apply(v.vertices), v.texCoords.u, v.texCoords.v};
+    };
+    renderer.drawImage(*image, corner(_quad.bl), corner(_quad.br), corner(_quad.tl),
+                       Color4B{state.color.r, state.color.g, state.color.b, state.opacity});
 }
 
 void Sprite::setOpacity(uint8_t opacity) {

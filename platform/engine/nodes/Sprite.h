@@ -71,6 +71,8 @@ public:
     SpriteBatchNode* getBatchNode() const { return _batchNode; }
 
     const V2F_C4B_T2F_Quad& getQuad() const { return _quad; }
+    // The texture rectangle through the quad, tinted by colour and opacity.
+    void draw(Renderer& renderer, const DrawState& state) override;
     void setOpacity(uint8_t opacity) override;
     void setColor(const Color3B& color) override;
 

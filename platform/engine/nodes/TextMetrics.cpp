@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/base/Log.h"
@@ -112,6 +113,7 @@ void walkLine(const std::string& text, const std::string& fontName, float fontSi
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         const uint32_t cp = nextCodepoint(text, i);
+        float origin = pen;  // where this character is drawn from
         if (!usable) {
             pen += fontSize * 0.6f;  // no font at all: a plain estimate keeps layouts going
         } else {
@@ -121,6 +123,7 @@ void walkLine(const std::string& text, const std::string& fontName, float fontSi
                 if (FT_Get_Kerning(f->face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0)
                     pen += float(delta.x) / 64.f;
             }
+            origin = pen;
             const uint64_t key = (uint64_t(size) << 32) | glyph;
             auto it = f->advances.find(key);
             if (it == f->advances.end()) {
@@ -132,7 +135,11 @@ void walkLine(const std::string& text, const std::string& fontName, float fontSi
             pen += it->second;
             previous = glyph;
         }
-        if (!fn(start, i, cp, pen)) return;
+        if constexpr (std::is_invocable_v<Fn, size_t, size_t, uint32_t, float, float>) {
+            if (!fn(start, i, cp, pen, origin)) return;
+        } else {
+            if (!fn(start, i, cp, pen)) return;
+        }
     }
 }
 
@@ -306,6 +313,21 @@ Size TextMetrics::measure(const std::string& utf8, const std::string& fontName, 
     float width = 0;
     for (const auto& line : lines) width = std::max(width, lineWidth(line, fontName, fontSize));
     return Size(width, float(lines.size()) * lineHeight(fontName, fontSize));
+}
+
+void TextMetrics::placeGlyphs(const std::string& line, const std::string& fontName, float fontSize,
+                              std::vector<GlyphPlace>& out) {
+    out.clear();
+    walkLine(line, fontName, fontSize, [&](size_t, size_t, uint32_t cp, float, float origin) {
+        out.push_back({cp, origin});
+        return true;
+    });
+}
+
+float TextMetrics::ascender(const std::string& fontName, float fontSize) {
+    Font* f = FontLibrary::get().font(resolveFontFile(fontName));
+    if (!f || !f->face->units_per_EM) return std::max(fontSize, 0.f) * 0.95f;
+    return float(f->face->ascender) * std::max(fontSize, 0.f) / float(f->face->units_per_EM);
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@ public:
     // The block's size: the widest line by the number of lines times the line height.
     static Size measure(const std::string& utf8, const std::string& fontName, float fontSize,
                         float maxWidth = 0);
+
+    // Where each character of one line is drawn from (its pen position, kerning applied), as
+    // lineWidth measures the line; for drawing the text with the same metrics as the layout.
+    struct GlyphPlace {
+        uint32_t codepoint;
+        float x;
+    };
+    static void placeGlyphs(const std::string& line, const std::string& fontName, float fontSize,
+                            std::vector<GlyphPlace>& out);
+    // From the top of a line to its baseline.
+    static float ascender(const std::string& fontName, float fontSize);
 };
 
 }  // namespace engine

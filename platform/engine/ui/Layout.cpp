@@ -1,9 +1,13 @@
 #include "engine/ui/Layout.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/assets/SpriteFrame.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -72,6 +76,50 @@ void Layout::onSizeChanged() {
     if (auto* sprite = dynamic_cast<Sprite*>(_backGroundImage))
         sprite->setPosition(_contentSize.width / 2, _contentSize.height / 2);
     requestDoLayout();
+}
+
+void Layout::visitDraw(Renderer& renderer, const DrawState& parent) {
+    if (!_visible) return;
+    const DrawState state = drawStateUnder(parent);
+    if (state.opacity == 0) return;
+    const AffineTransform& t = state.transform;
+    const float w = _contentSize.width, h = _contentSize.height;
+    if (_clippingEnabled) {
+        // The panel's rectangle in the frame (its bounding box when turned).
+        const Rect box = t.applyToRect(Rect(0, 0, w, h));
+        renderer.pushClip(box.origin.x, box.origin.y, box.size.width, box.size.height);
+    }
+    if (_colorType != BackGroundColorType::NONE && w > 0 && h > 0) {
+        const uint8_t alpha = uint8_t(_backGroundColorOpacity * state.opacity / 255);
+        const Vec2 bl = t.apply(Vec2(0, 0)), br = t.apply(Vec2(w, 0)), tl = t.apply(Vec2(0, h));
+        auto rgba = [&](const Color3B& c) {
+            return Color4B{uint8_t(c.r * state.color.r / 255), uint8_t(c.g * state.color.g / 255),
+                           uint8_t(c.b * state.color.b / 255), alpha};
+        };
+        if (_colorType == BackGroundColorType::SOLID) {
+            const Color4B c = rgba(_backGroundColor);
+            renderer.fillQuad(bl, br, tl, c, c, c, c);
+        } else {
+            // The start colour at the end the vector comes from, the end colour where it points.
+            const float len = _alongVector.length();
+            const Vec2 dir = len > 0 ? _alongVector / len : Vec2(0, -1);
+            // Each corner's place along the vector, 0 at the start, 1 at the end.
+            auto along = [&](float x, float y) {
+                const float cx = x / std::max(w, 1e-6f) - 0.5f, cy = y / std::max(h, 1e-6f) - 0.5f;
+                const float span = (std::fabs(dir.x) + std::fabs(dir.y)) / 2;
+                return std::clamp(0.5f + (cx * dir.x + cy * dir.y) / (2 * std::max(span, 1e-6f)), 0.f, 1.f);
+            };
+            auto at = [&](float x, float y) {
+                const float f = along(x, y);
+                const Color4B s = rgba(_startColor), e = rgba(_endColor);
+                return Color4B{uint8_t(s.r + (e.r - s.r) * f), uint8_t(s.g + (e.g - s.g) * f),
+                               uint8_t(s.b + (e.b - s.b) * f), alpha};
+            };
+            renderer.fillQuad(bl, br, tl, at(0, 0), at(w, 0), at(0, h), at(w, h));
+        }
+    }
+    drawInOrder(renderer, state, getChildren(), &_protectedChildren);
+    if (_clippingEnabled) renderer.popClip();
 }
 
 Widget* Layout::createCloneInstance() {

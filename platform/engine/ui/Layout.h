@@ -52,6 +52,9 @@ public:
     void setClippingType(ClippingType type) { _clippingType = type; }
     ClippingType getClippingType() const { return _clippingType; }
 
+    // Background colour first, then the children and renderers, clipped to the panel when it clips.
+    void visitDraw(Renderer& renderer, const DrawState& parent) override;
+
     virtual void setLayoutType(Type type) { _layoutType = type; }
     Type getLayoutType() const { return _layoutType; }
     void requestDoLayout() { _doLayoutDirty = true; }

@@ -365,6 +365,13 @@ void Widget::visit() {
     for (Node* child : renderers) child->visit();
 }
 
+void Widget::visitDraw(Renderer& renderer, const DrawState& parent) {
+    if (!_visible) return;
+    const DrawState state = drawStateUnder(parent);
+    if (state.opacity == 0) return;
+    drawInOrder(renderer, state, getChildren(), &_protectedChildren);
+}
+
 void Widget::cleanup() {
     Node::cleanup();
     for (const RefPtr<Node>& child : retained(_protectedChildren)) {

@@ -117,6 +117,8 @@ public:
     void onExit() override;
     void cleanup() override;
     void visit() override;
+    // Draws the children and the widget's own renderers merged by z-order.
+    void visitDraw(Renderer& renderer, const DrawState& parent) override;
 
 protected:
     Widget();

@@ -1,0 +1,160 @@
+#include "Window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+constexpr int kBegan = 0, kMoved = 1, kEnded = 2, kCancelled = 3;
+
+engine::EventTouch::EventCode touchCode(int phase) {
+    switch (phase) {
+        case kBegan:
+            return engine::EventTouch::EventCode::BEGAN;
+        case kMoved:
+            return engine::EventTouch::EventCode::MOVED;
+        case kEnded:
+            return engine::EventTouch::EventCode::ENDED;
+        default:
+            return engine::EventTouch::EventCode::CANCELLED;
+    }
+}
+
+}  // namespace
+
+Window::~Window() {
+    if (_window) SDL_DestroyWindow(_window);
+    if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool Window::open(int width, int height, std::string& error) {
+    // SDL falls back to an invisible offscreen window when there is no display; only a driver asked for
+    // by name (SDL_VIDEODRIVER=offscreen, as the tests do) may stand in for one.
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const bool named = driver && *driver;
+    auto set = [](const char* v) { return v && *v; };
+    if (!named && !set(std::getenv("DISPLAY")) && !set(std::getenv("WAYLAND_DISPLAY"))) {
+        error = "--window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("--window needs a display: ") + SDL_GetError();
+        return false;
+    }
+    _sdlStarted = true;
+    const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!named && (current == "offscreen" || current == "dummy")) {
+        error = "--window needs a display: no display could be opened";
+        return false;
+    }
+    _window = SDL_CreateWindow("Citadel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_SHOWN);
+    if (!_window || !SDL_GetWindowSurface(_window)) {
+        error = std::string("--window cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Window::pollInput() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    return !_closed;
+}
+
+void Window::touch(int phase, int x, int y) {
+    auto* director = engine::Director::getInstance();
+    const engine::GLView* view = director->getOpenGLView();
+    if (!view || view->getScaleX() <= 0 || view->getScaleY() <= 0) return;
+    // Window pixels (y down) to world coordinates through the view's viewport.
+    const engine::Rect vp = view->getViewPortRect();
+    const float wx = (float(x) - vp.origin.x) / view->getScaleX();
+    const float wy = (view->getFrameSize().height - float(y) - vp.origin.y) / view->getScaleY();
+    director->getEventDispatcher()->dispatchTouches(touchCode(phase), {{0, wx, wy}});
+}
+
+void Window::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            _closed = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && !_pressed) {
+                _pressed = true;
+                touch(kBegan, event.button.x, event.button.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (_pressed) touch(kMoved, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && _pressed) {
+                _pressed = false;
+                touch(kEnded, event.button.x, event.button.y);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat) {
+                auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
+                dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
+                dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, false);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !_background) {
+                if (_pressed) {
+                    _pressed = false;
+                    int x = 0, y = 0;
+                    SDL_GetMouseState(&x, &y);
+                    touch(kCancelled, x, y);
+                }
+                _background = true;
+                _app.onEnterBackground();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && _background) {
+                _background = false;
+                _app.onEnterForeground();
+            } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                _closed = true;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Window::present(const engine::Renderer& renderer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(_window);
+    if (!surface || renderer.width() != surface->w || renderer.height() != surface->h) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    SDL_ConvertPixels(renderer.width(), renderer.height(), SDL_PIXELFORMAT_RGBA32, renderer.pixels(),
+                      int(renderer.stride()), surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(_window);
+}
+
+bool Window::capture(const std::string& path, std::string& error) {
+    SDL_Surface* surface = SDL_GetWindowSurface(_window);
+    if (!surface) {
+        error = SDL_GetError();
+        return false;
+    }
+    std::vector<uint8_t> rgba(size_t(surface->w) * size_t(surface->h) * 4);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const int rc = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                     surface->pitch, SDL_PIXELFORMAT_RGBA32, rgba.data(), surface->w * 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (rc != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return engine::writePng(path, surface->w, surface->h, rgba.data(), size_t(surface->w) * 4, error);
+}

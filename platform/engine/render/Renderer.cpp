@@ -1,0 +1,261 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/render/GlyphCache.h"
+
+namespace engine {
+
+namespace {
+
+// x * a / 255, rounded, for 8-bit x and a.
+inline uint32_t mul255(uint32_t x, uint32_t a) {
+    const uint32_t v = x * a + 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+// Source-over with straight alpha onto the opaque frame.
+inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a == 0) return;
+    if (a == 255) {
+        d[0] = uint8_t(r);
+        d[1] = uint8_t(g);
+        d[2] = uint8_t(b);
+        d[3] = 255;
+        return;
+    }
+    const uint32_t ia = 255 - a;
+    d[0] = uint8_t(mul255(r, a) + mul255(d[0], ia));
+    d[1] = uint8_t(mul255(g, a) + mul255(d[1], ia));
+    d[2] = uint8_t(mul255(b, a) + mul255(d[2], ia));
+    d[3] = 255;
+}
+
+// The largest frame accepted: a 16384-pixel side is already beyond what phones draw.
+constexpr int kMaxSide = 16384;
+
+}  // namespace
+
+Renderer::Renderer() : _glyphs(std::make_unique<GlyphCache>()) {}
+
+Renderer::~Renderer() = default;
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+
+bool Renderer::setFrameSize(int width, int height, std::string& error) {
+    _pixels.clear();
+    _pixels.shrink_to_fit();
+    _width = _height = 0;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+        error = "a frame of " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels is too large to draw (at most " + std::to_string(kMaxSide) + " on a side)";
+        return false;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    try {
+        _pixels.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        error = "a frame of " + std::to_string(width) + "x" + std::to_string(height) + " pixels needs " +
+                std::to_string(bytes >> 20) + " MiB, more than the memory there is";
+        return false;
+    }
+    _width = width;
+    _height = height;
+    clear(Color4B{0, 0, 0, 255});
+    return true;
+}
+
+uint32_t Renderer::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) return 0;
+    const uint8_t* p = _pixels.data() + (size_t(y) * size_t(_width) + size_t(x)) * 4;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool Renderer::writePng(const std::string& path, std::string& error) const {
+    return engine::writePng(path, _width, _height, _pixels.data(), stride(), error);
+}
+
+void Renderer::clear(const Color4B& color) {
+    _clipStack.clear();
+    _clip = ClipRect{0, 0, _width, _height};
+    if (_pixels.empty()) return;
+    const uint8_t px[4] = {color.r, color.g, color.b, 255};
+    for (size_t i = 0; i < 4; ++i) _pixels[i] = px[i];
+    // Doubling copies fill the buffer at memcpy speed.
+    for (size_t filled = 4; filled < _pixels.size(); filled *= 2)
+        std::memcpy(_pixels.data() + filled, _pixels.data(), std::min(filled, _pixels.size() - filled));
+}
+
+void Renderer::pushClip(float x, float y, float width, float height) {
+    _clipStack.push_back(_clip);
+    ClipRect r{int(std::lround(x)), int(std::lround(y)), int(std::lround(x + width)),
+               int(std::lround(y + height))};
+    _clip.x0 = std::max(_clip.x0, r.x0);
+    _clip.y0 = std::max(_clip.y0, r.y0);
+    _clip.x1 = std::min(_clip.x1, r.x1);
+    _clip.y1 = std::min(_clip.y1, r.y1);
+}
+
+void Renderer::popClip() {
+    if (_clipStack.empty()) return;
+    _clip = _clipStack.back();
+    _clipStack.pop_back();
+}
+
+// Calls shade(row pointer, count, s, t, ds, dt) for every run of pixels whose centres lie inside the
+// parallelogram bl + s*(br-bl) + t*(tl-bl), 0 <= s, t < 1, and inside the clipping rectangle.
+template <typename Shade>
+void Renderer::rasterise(const Vec2& bl, const Vec2& br, const Vec2& tl, Shade&& shade) {
+    if (_clip.empty() || _pixels.empty()) return;
+    const float e1x = br.x - bl.x, e1y = br.y - bl.y;
+    const float e2x = tl.x - bl.x, e2y = tl.y - bl.y;
+    const float det = e1x * e2y - e1y * e2x;
+    if (!(std::fabs(det) > 1e-6f)) return;
+    // s and t as functions of the pixel: s = A*dx + B*dy, t = C*dx + D*dy (d from bl).
+    const float A = e2y / det, B = -e2x / det, C = -e1y / det, D = e1x / det;
+    const float tr_y = br.y + tl.y - bl.y;
+    const float minY = std::min({bl.y, br.y, tl.y, tr_y}), maxY = std::max({bl.y, br.y, tl.y, tr_y});
+    const int y0 = std::max(_clip.y0, int(std::floor(minY))), y1 = std::min(_clip.y1, int(std::ceil(maxY)));
+    for (int y = y0; y < y1; ++y) {
+        const float dy = float(y) + 0.5f - bl.y;
+        // At dx = 0 (x = bl.x - 0.5 in pixel-centre terms) and per unit of x.
+        const float sRow = B * dy, tRow = D * dy;
+        float lo = -1e30f, hi = 1e30f;
+        auto limit = [&](float base, float step) {
+            if (step == 0.f) {
+                if (base < 0.f || base >= 1.f) hi = lo - 1.f;
+                return;
+            }
+            float a = (0.f - base) / step, b = (1.f - base) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        limit(sRow, A);
+        limit(tRow, C);
+        if (!(hi > lo)) continue;
+        // dx of a pixel centre: x + 0.5 - bl.x.
+        int xs = int(std::ceil(lo + bl.x - 0.5f)), xe = int(std::ceil(hi + bl.x - 0.5f));
+        xs = std::max(xs, _clip.x0);
+        xe = std::min(xe, _clip.x1);
+        if (xe <= xs) continue;
+        const float dx = float(xs) + 0.5f - bl.x;
+        uint8_t* row = _pixels.data() + (size_t(y) * size_t(_width) + size_t(xs)) * 4;
+        shade(row, xe - xs, sRow + A * dx, tRow + C * dx, A, C);
+    }
+}
+
+void Renderer::drawImage(const Image& image, const QuadCorner& bl, const QuadCorner& br, const QuadCorner& tl,
+                         const Color4B& tint) {
+    if (image.empty() || tint.a == 0) return;
+    const float W = float(image.width), H = float(image.height);
+    // Texel coordinates as functions of s and t.
+    const float u0 = bl.u * W, v0 = bl.v * H;
+    const float dus = (br.u - bl.u) * W, dvs = (br.v - bl.v) * H;
+    const float dut = (tl.u - bl.u) * W, dvt = (tl.v - bl.v) * H;
+    // The texel rectangle the quad shows; sampling never reaches past it into a neighbouring frame.
+    const float uMin = std::min({u0, u0 + dus, u0 + dut, u0 + dus + dut});
+    const float uMax = std::max({u0, u0 + dus, u0 + dut, u0 + dus + dut});
+    const float vMin = std::min({v0, v0 + dvs, v0 + dvt, v0 + dvs + dvt});
+    const float vMax = std::max({v0, v0 + dvs, v0 + dvt, v0 + dvs + dvt});
+    const int loX = std::clamp(int(std::floor(uMin + 1e-3f)), 0, image.width - 1);
+    const int hiX = std::clamp(int(std::ceil(uMax - 1e-3f)) - 1, loX, image.width - 1);
+    const int loY = std::clamp(int(std::floor(vMin + 1e-3f)), 0, image.height - 1);
+    const int hiY = std::clamp(int(std::ceil(vMax - 1e-3f)) - 1, loY, image.height - 1);
+    const int32_t loXf = loX << 16, hiXf = hiX << 16, loYf = loY << 16, hiYf = hiY << 16;
+    const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    const bool plainTint = tr == 255 && tg == 255 && tb == 255 && ta == 255;
+    const uint8_t* texels = image.rgba.data();
+    const size_t pitch = size_t(image.width) * 4;
+
+    rasterise(
+        bl.position, br.position, tl.position,
+        [&](uint8_t* d, int count, float s, float t, float ds, float dt) {
+            // Texel centres sit at .5: sample at (U - 0.5, V - 0.5) in 16.16 fixed point.
+            const float U = u0 + s * dus + t * dut - 0.5f, V = v0 + s * dvs + t * dvt - 0.5f;
+            const float dU = ds * dus + dt * dut, dV = ds * dvs + dt * dvt;
+            int32_t uf = int32_t(std::lround(U * 65536.f)), vf = int32_t(std::lround(V * 65536.f));
+            const int32_t duf = int32_t(std::lround(dU * 65536.f)), dvf = int32_t(std::lround(dV * 65536.f));
+            for (int i = 0; i < count; ++i, d += 4, uf += duf, vf += dvf) {
+                const int32_t cu = std::clamp(uf, loXf, hiXf), cv = std::clamp(vf, loYf, hiYf);
+                const int x0 = cu >> 16, y0 = cv >> 16;
+                const uint32_t fx = uint32_t(cu >> 8) & 255, fy = uint32_t(cv >> 8) & 255;
+                const uint8_t* p00 = texels + size_t(y0) * pitch + size_t(x0) * 4;
+                uint32_t c[4];
+                if (fx == 0 && fy == 0) {
+                    c[0] = p00[0], c[1] = p00[1], c[2] = p00[2], c[3] = p00[3];
+                } else {
+                    const uint8_t* p10 = x0 < hiX ? p00 + 4 : p00;
+                    const uint8_t* p01 = y0 < hiY ? p00 + pitch : p00;
+                    const uint8_t* p11 = x0 < hiX ? p01 + 4 : p01;
+                    const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
+                    const uint32_t w01 = (256 - fx) * fy, w11 = fx * fy;
+                    if ((p00[3] & p10[3] & p01[3] & p11[3]) == 255) {
+                        for (int k = 0; k < 3; ++k)
+                            c[k] = (p00[k] * w00 + p10[k] * w10 + p01[k] * w01 + p11[k] * w11 + 32768) >> 16;
+                        c[3] = 255;
+                        if (plainTint)
+                            blend(d, c[0], c[1], c[2], 255);
+                        else
+                            blend(d, mul255(c[0], tr), mul255(c[1], tg), mul255(c[2], tb), ta);
+                        continue;
+                    }
+                    // Colour weighted by alpha, so a transparent neighbour's colour does not bleed in.
+                    const uint32_t a = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11);
+                    c[3] = (a + 32768) >> 16;
+                    if (a == 0) continue;
+                    for (int k = 0; k < 3; ++k) {
+                        const uint64_t sum =
+                            uint64_t(p00[k]) * p00[3] * w00 + uint64_t(p10[k]) * p10[3] * w10 +
+                            uint64_t(p01[k]) * p01[3] * w01 + uint64_t(p11[k]) * p11[3] * w11;
+                        c[k] = uint32_t((sum + a / 2) / a);
+                    }
+                }
+                if (plainTint)
+                    blend(d, c[0], c[1], c[2], c[3]);
+                else
+                    blend(d, mul255(c[0], tr), mul255(c[1], tg), mul255(c[2], tb), mul255(c[3], ta));
+            }
+        });
+}
+
+void Renderer::blitImage(const Image& image, int x, int y, const Color4B& tint) {
+    if (image.empty() || tint.a == 0 || _pixels.empty()) return;
+    const int x0 = std::max(x, _clip.x0), x1 = std::min(x + image.width, _clip.x1);
+    const int y0 = std::max(y, _clip.y0), y1 = std::min(y + image.height, _clip.y1);
+    for (int py = y0; py < y1; ++py) {
+        const uint8_t* s = image.row(py - y) + size_t(x0 - x) * 4;
+        uint8_t* d = _pixels.data() + (size_t(py) * size_t(_width) + size_t(x0)) * 4;
+        for (int px = x0; px < x1; ++px, s += 4, d += 4)
+            blend(d, mul255(s[0], tint.r), mul255(s[1], tint.g), mul255(s[2], tint.b), mul255(s[3], tint.a));
+    }
+}
+
+void Renderer::fillQuad(const Vec2& bl, const Vec2& br, const Vec2& tl, const Color4B& cbl,
+                        const Color4B& cbr, const Color4B& ctl, const Color4B& ctr) {
+    const bool solid = cbl == cbr && cbl == ctl && cbl == ctr;
+    if (solid) {
+        if (cbl.a == 0) return;
+        rasterise(bl, br, tl, [&](uint8_t* d, int count, float, float, float, float) {
+            for (int i = 0; i < count; ++i, d += 4) blend(d, cbl.r, cbl.g, cbl.b, cbl.a);
+        });
+        return;
+    }
+    auto mix = [](uint8_t a, uint8_t b, uint8_t c, uint8_t e, float s, float t) {
+        const float v = (1 - s) * (1 - t) * a + s * (1 - t) * b + (1 - s) * t * c + s * t * e;
+        return uint32_t(std::clamp(v + 0.5f, 0.f, 255.f));
+    };
+    rasterise(bl, br, tl, [&](uint8_t* d, int count, float s, float t, float ds, float dt) {
+        for (int i = 0; i < count; ++i, d += 4, s += ds, t += dt) {
+            const float cs = std::clamp(s, 0.f, 1.f), ct = std::clamp(t, 0.f, 1.f);
+            blend(d, mix(cbl.r, cbr.r, ctl.r, ctr.r, cs, ct), mix(cbl.g, cbr.g, ctl.g, ctr.g, cs, ct),
+                  mix(cbl.b, cbr.b, ctl.b, ctr.b, cs, ct), mix(cbl.a, cbr.a, ctl.a, ctr.a, cs, ct));
+        }
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// Frames as pixels from the real `citadel` binary: snapshots, their bad input and the window.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "engine/render/Image.h"
+
+namespace {
+
+using namespace e2e;
+
+bool loadPng(const fs::path& path, engine::Image& out) {
+    const std::string bytes = readFile(path);
+    std::string error;
+    return engine::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error);
+}
+
+class SnapshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(_tmp.path().empty());
+        writeFile(_assets + "/config/System.xml", "<System/>");
+    }
+    RunResult run(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"--assets",      _assets,   "--data",
+                                         _root + "/data", "--cache", _root + "/cache"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return runCitadel(args, _root);
+    }
+    TempDir _tmp{"citadel-render"};
+    std::string _root = _tmp.path().string();
+    std::string _assets = _root + "/assets";
+};
+
+TEST_F(SnapshotTest, EachSnapshotIsWrittenAfterItsFrameAtTheFrameSize) {
+    const std::string a = _root + "/a.png", b = _root + "/b.png", late = _root + "/late.png";
+    RunResult r = run({"--frames", "4", "--frame-size", "64x48", "--snapshot", "3:" + b, "--snapshot",
+                       "1:" + a, "--snapshot", "9:" + late});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.loggedInOrder({"citadel: frame 1: snapshot " + a, "citadel: frame 3: snapshot " + b}));
+    EXPECT_TRUE(r.logged("citadel: snapshot " + late + " of frame 9 not written: the run ended at frame 4"));
+    EXPECT_FALSE(fs::exists(late));
+    for (const auto& file : {a, b}) {
+        engine::Image image;
+        ASSERT_TRUE(loadPng(file, image)) << file;
+        EXPECT_EQ(image.width, 64);
+        EXPECT_EQ(image.height, 48);
+        // No game: a black frame.
+        EXPECT_EQ(image.rgba[0], 0);
+        EXPECT_EQ(image.rgba[3], 255);
+    }
+}
+
+TEST_F(SnapshotTest, BadSnapshotsFrameSizesAndWindowsExitTwoWithOneLine) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"--snapshot", "0:" + _root + "/a.png"}, "FRAME of 1 or more"},
+        {{"--snapshot", _root + "/a.png"}, "FRAME:FILE.png"},
+        {{"--snapshot", "x:" + _root + "/a.png"}, "FRAME:FILE.png"},
+        {{"--snapshot", "5:"}, "FRAME:FILE.png"},
+        {{"--snapshot", "5:" + _root + "/a.txt"}, "FRAME:FILE.png"},
+        {{"--snapshot"}, "--snapshot"},
+        {{"--window=yes"}, "--window"},
+        {{"--snapshot", "5:" + _root + "/no/such/folder/a.png"}, "cannot write the snapshot"},
+        {{"--snapshot", "5:" + _root + "/a.png", "--frame-size", "90000x90000"}, "too large"},
+        {{"--window"}, "--window needs a display"},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const auto& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+        EXPECT_NE(r.errLines[0].find(c.reason), std::string::npos) << r.errLines[0];
+    }
+    EXPECT_FALSE(fs::exists(_root + "/a.png"));  // the check leaves no file behind
+}
+
+TEST_F(SnapshotTest, ASnapshotThatCannotBeWrittenMidRunEndsItWithTwo) {
+    // The folder exists at start and is gone by frame 3.
+    const std::string folder = _root + "/out";
+    fs::create_directories(folder);
+    writeFile(_assets + "/script/logo/logo_widget.lua", R"(
+local scheduler = engine.Scheduler:getInstance()
+local n = 0
+local id
+id = scheduler:scheduleScriptFunc(function()
+    n = n + 1
+    if n == 2 then os.remove(")" + folder + R"(") end
+end, 0, false)
+)");
+    RunResult r = run({"--frames", "5", "--frame-size", "32x32", "--snapshot", "4:" + folder + "/a.png"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.loggedStartingWith("citadel: cannot write the snapshot " + folder + "/a.png: ")) << r.err;
+}
+
+}  // namespace
