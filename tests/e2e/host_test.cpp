@@ -67,7 +67,8 @@ TEST_F(HostTest, HelpListsEveryOption) {
     RunResult r = runCitadel({"--help"}, _root);
     EXPECT_EQ(r.status, 0);
     for (const char* option : {"--assets", "--data", "--cache", "--frame-size", "--app-version", "--frames",
-                               "--seconds", "--events", "--publisher", "--log", "--strict", "--help"})
+                               "--seconds", "--events", "--publisher", "--log", "--strict",
+                               "--snapshot", "--window", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
