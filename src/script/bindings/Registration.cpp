@@ -33,6 +33,12 @@ constexpr const char* kFramework = "lua_framework_";
 constexpr const char* kGame = "lua_game_";
 }  // namespace
 
+// device.cpp
+extern const LuaClass kAlarmManagerClass;
+extern const LuaClass kWebViewClass;
+extern const LuaClass kNoticeHelperClass;
+extern const LuaClass kShareManagerClass;
+
 int register_all_framework_manual(lua_State* L) {
     registerConstantGroup(L, "framework");
     registerClasses(L, kFramework,
@@ -57,6 +63,7 @@ int register_all_framework_manual(lua_State* L) {
     registerClasses(L, kFramework, {&kAmf3ObjectClass, &kAmf3UtilsClass, &kLoginManagerClass});
     registerClasses(L, kFramework, {&kHttpHelperClass});
     registerClasses(L, kFramework, {&kCustomRichTextClass, &kAnimationHelperClass});
+    registerClasses(L, kFramework, {&kWebViewClass, &kNoticeHelperClass, &kShareManagerClass});
     return 1;
 }
 
@@ -77,6 +84,7 @@ int register_all_framework(lua_State* L) {
                         &kCalendarClass,
                     });
     registerClasses(L, kFramework, {&kUpgradeManagerClass});
+    registerClasses(L, kFramework, {&kAlarmManagerClass});
     registerClasses(L, kFramework,
                     {&kProgressToActionClass, &kCustomScrollViewClass, &kCoverflowClass, &kShaderManagerClass,
                      &kCustomButtonClass, &kFixedPriorityButtonClass});
