@@ -1,6 +1,7 @@
 -- The demo's panels: the logo scene's panel, then the login scene's background (a plain panel), the
 -- login panel (tabs) and the options panel (check tabs). Loaded once by the first script.
 require("demo.messagebox")
+require("demo.city")
 
 local LOGO_SECONDS = 1.0
 
