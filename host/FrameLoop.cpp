@@ -151,12 +151,12 @@ int64_t FrameLoop::run() {
     auto* director = engine::Director::getInstance();
     const auto start = Clock::now();
     auto previous = start;
-    auto nextTick = start;
+    auto nextTick = start;  // frame 1 runs at once; the interval keeps the cadence after it
     int64_t frame = 0;
     while (!g_stopRequested && !director->isEnded()) {
         const auto interval = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(director->getAnimationInterval()));
-        nextTick += interval;
+        if (frame > 0) nextTick += interval;
         std::this_thread::sleep_until(nextTick);
         const auto now = Clock::now();
         // After a stall (a debugger, a slow frame) keep the cadence from now rather than catching up.

@@ -138,7 +138,8 @@ bool checkFirstScript() {
 void addExitSteps(std::optional<StrictRun>& strict) {
     engine::addExitStep("stop the connections", [] { TcpHelper::disconnectFromAllServer(); });
     engine::addExitStep("stop downloads and updates", [] { stopUpdatesForExit(); });
-    engine::addExitStep("flush the key-value store", [] { engine::UserDefault::getInstance()->flush(); });
+    engine::addExitStep("flush the key-value store",
+                        [] { engine::UserDefault::getInstance()->flushChanges(); });
     if (strict) engine::addExitStep("strict summary", [&strict] { engine::setExitStatus(strict->finish()); });
 }
 

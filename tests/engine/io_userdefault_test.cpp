@@ -205,3 +205,24 @@ TEST_F(UserDefaultTest, EntriesReadAsWritten) {
     EXPECT_EQ(ud->getIntegerForKey("big"), INT32_MAX);  // out-of-range numbers saturate
     EXPECT_EQ(ud->getIntegerForKey("small"), INT32_MIN);
 }
+
+// The end of a run writes the store only when the file does not hold its values already.
+TEST_F(UserDefaultTest, FlushChangesWritesOnlyWhatTheFileLacks) {
+    namespace fs = std::filesystem;
+    UserDefault* ud = UserDefault::getInstance();
+    ASSERT_TRUE(ud->flushChanges());
+    ASSERT_TRUE(fs::exists(file())) << "a fresh install gets its file";
+    ud->setStringForKey("k", "v");
+    ASSERT_TRUE(ud->flushChanges());
+    ud = reopen();
+    EXPECT_EQ(ud->getStringForKey("k"), "v");
+    fs::remove(file() + ".bak");
+    const auto written = fs::last_write_time(file());
+    ud->setStringForKey("k", "v");  // the same value again
+    ASSERT_TRUE(ud->flushChanges());
+    EXPECT_FALSE(fs::exists(file() + ".bak")) << "the file was left alone";
+    EXPECT_EQ(fs::last_write_time(file()), written);
+    ud->deleteValueForKey("k");
+    ASSERT_TRUE(ud->flushChanges());
+    EXPECT_FALSE(reopen()->hasKey("k"));
+}

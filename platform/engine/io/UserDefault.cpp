@@ -220,7 +220,12 @@ void UserDefault::load() {
     // A missing file is a fresh install. A damaged one is kept for a look later and never overwritten;
     // the store then comes from the backup of the flush before.
     bool exists = false;
-    if (loadFile(_path, exists)) return;
+    _fileKnown = false;
+    if (loadFile(_path, exists)) {
+        _fileKnown = exists;
+        if (exists) _fileText = encodeStore(_values);
+        return;
+    }
     log("UserDefault: %s is damaged, kept as %s.damaged", FILE_NAME, FILE_NAME);
     if (::rename(_path.c_str(), (_path + ".damaged").c_str()) != 0)
         log("UserDefault: cannot keep %s aside (%s)", _path.c_str(), std::strerror(errno));
@@ -354,8 +359,22 @@ bool UserDefault::flush() {
     if (!ok) {
         log("UserDefault::flush : cannot write %s (%s)", _path.c_str(), std::strerror(errno));
         ::unlink(tmp.c_str());
+        std::lock_guard<std::mutex> lock(_mutex);
+        _fileKnown = false;
+        return false;
     }
-    return ok;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _fileText = std::move(xml);
+    _fileKnown = true;
+    return true;
+}
+
+bool UserDefault::flushChanges() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_fileKnown && encodeStore(_values) == _fileText) return true;
+    }
+    return flush();
 }
 
 }  // namespace engine

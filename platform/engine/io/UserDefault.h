@@ -42,6 +42,9 @@ public:
 
     // Writes the store; false (and a log line) when it could not be written, the old file then stays.
     bool flush();
+    // The same, unless the file already holds exactly these values (the end of a run that changed
+    // nothing then leaves the disk alone).
+    bool flushChanges();
     const std::string& getFilePath() const { return _path; }
 
 private:
@@ -56,6 +59,8 @@ private:
     std::mutex _mutex;
     std::string _path;
     std::map<std::string, std::string> _values;
+    std::string _fileText;    // what the file holds, as the store writes it, once known
+    bool _fileKnown = false;  // the file was read whole, or written, by this store
 };
 
 }  // namespace engine

@@ -1,0 +1,81 @@
+// `citadel --frames 1` on a fixed minimal game (bench/launch_game: one panel on the first scene),
+// start to exit, against starting and ending the bare script runtime, `luajit -e ''`.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs argv to its end with its output discarded; its exit status, or -1.
+int runQuietly(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+void timeRuns(benchmark::State& state, const std::vector<std::string>& argv) {
+    if (runQuietly(argv) != 0) {  // also the warm-up: folders made, files in the page cache
+        state.SkipWithError(("cannot run " + argv[0]).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (runQuietly(argv) != 0) {
+            state.SkipWithError(("a run of " + argv[0] + " failed").c_str());
+            break;
+        }
+    }
+}
+
+// The data and cache folders of the runs, made on first use and removed with everything in them at the end.
+class Scratch {
+public:
+    ~Scratch() {
+        std::error_code ec;
+        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
+    }
+    const std::string& path() {
+        if (_path.empty()) {
+            std::string tmpl = (std::filesystem::temp_directory_path() / "citadel-launch-XXXXXX").string();
+            if (::mkdtemp(tmpl.data())) _path = tmpl;
+        }
+        return _path;
+    }
+
+private:
+    std::string _path;
+};
+Scratch s_scratch;
+
+void BM_Citadel(benchmark::State& state) {
+    const std::string& scratch = s_scratch.path();
+    timeRuns(state, {CITADEL_BIN, "--assets", CITADEL_LAUNCH_GAME, "--data", scratch + "/data", "--cache",
+                     scratch + "/cache", "--frames", "1"});
+}
+BENCHMARK(BM_Citadel)->Name("launch_frames_1/subject")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LuaJit(benchmark::State& state) {
+    timeRuns(state, {"luajit", "-e", ""});
+}
+BENCHMARK(BM_LuaJit)->Name("launch_frames_1/reference")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
