@@ -46,7 +46,6 @@ public:
         for (const Text& t : strings_) detail::release(t.node);
         for (Node* t : traits_) detail::release(t);
         objects_.clear();
-        scratch_.clear();
         arena_->release();
     }
     Reader(const Reader&) = delete;
@@ -111,7 +110,7 @@ private:
     bool xml(Type type, size_t depth, Value& out, Info& info);
     bool date(size_t depth, Value& out, Info& info);
     bool byteArray(size_t depth, Value& out, Info& info);
-    bool traits(uint32_t header, Node*& out);
+    bool traits(uint32_t header, Node*& out, size_t& index);
     bool object(size_t depth, Value& out, Info& info);
     bool array(size_t depth, Value& out, Info& info);
     template <class T, size_t Width>
@@ -128,9 +127,9 @@ private:
     Arena* arena_;
     std::vector<Text> strings_;
     std::vector<Node*> traits_;
+    // Dynamic members the last object of each traits entry had: records of one shape repeat it.
+    std::vector<uint32_t> memberHints_;
     std::vector<Entry> objects_;
-    // Dynamic members of the objects being read, innermost last.
-    std::vector<std::pair<std::string_view, Value>> scratch_;
     std::string error_;
 };
 
@@ -269,9 +268,9 @@ bool Reader::byteArray(size_t depth, Value& out, Info& info) {
     return true;
 }
 
-bool Reader::traits(uint32_t header, Node*& out) {
+bool Reader::traits(uint32_t header, Node*& out, size_t& index) {
     if (!(header & 2)) {
-        uint32_t index = header >> 2;
+        index = header >> 2;
         if (index >= traits_.size()) return fail("traits reference to a missing entry");
         out = traits_[index];
         const Traits& t = static_cast<detail::Box<Traits>*>(out)->value;
@@ -295,7 +294,9 @@ bool Reader::traits(uint32_t header, Node*& out) {
         name = view;
     }
     out = detail::makeTraits(arena_, std::move(t));
+    index = traits_.size();
     traits_.push_back(out);
+    memberHints_.push_back(4);
     return true;
 }
 
@@ -304,7 +305,8 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
     if (!u29(header)) return false;
     if (!(header & 1)) return reference(header, depth, out, info);
     Node* traitsNode;
-    if (!traits(header, traitsNode)) return false;
+    size_t traitsIndex;
+    if (!traits(header, traitsNode, traitsIndex)) return false;
     auto* node = detail::makeBox<Object>(arena_, Type::Object);
     out = Value::adopt(node);
     Object& target = node->value;
@@ -315,31 +317,30 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
     for (const auto& name : t.sealedNames) info.size += name.size();
     size_t sealed = t.sealedNames.size();
     if (!need(sealed)) return false;  // a value takes at least one byte
-    target.sealedValues.resize(sealed);
+    target.sealedValues.reserve(sealed);
     for (size_t i = 0; i < sealed; ++i) {
         Info child;
-        if (!value(depth + 1, target.sealedValues[i], child)) return false;
+        if (!value(depth + 1, target.sealedValues.emplace_back(), child)) return false;
         addChild(child, info);
     }
     if (t.dynamic) {
-        size_t base = scratch_.size();
+        std::pmr::vector<Members::Entry> members(arena_);
+        members.reserve(memberHints_[traitsIndex]);
         for (;;) {
             std::string_view name;
             if (!text(name)) return false;
             if (name.empty()) break;
-            Value member;
+            // Read straight into place; nothing else touches this list meanwhile.
+            Value& member = members
+                                .emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                              std::forward_as_tuple())
+                                .second;
             Info child;
             if (!value(depth + 1, member, child)) return false;
             addChild(child, info);
             info.size += name.size();
-            scratch_.emplace_back(name, std::move(member));
         }
-        std::pmr::vector<Members::Entry> members(arena_);
-        members.reserve(scratch_.size() - base);
-        for (size_t i = base; i < scratch_.size(); ++i)
-            members.emplace_back(std::piecewise_construct, std::forward_as_tuple(scratch_[i].first),
-                                 std::forward_as_tuple(std::move(scratch_[i].second)));
-        scratch_.resize(base);
+        memberHints_[traitsIndex] = static_cast<uint32_t>(members.size());
         target.dynamicMembers.assign(std::move(members));
     }
     complete(entry, info);
@@ -368,10 +369,10 @@ bool Reader::array(size_t depth, Value& out, Info& info) {
                                         std::forward_as_tuple(std::move(member)));
     }
     if (!need(dense)) return false;
-    target.dense.resize(dense);
+    target.dense.reserve(dense);
     for (size_t i = 0; i < dense; ++i) {
         Info child;
-        if (!value(depth + 1, target.dense[i], child)) return false;
+        if (!value(depth + 1, target.dense.emplace_back(), child)) return false;
         addChild(child, info);
     }
     complete(entry, info);

@@ -14,12 +14,22 @@
 #include "net/PacketBuffer.h"
 #include "net/TcpClient.h"
 
+// The sanitizers bring their own allocator, which a replaced operator new would only confuse.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CITADEL_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CITADEL_OWN_ALLOCATOR 1
+#endif
+
 namespace {
 
 std::atomic<size_t> g_failFrom{0};  // 0: never fail
 std::atomic<std::thread::id> g_exempt{};
 
-void* allocate(size_t n) {
+[[maybe_unused]] void* allocate(size_t n) {
     size_t limit = g_failFrom.load(std::memory_order_relaxed);
     if (limit && n >= limit && std::this_thread::get_id() != g_exempt.load()) throw std::bad_alloc();
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -28,6 +38,7 @@ void* allocate(size_t n) {
 
 }  // namespace
 
+#ifndef CITADEL_OWN_ALLOCATOR
 void* operator new(size_t n) {
     return allocate(n);
 }
@@ -46,6 +57,7 @@ void operator delete(void* p, size_t) noexcept {
 void operator delete[](void* p, size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace {
 
@@ -59,6 +71,9 @@ struct Events : TcpListener {
 };
 
 TEST(TcpClientOutOfMemory, AFrameTooLargeToBufferIsAFailedReadAndADisconnect) {
+#ifdef CITADEL_OWN_ALLOCATOR
+    GTEST_SKIP() << "allocation failures are simulated only without a sanitizer's allocator";
+#endif
     engine::Director::getInstance()->reset();
     SystemManager::getInstance()->setTestMode(true);
     TestServer server;
