@@ -105,6 +105,13 @@ int ScriptHelper::executeFunc(int handler, engine::Widget* widget, int value) {
     return s->executeFunctionByHandler(handler, 2);
 }
 
+int ScriptHelper::executeFunc(int handler, engine::Ref* object, const char* typeName) {
+    engine::LuaStack* s = stack();
+    StackLevel level(s);
+    s->pushObject(object, typeName);
+    return s->executeFunctionByHandler(handler, 1);
+}
+
 int ScriptHelper::executeFunc(int handler, const std::string& first, const std::string& second) {
     engine::LuaStack* s = stack();
     StackLevel level(s);

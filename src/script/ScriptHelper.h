@@ -5,6 +5,7 @@
 
 namespace engine {
 class LuaEngine;
+class Ref;
 class Widget;
 }  // namespace engine
 class Amf3Object;
@@ -36,6 +37,8 @@ public:
     static int executeFunc(int handler, int value, ExtraParams& params);
     static int executeFunc(int handler, Amf3Object* message);
     static int executeFunc(int handler, engine::Widget* widget, int value);
+    // One object, seen by the script as `typeName` (or its most derived bound class).
+    static int executeFunc(int handler, engine::Ref* object, const char* typeName);
     static int executeFunc(int handler, const std::string& first, const std::string& second);
     static int executeFunc(int handler, const std::string& text, int value);
     static int executeFunc(int handler, const std::string& text, int32_t first, int32_t second);

@@ -24,6 +24,10 @@ extern const LuaClass kFormationManagerClass;
 extern const LuaClass kFormationClass;
 extern const LuaClass kCalendarClass;
 extern const LuaClass kStringHelperClass;
+extern const LuaClass kSqliteDBClass;
+extern const LuaClass kXmlNodeClass;
+extern const LuaClass kXmlDocumentClass;
+extern const LuaClass kXmlReaderClass;
 extern const LuaGlobalFunction kGetHashValueFunction;
 extern const LuaClass kPlayerClass;  // login.cpp
 extern const LuaClass kUpgradeManagerClass;  // update.cpp

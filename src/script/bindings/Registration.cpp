@@ -61,6 +61,7 @@ int register_all_framework_manual(lua_State* L) {
                         &kCheckTabScriptWidgetClass,
                     });
     registerClasses(L, kFramework, {&kAmf3ObjectClass, &kAmf3UtilsClass, &kLoginManagerClass});
+    registerClasses(L, kFramework, {&kSqliteDBClass, &kXmlNodeClass, &kXmlDocumentClass, &kXmlReaderClass});
     registerClasses(L, kFramework, {&kHttpHelperClass});
     registerClasses(L, kFramework, {&kCustomRichTextClass, &kAnimationHelperClass});
     registerClasses(L, kFramework, {&kWebViewClass, &kNoticeHelperClass, &kShareManagerClass});

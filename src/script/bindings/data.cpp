@@ -6,7 +6,11 @@
 #include "data/Calendar.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/SqliteDB.h"
 #include "data/StringHelper.h"
+#include "data/XmlReader.h"
+#include "engine/lua/LuaStack.h"
+#include "script/ScriptHelper.h"
 #include "script/bindings/Bindings.h"
 
 using namespace engine::lua;
@@ -28,6 +32,14 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
     std::vector<std::string> pieces;
     StringHelper::split(text, separators, pieces);
     return pieces;
+}
+
+// The function is called once per child element of the root, then let go.
+bool parseXML(lua_State* L, const std::string& path, LuaFunction fn) {
+    const bool parsed = XmlReader::parseXML(
+        path, [&](XmlNode* node) { ScriptHelper::executeFunc(fn.handler, node, "XmlNode"); });
+    engine::LuaStack::releaseFunction(L, fn.handler);
+    return parsed;
 }
 
 }  // namespace
@@ -83,3 +95,34 @@ const LuaClass kStringHelperClass = luaClass<StringHelper>("StringHelper", "engi
 
 const LuaGlobalFunction kGetHashValueFunction{"getHashValue", native("BKDRHash"),
                                               [](const char* text) { return BKDRHash(text); }};
+
+const LuaClass kSqliteDBClass = luaClass<SqliteDB>(
+    "SqliteDB", "",
+    {
+        {"init", classFn([](const char* name) { return SqliteDB::init(name); })},
+        {"getDatabase", classFn([](const char* name) { return SqliteDB::getDatabase(name); })},
+        {"execute", &SqliteDB::execute},
+        {"filter", [](SqliteDB* db, const std::string& sql) { return db->filter(sql); }},
+    });
+
+const LuaClass kXmlNodeClass =
+    luaClass<XmlNode>("XmlNode", "engine.Ref",
+                      {
+                          {"getAttributes", &XmlNode::getAttributes},
+                          {"getAttribute", &XmlNode::getAttribute},
+                          {"getElements",
+                           [](XmlNode* n, std::optional<std::string> name) {
+                               return n->getElements(name ? name->c_str() : nullptr);
+                           }},
+                      });
+
+const LuaClass kXmlDocumentClass = luaClass<XmlDocument>("XmlDocument", "engine.Ref",
+                                                         {
+                                                             {"getRootElement", &XmlDocument::getRootElement},
+                                                         });
+
+const LuaClass kXmlReaderClass = luaClass<XmlReader>("XmlReader", "",
+                                                     {
+                                                         {"loadXML", classFn(&XmlReader::loadXML)},
+                                                         {"parseXML", classFn(parseXML)},
+                                                     });

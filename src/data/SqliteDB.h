@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+struct sqlite3;
+
+// SQLite databases for scripts. A database ships in the package assets and is installed into the
+// writable path on first use and again after every change of the application version; scripts open
+// it by its relative name and read query results as lists of rows.
+class SqliteDB : public engine::Ref {
+public:
+    using Row = std::map<std::string, std::string>;
+    using Rows = std::vector<Row>;
+
+    // Installs the database when its marker differs from the application version or the file is
+    // missing; true when it is (or was already) installed.
+    static bool init(const char* name);
+    // The cached connection for the name, or a new one; null when it cannot be opened.
+    static SqliteDB* getDatabase(const char* name);
+
+    explicit SqliteDB(std::string name);
+    ~SqliteDB() override;  // keeps the connection open: cached databases live to the end of the process
+
+    int connect();
+    void close();
+    int execute(const std::string& sql);
+    // Every result row; the format and further arguments are unused (callers pass null).
+    Rows filter(const std::string& sql, const char* format = nullptr, ...);
+    static int loadRecord(void* result, int count, char** values, char** names);
+
+    const std::string& getName() const { return _name; }
+
+    static std::map<std::string, SqliteDB*> s_cache;
+
+private:
+    std::string _name;
+    sqlite3* _handle = nullptr;
+};
