@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <libunwind.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -225,7 +226,18 @@ void reportFromSignal(int signal, siginfo_t* info, void* context) {
     s.crashHasInfo = info != nullptr && context != nullptr;
     if (s.crashHasInfo) std::memcpy(&s.crashContext, context, sizeof(ucontext_t));
     if (::write(s.requestPipe[1], "x", 1) != 1) return;
-    waitReadable(s.donePipe[0], kReportWaitMs);
+    if (waitReadable(s.donePipe[0], kReportWaitMs)) {
+        char byte = 0;
+        [[maybe_unused]] ssize_t n = ::read(s.donePipe[0], &byte, 1);
+    }
+}
+
+struct sigaction ourAction() {
+    struct sigaction action {};
+    action.sa_sigaction = nativeCrashHandler_sigaction;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    return action;
 }
 
 void installHandlers() {
@@ -244,10 +256,7 @@ void installHandlers() {
     stack.ss_size = kAlternateStackSize;
     if (stack.ss_sp) ::sigaltstack(&stack, nullptr);
     for (int sig : kHandledSignals) {
-        struct sigaction action {};
-        action.sa_sigaction = nativeCrashHandler_sigaction;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigemptyset(&action.sa_mask);
+        struct sigaction action = ourAction();
         ::sigaction(sig, &action, &s.previous[sig]);
     }
 }
@@ -302,6 +311,12 @@ extern "C" void nativeCrashHandler_sigaction(int signal, siginfo_t* info, void* 
         else
             previous.sa_handler(signal);
     }
+    // Under a JVM a SIGPIPE reaches this handler only through the JVM, which takes it as its own
+    // ordinary business (and ignores it): not a crash.
+    if (signal == SIGPIPE && s.vm) {
+        errno = savedErrno;
+        return;
+    }
     reportFromSignal(signal, info, context);
     // End by the signal: returning into the crashed code would fault again (or carry on after a fatal
     // signal). A previous handler that returned has had its turn, so the default action takes over.
@@ -312,7 +327,17 @@ extern "C" void nativeCrashHandler_sigaction(int signal, siginfo_t* info, void* 
         sigemptyset(&restore.sa_mask);
     }
     ::sigaction(signal, &restore, nullptr);
-    ::raise(signal);  // blocked until this handler returns, then the restored action runs
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    // Still here: the signal was ignored before (or a JVM decided it was harmless). The handler goes
+    // back in place and a later crash is reported again.
+    struct sigaction again = ourAction();
+    ::sigaction(signal, &again, nullptr);
+    s.reportDone = false;
+    s.reportTaken = false;
     errno = savedErrno;
 }
 

@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,12 @@ int* volatile g_nowhere = nullptr;
 }
 
 void crash(const std::string& how) {
+    if (how == "pipe") {
+        // A signal the process survives first, then a real fault.
+        ::raise(SIGPIPE);
+        std::fprintf(stderr, "went on after SIGPIPE\n");
+        crashWithNullWrite();
+    }
     if (how == "null") crashWithNullWrite();
     if (how == "abort") crashWithAbort();
 }
@@ -117,6 +125,7 @@ TEST(CrashChild, Run) {
         jmethodID reg = env->GetStaticMethodID(c, "register", "()Z");
         ASSERT_TRUE(env->CallStaticBooleanMethod(c, reg));
     } else {
+        if (how == "pipe") ::signal(SIGPIPE, SIG_IGN);  // ignored before the handlers come
         engine::FileUtils::getInstance()->setWritablePath(std::getenv("CITADEL_CRASH_DATA"));
         nativeCrashHandler_onLoad(nullptr);
         NativeCrashHandler::registerHandlerObject(
@@ -201,3 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// A SIGPIPE that was ignored before is reported and the process goes on, still reporting; under a JVM
+// the JVM's own SIGPIPE is no crash at all. Either way the later fault is reported and ends the process.
+TEST(CrashReportAfterASurvivedSignal, TheLaterFaultIsStillReported) {
+    for (const char* mode : {"desktop-pipe", "jvm-pipe"}) {
+        SCOPED_TRACE(mode);
+        TempFolder folder;
+        ChildRun run = runChild(mode, folder.path);
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << run.out << run.err;
+        const bool jvm = std::string(mode) == "jvm-pipe";
+        const std::string& text = jvm ? run.out : run.err;
+        EXPECT_NE(run.err.find("went on after SIGPIPE"), std::string::npos) << run.err;
+        EXPECT_EQ(text.find("Broken pipe") != std::string::npos, !jvm) << text;
+        EXPECT_NE(text.find("makeCrashReport(\"Segmentation fault\""), std::string::npos) << text;
+        if (!jvm) {
+            EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+        }
+    }
+}
