@@ -14,7 +14,8 @@ public:
 };
 
 // The page's title style, passed to the Java side unchanged.
-enum WebViewTitleType { WEBVIEW_TITLE_NOTICE = 0, WEBVIEW_TITLE_SERVICE = 1 };
+// A fixed underlying type: any number a script passes is a value of it.
+enum WebViewTitleType : int { WEBVIEW_TITLE_NOTICE = 0, WEBVIEW_TITLE_SERVICE = 1 };
 
 // Web pages over the game, shown by the application's activity (AppActivity on the Java side).
 class WebView : public engine::Ref {
