@@ -225,3 +225,47 @@ INSTANTIATE_TEST_SUITE_P(JavaSides, AlarmE2eTest, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "jvm" : "desktop"); });
 
 }  // namespace
+
+namespace {
+
+// Sharing and notices from a script: the picture goes to the publisher as a copy, the platform's
+// outcome from the events file comes back as the tips and then the share event, and a notice address
+// whose format asks for more than two texts is refused.
+TEST_F(JavaE2eTest, ScriptsShareAndShowNoticesThroughTheDesktopSides) {
+    writeFile(_root / "assets/script/logo/logo_widget.lua", R"(
+local m = SceneManager:getInstance()
+for _, code in ipairs({EVENT_SHOW_TIPS_WIDGET, EVENT_PLATFORM_SHARE_SUCESS, EVENT_PLATFORM_SHARE_FAIL}) do
+    m:registerEvent(code, function(bag) print("share: event " .. code .. " " .. bag:getStringValue("content")) end)
+end
+Player:getInstance():setLoginType(LOGIN_TYPE_PIMORA)
+ShareManager:getInstance():shareToPimoraWithPhoto(2, "publish/ui_login/ui_login0.png")
+NoticeHelper:show(0)
+NoticeHelper:show(1)
+)");
+    const fs::path config = _root / "assets/config/System.xml";
+    std::string text = readFile(config);
+    text = std::regex_replace(text, std::regex(R"(name="notice_url" value="[^"]*")"),
+                              R"(name="notice_url" value="http://notice/%s/%s/%s")");
+    writeFile(config, text);
+    writeFile(_root / "events.txt", "3 platform share ok\n4 platform share fail\n");
+    RunResult r = citadel({"--frames", "8", "--events", (_root / "events.txt").string()}).wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.logged("publisher: share picture 2 " + (_root / "data/share.png").string())) << r.err;
+    EXPECT_EQ(readFile(_root / "data/share.png"), readFile(_root / "assets/publish/ui_login/ui_login0.png"));
+    EXPECT_TRUE(inOrder(r.outLines,
+                        {
+                            "share: event 103 Shared successfully.",
+                            "share: event 21 Shared successfully.",
+                            "share: event 103 Sharing failed.",
+                            "share: event 22 Sharing failed.",
+                        }))
+        << r.out;
+    EXPECT_TRUE(
+        r.loggedInOrder({"NoticeHelper: refused the notice_url format",
+                         "java: com/kestrova/vurn/Vellumir/AppActivity.showWebView(\"\", 0)",
+                         "java: com/kestrova/vurn/Vellumir/AppActivity.showWebView(\"http://127.0.0.1:18080/"
+                         "service.html\", 1)"}))
+        << r.err;
+}
+
+}  // namespace
