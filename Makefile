@@ -67,6 +67,11 @@ fuzz: deps
 	@scripts/run-fuzz build-fuzz $(FUZZ_RUNS)
 
 # Every bench_* program (and the node references under bench/), then the table of ratios.
+# Draws the golden images of tests/fixtures/render afresh from the fixture game (look at them before
+# committing: they are what the golden tests compare with).
+goldens: build
+	CITADEL_UPDATE_GOLDENS=1 $(BUILD)/tests/e2e_tests --gtest_filter='GoldenTest.*'
+
 bench: build
 	@scripts/bench-table $(BUILD)
 

@@ -1,0 +1,140 @@
+// Golden images: the fixture game under tests/fixtures/render/game drawn by the real `citadel` and
+// compared with the PNGs in tests/fixtures/render/golden within a small tolerance. A failing case
+// writes NAME.actual.png and NAME.diff.png to the build's test-output/golden folder; `make goldens`
+// writes the goldens afresh (then look at them before committing).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "engine/render/Image.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::string kGame = CITADEL_FIXTURES "/render/game";
+const std::string kGoldens = CITADEL_FIXTURES "/render/golden";
+const std::string kOutput = CITADEL_TEST_OUTPUT "/golden";
+// A channel may differ this much (rounding, FreeType's anti-aliasing) and the pixel still matches;
+// this share of the pixels may differ more.
+constexpr int kChannelTolerance = 24;
+constexpr double kMismatchShare = 0.001;
+
+bool loadPng(const fs::path& path, engine::Image& out) {
+    const std::string bytes = readFile(path);
+    std::string error;
+    return !bytes.empty() &&
+           engine::decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error);
+}
+
+bool savePng(const fs::path& path, const engine::Image& image) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::string error;
+    return engine::writePng(path.string(), image.width, image.height, image.rgba.data(),
+                            size_t(image.width) * 4, error);
+}
+
+// Pixels that differ beyond the tolerance, and an image of them: matching pixels as a dim grey copy of
+// the golden, differing ones in red as strong as the difference.
+size_t compare(const engine::Image& golden, const engine::Image& actual, engine::Image& diff) {
+    diff = golden;
+    size_t off = 0;
+    for (size_t i = 0; i < golden.rgba.size(); i += 4) {
+        int worst = 0;
+        for (size_t k = 0; k < 4; ++k)
+            worst = std::max(worst, std::abs(int(golden.rgba[i + k]) - int(actual.rgba[i + k])));
+        uint8_t* d = &diff.rgba[i];
+        if (worst > kChannelTolerance) {
+            ++off;
+            d[0] = uint8_t(std::min(255, 128 + worst)), d[1] = d[2] = 0;
+        } else {
+            d[0] = d[1] = d[2] = uint8_t((d[0] + d[1] + d[2]) / 9);
+        }
+        d[3] = 255;
+    }
+    return off;
+}
+
+class GoldenTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(_tmp.path().empty()); }
+
+    // Runs the fixture game to `frame` with `extra` options and checks the snapshot against NAME.png.
+    void check(const std::string& name, int frame, std::vector<std::string> extra = {}) {
+        const std::string actualFile = (_tmp.path() / "actual.png").string();
+        std::vector<std::string> args = {"--assets",     kGame,
+                                         "--data",       (_tmp.path() / "data").string(),
+                                         "--cache",      (_tmp.path() / "cache").string(),
+                                         "--frame-size", "480x320",
+                                         "--frames",     std::to_string(frame),
+                                         "--snapshot",   std::to_string(frame) + ":" + actualFile};
+        args.insert(args.end(), extra.begin(), extra.end());
+        RunResult r = runCitadel(args, _tmp.path());
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.countContaining("[LUA ERROR]"), 0u) << r.err;
+        engine::Image actual, golden, diff;
+        ASSERT_TRUE(loadPng(actualFile, actual)) << r.err;
+
+        const fs::path goldenFile = fs::path(kGoldens) / (name + ".png");
+        if (const char* update = std::getenv("CITADEL_UPDATE_GOLDENS"); update && *update == '1') {
+            ASSERT_TRUE(savePng(goldenFile, actual));
+            std::printf("golden: wrote %s\n", goldenFile.c_str());
+            return;
+        }
+        ASSERT_TRUE(loadPng(goldenFile, golden)) << goldenFile << " is missing: run make goldens";
+        size_t off = actual.rgba.size();
+        if (golden.width == actual.width && golden.height == actual.height)
+            off = compare(golden, actual, diff);
+        const size_t pixels = size_t(golden.width) * size_t(golden.height);
+        if (off > size_t(double(pixels) * kMismatchShare)) {
+            const fs::path base = fs::path(kOutput) / name;
+            savePng(base.string() + ".actual.png", actual);
+            if (!diff.empty()) savePng(base.string() + ".diff.png", diff);
+            ADD_FAILURE() << name << ": " << off << " of " << pixels << " pixels differ from " << goldenFile
+                          << "; see " << base.string() << ".actual.png and .diff.png";
+        }
+    }
+
+    TempDir _tmp{"citadel-golden"};
+};
+
+// A login-like box (translucent panel, wrapped centred text, atlas buttons with titles, a half-opaque
+// button, a loading bar at 60%), atlas sprites (a frame stored turned, flipped, turned by the node,
+// a tinted soft disk blended over the gradient), a clipping list and a rich text of coloured runs.
+TEST_F(GoldenTest, TheFixturePanelAsDrawn) {
+    check("panel", 4);
+}
+
+// A finger held on "Log in": the button shows its pressed image.
+TEST_F(GoldenTest, APressedButtonShowsItsPressedImage) {
+    check("pressed", 4, {"--events", writeEvents(_tmp.path(), "3 touch began 0:290,310\n")});
+}
+
+// The window shows what the snapshot of the same frame holds (SDL's offscreen driver: no display).
+TEST_F(GoldenTest, TheWindowShowsTheSnapshotsFrame) {
+    const std::string snap = (_tmp.path() / "snap.png").string(),
+                      shown = (_tmp.path() / "window.png").string();
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("CITADEL_WINDOW_CAPTURE", ("3:" + shown).c_str(), 1);
+    RunResult r = runCitadel({"--assets", kGame, "--data", (_tmp.path() / "data").string(), "--cache",
+                              (_tmp.path() / "cache").string(), "--frame-size", "480x320", "--frames", "4",
+                              "--window", "--snapshot", "3:" + snap},
+                             _tmp.path());
+    ::unsetenv("CITADEL_WINDOW_CAPTURE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    engine::Image a, b;
+    ASSERT_TRUE(loadPng(snap, a));
+    ASSERT_TRUE(loadPng(shown, b)) << r.err;
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_TRUE(a.rgba == b.rgba);
+}
+
+}  // namespace

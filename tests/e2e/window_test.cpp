@@ -1,0 +1,152 @@
+// The desktop window in the test process, on SDL's offscreen video driver: SDL input events become the
+// engine's touches, keys and lifecycle calls, and the window shows the renderer's frame.
+#include "Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/GLView.h"
+#include "engine/base/Touch.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+using namespace engine;
+
+class RecordingApp : public Application {
+public:
+    explicit RecordingApp(std::vector<std::string>& calls) : _calls(calls) {}
+    bool onLaunch() override { return true; }
+    void onEnterBackground() override { _calls.push_back("background"); }
+    void onEnterForeground() override { _calls.push_back("foreground"); }
+
+private:
+    std::vector<std::string>& _calls;
+};
+
+class WindowInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        auto* director = Director::getInstance();
+        director->reset();
+        // 2 frame pixels per design unit.
+        GLView* view = GLView::create("test");
+        view->setFrameSize(96, 64);
+        view->setDesignResolutionSize(48, 32, ResolutionPolicy::SHOW_ALL);
+        director->setOpenGLView(view);
+        auto* touches = EventListenerTouchOneByOne::create();
+        auto note = [this](const char* phase) {
+            return [this, phase](Touch* t, Event*) {
+                calls.push_back(std::string(phase) + " " + std::to_string(t->getID()) + " " +
+                                std::to_string(int(t->getLocation().x)) + "," +
+                                std::to_string(int(t->getLocation().y)));
+            };
+        };
+        touches->onTouchBegan = [this, note](Touch* t, Event* e) {
+            note("began")(t, e);
+            return true;
+        };
+        touches->onTouchMoved = note("moved");
+        touches->onTouchEnded = note("ended");
+        touches->onTouchCancelled = note("cancelled");
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](EventKeyboard::KeyCode code, Event*) {
+            if (code == EventKeyboard::KeyCode::KEY_BACK) calls.push_back("back");
+        };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+        std::string error;
+        ASSERT_TRUE(window.open(96, 64, error)) << error;
+    }
+    void TearDown() override { Director::getInstance()->reset(); }
+
+    void push(SDL_Event e) {
+        e.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x, e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x, e.button.y = y;
+        }
+        push(e);
+    }
+    void windowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        push(e);
+    }
+
+    std::vector<std::string> calls;
+    RecordingApp app{calls};
+    Window window{app};
+};
+
+TEST_F(WindowInputTest, MouseKeysAndFocusReachTheGame) {
+    mouse(SDL_MOUSEMOTION, 10, 10);  // no button down: no touch
+    mouse(SDL_MOUSEBUTTONDOWN, 20, 14);
+    mouse(SDL_MOUSEMOTION, 30, 14);
+    mouse(SDL_MOUSEBUTTONUP, 40, 60);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    mouse(SDL_MOUSEBUTTONDOWN, 2, 2);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // a press in progress is cancelled
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(window.pollInput());
+    // Frame pixels (y down) to design units (y up): x / 2, (64 - y) / 2.
+    const std::vector<std::string> want = {"began 0 10,25", "moved 0 15,25",    "ended 0 20,2", "back",
+                                           "began 0 1,31",  "cancelled 0 1,31", "background",   "foreground"};
+    // The cancelled touch reports where the mouse is; only its phase and order matter here.
+    ASSERT_EQ(calls.size(), want.size()) << ::testing::PrintToString(calls);
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i].rfind("cancelled", 0) == 0)
+            EXPECT_EQ(calls[i].rfind("cancelled 0 ", 0), 0u) << calls[i];
+        else
+            EXPECT_EQ(calls[i], want[i]);
+    }
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(window.pollInput());
+}
+
+TEST_F(WindowInputTest, TheWindowShowsTheFrameAsDrawn) {
+    Renderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.setFrameSize(96, 64, error));
+    renderer.fillQuad({0, 64}, {48, 64}, {0, 0}, {255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},
+                      {0, 0, 255, 255});
+    window.present(renderer);
+    e2e::TempDir dir("citadel-window");
+    const std::string file = (dir.path() / "window.png").string();
+    ASSERT_TRUE(window.capture(file, error)) << error;
+    const std::string bytes = e2e::readFile(file);
+    Image shown;
+    ASSERT_TRUE(decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), shown, error))
+        << error;
+    ASSERT_EQ(shown.width, 96);
+    ASSERT_EQ(shown.height, 64);
+    EXPECT_TRUE(std::equal(shown.rgba.begin(), shown.rgba.end(), renderer.pixels()));
+}
+
+}  // namespace
