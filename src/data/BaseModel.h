@@ -18,6 +18,9 @@ public:
     virtual bool parse(unsigned char* /*data*/, int32_t /*length*/) { return false; }
     virtual K getId() const { return mId; }
     virtual void setId(K id) { mId = std::move(id); }
+    // The key as stored, for the tables' index (which refers to it: a record's key does not change
+    // while a table holds it).
+    const K& getIdRef() const { return mId; }
     virtual std::string getName() const { return mName; }
     virtual void setName(std::string name) { mName = std::move(name); }
 

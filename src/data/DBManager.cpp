@@ -1,7 +1,7 @@
 #include "data/DBManager.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstdio>
+#include <string>
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -10,17 +10,20 @@ namespace dbdetail {
 
 tinyxml2::XMLElement* openTable(const char* path, tinyxml2::XMLDocument& document) {
     if (path == nullptr) return nullptr;
-    auto* fileUtils = engine::FileUtils::getInstance();
-    std::vector<unsigned char> data = fileUtils->getDataFromFile(path);
-    const bool blank = std::all_of(data.begin(), data.end(), [](unsigned char c) { return std::isspace(c); });
-    if (blank) {
-        if (!data.empty() || fileUtils->isFileExist(path))
-            engine::log("DBManager::load : %s is empty", path);
-        else
-            engine::log("DBManager::load : cannot read %s", path);
+    // The parser reads the file itself, straight into its own buffer.
+    const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(path);
+    FILE* file = full.empty() ? nullptr : std::fopen(full.c_str(), "rb");
+    if (file == nullptr) {
+        engine::log("DBManager::load : cannot read %s", path);
         return nullptr;
     }
-    if (document.Parse(reinterpret_cast<const char*>(data.data()), data.size()) != tinyxml2::XML_SUCCESS) {
+    const tinyxml2::XMLError error = document.LoadFile(file);
+    std::fclose(file);
+    if (error == tinyxml2::XML_ERROR_EMPTY_DOCUMENT) {
+        engine::log("DBManager::load : %s is empty", path);
+        return nullptr;
+    }
+    if (error != tinyxml2::XML_SUCCESS) {
         engine::log("DBManager::load : %s is not valid XML (%s)", path, document.ErrorStr());
         return nullptr;
     }

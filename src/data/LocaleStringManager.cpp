@@ -3,17 +3,88 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "data/StringHelper.h"
 #include "engine/base/Log.h"
 
+namespace {
+
+// String tables hold thousands of records, made and dropped together on the main thread; they come
+// from a free list instead of one heap allocation each. Freed blocks are kept for the next load.
+struct RecordPool {
+    static constexpr size_t kChunk = 512;
+    struct Block {
+        Block* next;
+    };
+    Block* free = nullptr;
+
+    void* take(size_t size) {
+        if (free == nullptr) {
+            char* chunk = static_cast<char*>(::operator new(size* kChunk));
+            for (size_t i = 0; i < kChunk; ++i) give(chunk + i * size);
+        }
+        return std::exchange(free, free->next);
+    }
+    void give(void* p) { free = new (p) Block{free}; }
+};
+
+RecordPool& pool() {
+    static auto* p = new RecordPool;  // outlives every table
+    return *p;
+}
+
+}  // namespace
+
+// Under AddressSanitizer every record is its own allocation, so a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define CITADEL_RECORD_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CITADEL_RECORD_POOL 0
+#endif
+#endif
+#ifndef CITADEL_RECORD_POOL
+#define CITADEL_RECORD_POOL 1
+#endif
+
+void* LocaleString::operator new(size_t size) {
+    if (!CITADEL_RECORD_POOL || size != sizeof(LocaleString)) return ::operator new(size);
+    return pool().take(size);
+}
+
+void LocaleString::operator delete(void* p, size_t size) {
+    if (!CITADEL_RECORD_POOL || size != sizeof(LocaleString)) return ::operator delete(p);
+    pool().give(p);
+}
+
 bool LocaleString::parse(tinyxml2::XMLElement* element) {
-    const char* key = element->Attribute("key");
-    const char* value = element->Attribute("value");
+    // One walk over the attributes (a document names each attribute of an element once).
+    const char* key = nullptr;
+    const char* value = nullptr;
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        const char* name = a->Name();
+        if (key == nullptr && std::strcmp(name, "key") == 0)
+            key = a->Value();
+        else if (value == nullptr && std::strcmp(name, "value") == 0)
+            value = a->Value();
+    }
     if (key == nullptr || value == nullptr) return false;
     mId = key;
-    mName = key;
-    mValue = StringHelper::replace(value, "\\n", "\n");
+    // The two characters backslash and "n" stand for a line feed, left to right without overlaps.
+    mValue.clear();
+    const char* from = value;
+    for (const char* at = std::strchr(from, '\\'); at != nullptr; at = std::strchr(at, '\\')) {
+        if (at[1] != 'n') {
+            ++at;
+            continue;
+        }
+        mValue.append(from, size_t(at - from));
+        mValue += '\n';
+        from = at += 2;
+    }
+    mValue.append(from);
     return true;
 }
 

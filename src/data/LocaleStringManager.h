@@ -9,10 +9,13 @@
 #include "data/BaseModel.h"
 #include "data/DBManager.h"
 
-// One localized text; id and name hold its key.
+// One localized text; id and name hold its key, stored once: the name reads the id unless set apart.
 class LocaleString : public BaseModel<std::string> {
 public:
     using BaseModel<std::string>::parse;
+    std::string getName() const override { return mName.empty() ? mId : mName; }
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
     // Attributes "key" and "value"; a backslash followed by "n" in the value is a line feed.
     bool parse(tinyxml2::XMLElement* element) override;
     virtual std::string getValue() const { return mValue; }

@@ -140,6 +140,37 @@ TEST(Tables, LoadAppendsAndDuplicatesHoldTheirReferences) {
     replaced->release();
 }
 
+TEST(Tables, EveryKeyOfALargeTableIsFoundAfterItsIndexGrew) {
+    TempDir dir;
+    std::string xml = "<s>", again = "<s>";
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        xml += "<a key=\"key_" + n + "\" value=\"v" + n + "\"/>";
+        if (i % 3 == 0) again += "<a key=\"key_" + n + "\" value=\"w" + n + "\"/>";
+    }
+    LocaleStringManager strings;
+    ASSERT_TRUE(strings.load(dir.write("1.xml", xml + "</s>").c_str()));
+    ASSERT_TRUE(strings.load(dir.write("2.xml", again + "</s>").c_str()));
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(strings.getLocaleString(("key_" + n).c_str()), (i % 3 ? "v" : "w") + n) << i;
+    }
+    EXPECT_EQ(strings.findById("key_5000"), nullptr);
+    EXPECT_EQ(strings.findById(""), nullptr);
+    EXPECT_EQ(strings.findById("key_42")->getName(), "key_42");
+    strings.clearRecords();
+    EXPECT_EQ(strings.findById("key_1"), nullptr);
+
+    std::string formations = "<f>";
+    for (int id = -50; id < 50; ++id)
+        formations +=
+            "<x id=\"" + std::to_string(id * 7) + "\" fName=\"f\" positionConf=\"1,1,1,1,1,1,1,1,1\"/>";
+    FormationManager table;
+    ASSERT_TRUE(table.load(dir.write("f.xml", formations + "</f>").c_str()));
+    for (int id = -50; id < 50; ++id) ASSERT_NE(table.findById(id * 7), nullptr) << id;
+    EXPECT_EQ(table.findById(1), nullptr);
+}
+
 TEST(Formations, PositionsAndIndexes) {
     struct Case {
         std::string positions;
