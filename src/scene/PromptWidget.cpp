@@ -75,10 +75,14 @@ PromptWidget::PromptWidget() {
 }
 
 void PromptWidget::onLoad(ExtraParams params) {
-    registerTouchHandler("confirm_btn",
-                         [this](engine::Ref* sender, int phase) { onTouchConfirm(sender, phase); });
-    registerTouchHandler("cancel_btn",
-                         [this](engine::Ref* sender, int phase) { onTouchClose(sender, phase); });
+    // The panel may outlive us in the scene graph; its buttons then no longer reach this controller.
+    std::weak_ptr<const void> alive = lifetime();
+    registerTouchHandler("confirm_btn", [this, alive](engine::Ref* sender, int phase) {
+        if (!alive.expired()) onTouchConfirm(sender, phase);
+    });
+    registerTouchHandler("cancel_btn", [this, alive](engine::Ref* sender, int phase) {
+        if (!alive.expired()) onTouchClose(sender, phase);
+    });
     initWidgetData(params);
 }
 
