@@ -45,6 +45,13 @@ void crash(const std::string& how) {
     }
     if (how == "null") crashWithNullWrite();
     if (how == "abort") crashWithAbort();
+    if (how == "thread") {
+        // A thread of its own, unknown to any JVM, without the alternate stack.
+        std::thread([] {
+            std::fprintf(stderr, "crashing thread %d\n", static_cast<int>(gettid()));
+            crashWithNullWrite();
+        }).join();
+    }
 }
 
 std::string readAll(const fs::path& file) {
@@ -227,5 +234,24 @@ TEST(CrashReportAfterASurvivedSignal, TheLaterFaultIsStillReported) {
         if (!jvm) {
             EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
         }
+    }
+}
+
+// A crash on another thread than the one that installed the handlers (and, under a JVM, one the VM
+// does not know) is reported with that thread's id.
+TEST(CrashReportOnAnotherThread, NamesTheCrashingThread) {
+    for (const char* mode : {"desktop-thread", "jvm-thread"}) {
+        SCOPED_TRACE(mode);
+        TempFolder folder;
+        ChildRun run = runChild(mode, folder.path);
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << run.out << run.err;
+        std::smatch tid;
+        ASSERT_TRUE(std::regex_search(run.err, tid, std::regex("crashing thread ([0-9]+)"))) << run.err;
+        EXPECT_NE(std::stoi(tid[1]), run.pid);
+        const bool jvm = std::string(mode) == "jvm-thread";
+        const std::string& text = jvm ? run.out : run.err;
+        std::regex head("makeCrashReport\\(\"Segmentation fault\", \\[[0-9]+ frames\\], " +
+                        std::string(tid[1]) + "\\)\n[^\n]*  at <JNI>\\.[^\n]*crashWithNullWrite");
+        EXPECT_TRUE(std::regex_search(text, head)) << text;
     }
 }
