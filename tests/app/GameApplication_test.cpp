@@ -203,6 +203,7 @@ TEST_F(GameApplicationTest, BackgroundAndForegroundPauseAndResumeDrawingAndSound
     auto* director = engine::Director::getInstance();
     audio->playBackgroundMusic("music/theme.mp3", true);
     GameApplication app;
+    engine::LogCapture log;
 
     app.onEnterBackground();
     EXPECT_FALSE(director->isAnimating());
@@ -213,6 +214,8 @@ TEST_F(GameApplicationTest, BackgroundAndForegroundPauseAndResumeDrawingAndSound
     EXPECT_TRUE(director->isAnimating());
     EXPECT_TRUE(audio->isBackgroundMusicPlaying());
     EXPECT_FALSE(audio->areEffectsPaused());
+    // The reminders are left alone.
+    EXPECT_EQ(log.count("AlarmHelper"), 0u);
 }
 
 // Login type 1 reconnects to the servers; every other type asks the platform to log in again, which
@@ -228,6 +231,9 @@ TEST_F(GameApplicationTest, ActivityStartTakesThePlatformPathForOtherLoginTypes)
         engine::LogCapture log;
         GameApplication app;
         app.onActivityStart();
+        // The reminders are withdrawn first, whatever the login type.
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_EQ(log.lines().front(), "java: com/kestrova/vurn/Vellumir/utils/AlarmHelper.clearNotification()");
         EXPECT_EQ(log.count("GameApplication::onActivityStart"), c.platformPath ? 1u : 0u);
         EXPECT_EQ(log.count("publisher: log in again"), c.platformPath ? 1u : 0u);
         EXPECT_EQ(log.count("reconnect 1 with status 0"), c.platformPath ? 0u : 1u);
