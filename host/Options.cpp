@@ -121,8 +121,8 @@ const OptionSpec kOptions[] = {
      "for a game's CI: count script errors and failed panel loads; exit 1 when any, or no first script",
      [](HostOptions& o, const std::string&, std::string&) { return o.strict = true; }},
     {"java-classpath", "DIR",
-     "run the Java side in a JVM of this process with DIR as its class path (default: the desktop Java side, "
-     "which logs every call)",
+     "run the Java side in a JVM of this process with DIR as its class path, from the JDK of $JAVA_HOME or "
+     "else of the javac on the PATH (default: the desktop Java side, which logs every call)",
      text(&HostOptions::javaClasspath)},
     {"snapshot", "FRAME:FILE.png", "after frame FRAME is drawn, write it to FILE.png (repeatable)",
      addSnapshot},
@@ -168,8 +168,9 @@ std::string usageText() {
         "  FRAME platform wakeup [LAUNCHFROM]\n"
         "  FRAME platform share ok|fail\n"
         "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
-        "snapshot that cannot be written, a frame too large to draw or --window without a display; 1 with\n"
-        "--strict when the run had script errors, failed panel loads or no first script.\n";
+        "snapshot that cannot be written, a frame too large to draw, --window without a display or a JVM\n"
+        "that does not start; 1 with --strict when the run had script errors, failed panel loads or no\n"
+        "first script.\n";
     return out;
 }
 
