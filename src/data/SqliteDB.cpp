@@ -12,7 +12,7 @@
 #include "engine/io/UserDefault.h"
 #include "update/UpgradeManager.h"
 
-std::map<std::string, SqliteDB*> SqliteDB::s_cache;
+std::map<std::string, SqliteDB*>& SqliteDB::s_cache = *new std::map<std::string, SqliteDB*>();
 
 namespace {
 

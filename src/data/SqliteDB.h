@@ -34,7 +34,9 @@ public:
 
     const std::string& getName() const { return _name; }
 
-    static std::map<std::string, SqliteDB*> s_cache;
+    // Every database opened, by name; never emptied (and never destroyed, so the connections stay
+    // reachable to the end of the process).
+    static std::map<std::string, SqliteDB*>& s_cache;
 
 private:
     std::string _name;
