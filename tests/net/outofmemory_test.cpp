@@ -45,6 +45,21 @@ void* operator new(size_t n) {
 void* operator new[](size_t n) {
     return allocate(n);
 }
+// The nothrow forms too, or their memory would come from the sanitizer's allocator and go back to free().
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(n);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
