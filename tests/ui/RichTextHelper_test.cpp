@@ -223,6 +223,26 @@ TEST_F(RichTextWidget, WrapsAtItsWidthWithRealMetrics) {
     for (const auto& piece : w->getPieces()) EXPECT_LE(piece.rect.getMaxX(), 120.5f) << piece.text;
 }
 
+TEST_F(RichTextWidget, AVeryLongRunWrapsIntoWholeLines) {
+    CustomRichText* w = CustomRichText::create();
+    w->ignoreContentAdaptWithSize(false);
+    w->setContentSize({300, 0});
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "word" + std::to_string(i) + (i % 7 ? " " : "\u00e9\u4e2d ");
+    w->setString(text);
+    std::string joined;
+    int line = -1;
+    for (const auto& piece : w->getPieces()) {
+        EXPECT_LE(piece.rect.getMaxX(), 300.5f);
+        EXPECT_EQ(piece.line, line + 1);  // one run: one piece a line
+        line = piece.line;
+        joined += piece.text;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(w->getLineCount(), line + 1);
+    EXPECT_GT(w->getLineCount(), 1000);
+}
+
 TEST_F(RichTextWidget, CloneSharesRunsAndDefaults) {
     CustomRichText* w = CustomRichText::create();
     w->setFontName("Mono");

@@ -80,13 +80,21 @@ private:
     std::vector<std::vector<RichText::Piece>> _lines;
 };
 
+// A first guess at the bytes a line of `room` points can hold (glyphs a tenth of the font size wide,
+// 4 bytes each), so a long run is measured a line at a time.
+size_t maxLineBytes(float room, const RichElementText& e) {
+    const float narrowest = std::max(e.getFontSize() * 0.1f, 0.5f);
+    return size_t(std::max(room, 0.f) / narrowest + 2) * 4;
+}
+
 size_t firstCharLength(const std::string& s) {
     size_t n = 1;
     while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
     return n;
 }
 
-void addTextSegment(LineBuilder& lb, const RichElementText& e, std::string s) {
+// Each line measures only as much of the rest as fits it, so a long run costs one walk over its text.
+void addTextSegment(LineBuilder& lb, const RichElementText& e, const std::string& text) {
     const float height = TextMetrics::lineHeight(e.getFontName(), e.getFontSize());
     auto emit = [&](const std::string& part) {
         Label* label = Label::createWithSystemFont(part, e.getFontName(), e.getFontSize());
@@ -96,22 +104,33 @@ void addTextSegment(LineBuilder& lb, const RichElementText& e, std::string s) {
         const float width = TextMetrics::lineWidth(part, e.getFontName(), e.getFontSize());
         lb.add({0, e.getTag(), RichElement::Type::TEXT, part, Rect(0, 0, width, height), label});
     };
-    while (!s.empty()) {
-        const float width = TextMetrics::lineWidth(s, e.getFontName(), e.getFontSize());
-        if (!lb.wraps() || width <= lb.room() + 0.001f) {
-            emit(s);
+    size_t at = 0;
+    while (at < text.size()) {
+        if (!lb.wraps()) {
+            emit(text.substr(at));
             return;
         }
-        size_t n = TextMetrics::fitPrefix(s, e.getFontName(), e.getFontSize(), lb.room());
+        // A slice that fits whole may have been cut short: widen it until the line overflows inside it.
+        std::string rest;
+        size_t n = 0;
+        for (size_t limit = maxLineBytes(lb.room(), e);; limit *= 2) {
+            rest = text.substr(at, limit);
+            n = TextMetrics::fitPrefix(rest, e.getFontName(), e.getFontSize(), lb.room());
+            if (n < rest.size() || at + rest.size() >= text.size()) break;
+        }
+        if (n == text.size() - at) {
+            emit(text.substr(at));
+            return;
+        }
         if (n == 0) {
             if (!lb.lineEmpty()) {
                 lb.newLine();
                 continue;
             }
-            n = firstCharLength(s);  // a line holds at least one character
+            n = firstCharLength(rest);  // a line holds at least one character
         }
-        emit(s.substr(0, n));
-        s.erase(0, n);
+        emit(text.substr(at, n));
+        at += n;
         lb.newLine();
     }
 }
