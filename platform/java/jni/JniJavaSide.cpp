@@ -59,12 +59,27 @@ JniJavaSide::~JniJavaSide() {
         if (entry.second) e->DeleteGlobalRef(entry.second);
 }
 
+namespace {
+
+// A thread this backend attached leaves the VM when it ends: the VM must not keep a thread whose
+// stack is gone.
+struct Detacher {
+    JavaVM* vm = nullptr;
+    ~Detacher() {
+        if (vm) vm->DetachCurrentThread();
+    }
+};
+thread_local Detacher t_detacher;
+
+}  // namespace
+
 JNIEnv* JniJavaSide::env() {
     JNIEnv* e = nullptr;
     jint status = _vm->GetEnv(reinterpret_cast<void**>(&e), JNI_VERSION_1_6);
     if (status == JNI_OK) return e;
     if (status != JNI_EDETACHED) return nullptr;
     if (_vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&e), nullptr) != JNI_OK) return nullptr;
+    t_detacher.vm = _vm;
     return e;
 }
 
