@@ -60,7 +60,7 @@ extern const LuaClass kCoverflowClass = luaClass<Coverflow>(
         {"setIntervalDegree", &Coverflow::setIntervalDegree},
         {"getMinScale", &Coverflow::getMinScale},
         {"setMinScale", &Coverflow::setMinScale},
-        {"addEventListener", native("addScriptEventHandler"), addCoverflowHandler,
+        {"addEventListener", addCoverflowHandler,
          doc("the function gets the coverflow and the new selected index after every settle")},
     });
 
