@@ -138,9 +138,10 @@ bool isLink(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// An entry name that would leave the storage path: absolute, or with a ".." component.
+// An entry name that would leave the storage path: absolute, or with a ".." component (an empty name
+// names the storage path itself).
 bool escapes(const std::string& name) {
-    if (name.empty() || name[0] == '/') return !name.empty();
+    if (name.empty() || name[0] == '/') return true;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);

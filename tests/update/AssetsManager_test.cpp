@@ -208,6 +208,7 @@ TEST_F(AssetsManagerTest, ArchivesThatLeaveTheDownloadDirectoryAreRefusedWhole) 
         {"nested dot-dot", {{"ok.txt", "fine"}, {"a/../../x", "escaped"}}},
         {"absolute entry", {{"ok.txt", "fine"}, {(_root / "data" / "x").string(), "escaped"}}},
         {"link entry", {{"ok.txt", "fine"}, {"link", "/etc", true}, {"link/x", "escaped"}}},
+        {"empty name", {{"ok.txt", "fine"}, {"", "nameless"}}},
     };
     make();
     offer("1.0.0", "1.0.1");
