@@ -251,7 +251,8 @@ TEST_F(DevServerHttpTest, ServesTheFilesOfItsRootAndNothingElse) {
 
 TEST_F(DevServerHttpTest, OptionsComeInPairs) {
     for (const std::vector<std::string>& extra :
-         {std::vector<std::string>{"--http-port", "0"}, std::vector<std::string>{"--http-root", "x"}}) {
+         {std::vector<std::string>{"--http-port", "0"}, std::vector<std::string>{"--http-root", "x"},
+          std::vector<std::string>{"--http-rate", "100"}}) {
         std::vector<std::string> argv{CITADEL_DEVSERVER_BIN, "--world-port", "0", "--game-port", "0"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         EXPECT_EQ(run(argv, _root).status, 2) << extra[0];
@@ -264,7 +265,9 @@ TEST_F(DevServerHttpTest, DigestCheckedUpdateFromTheDevServer) {
         makeZip({{"data/String.xml", "<strings><string key=\"greeting\" value=\"updated\"/></strings>"}});
     writeFile(_root / "www/package/android/1.0.1.zip", zip);
     writeFile(_root / "www/package/android/1.0.1.zip.sha256", sha256Hex(zip) + "  1.0.1.zip\n");
-    DevServerProcess server(_root, httpArgs());
+    std::vector<std::string> extra = httpArgs();
+    extra.insert(extra.end(), {"--http-rate", "4000"});  // a throttled transfer arrives whole
+    DevServerProcess server(_root, extra);
     const int port = start(server);
     ASSERT_GT(port, 0);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);

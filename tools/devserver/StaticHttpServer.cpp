@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -99,7 +100,8 @@ void sendStatus(int fd, int status, const char* reason) {
 
 }  // namespace
 
-StaticHttpServer::StaticHttpServer(std::string root) {
+StaticHttpServer::StaticHttpServer(std::string root, size_t bytesPerSecond)
+    : _bytesPerSecond(bytesPerSecond) {
     char resolved[PATH_MAX];
     _root = ::realpath(root.c_str(), resolved) ? std::string(resolved) : root;
     while (_root.size() > 1 && _root.back() == '/') _root.pop_back();
@@ -236,9 +238,15 @@ void StaticHttpServer::serve(int fd) {
                                 contentType(file), static_cast<long long>(st.st_size));
     bool ok = sendAll(fd, response, static_cast<size_t>(n));
     if (ok && method == "GET") {
+        // With a rate, a tenth of it goes out every tenth of a second.
+        const size_t slice = _bytesPerSecond > 0
+                                 ? std::max<size_t>(1, std::min<size_t>(sizeof buffer, _bytesPerSecond / 10))
+                                 : sizeof buffer;
         ssize_t r = 0;
-        while (ok && !_stopping.load() && (r = ::read(in, buffer, sizeof buffer)) > 0)
+        while (ok && !_stopping.load() && (r = ::read(in, buffer, slice)) > 0) {
             ok = sendAll(fd, buffer, static_cast<size_t>(r));
+            if (_bytesPerSecond > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
     logHttp("http %s %s 200 %lld bytes", method.c_str(), target.c_str(), static_cast<long long>(st.st_size));
     ::close(in);

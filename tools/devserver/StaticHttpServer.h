@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -12,7 +13,9 @@ namespace devserver {
 // elsewhere) is not found.
 class StaticHttpServer {
 public:
-    explicit StaticHttpServer(std::string root);
+    // A rate above 0 limits every response body to about that many bytes per second (to watch a
+    // download's progress on a fast link).
+    explicit StaticHttpServer(std::string root, size_t bytesPerSecond = 0);
     ~StaticHttpServer();
     StaticHttpServer(const StaticHttpServer&) = delete;
     StaticHttpServer& operator=(const StaticHttpServer&) = delete;
@@ -29,6 +32,7 @@ private:
     std::string resolve(const std::string& target) const;
 
     std::string _root;  // canonical, without a final "/"
+    size_t _bytesPerSecond;
     int _listener = -1;
     int _port = 0;
     std::atomic<bool> _stopping{false};

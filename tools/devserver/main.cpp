@@ -17,13 +17,15 @@ namespace {
 
 const char kUsage[] =
     "usage: citadel-devserver --world-port N --game-port N [--heartbeat SECONDS] [--replies FILE]\n"
-    "                         [--http-port N --http-root DIR]\n"
+    "                         [--http-port N --http-root DIR [--http-rate BYTES]]\n"
     "  --world-port, --game-port  ports on 127.0.0.1 (0 takes a free one; the log names it)\n"
     "  --heartbeat SECONDS        period of the heartbeat (cmd 100000) to every connection; 0: none (default "
     "30)\n"
     "  --replies FILE             JSON object mapping command numbers to reply objects (or lists of them)\n"
     "  --http-port N              a static HTTP server on 127.0.0.1 (0 takes a free one; the log names it)\n"
-    "  --http-root DIR            the folder it serves: version files, update packages, digests, pictures\n";
+    "  --http-root DIR            the folder it serves: version files, update packages, digests, pictures\n"
+    "  --http-rate BYTES          send at most about BYTES bytes per second per response (default: no "
+    "limit)\n";
 
 int g_stopPipe[2] = {-1, -1};
 
@@ -47,6 +49,15 @@ bool parsePort(const char* text, int& port) {
     return true;
 }
 
+bool parseRate(const char* text, long& rate) {
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || v < 0) return false;
+    rate = v;
+    return true;
+}
+
 bool parseSeconds(const char* text, double& seconds) {
     errno = 0;
     char* end = nullptr;
@@ -61,6 +72,7 @@ bool parseSeconds(const char* text, double& seconds) {
 int main(int argc, char** argv) {
     devserver::Options options;
     int httpPort = -1;
+    long httpRate = 0;
     std::string httpRoot;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -84,6 +96,8 @@ int main(int argc, char** argv) {
             ok = parsePort(value, httpPort);
         else if (arg == "--http-root")
             httpRoot = value;
+        else if (arg == "--http-rate")
+            ok = parseRate(value, httpRate);
         else
             return usageError("unknown option " + arg);
         if (!ok) return usageError("bad value for " + arg + ": " + value);
@@ -98,6 +112,7 @@ int main(int argc, char** argv) {
 
     if (httpPort >= 0 && httpRoot.empty()) return usageError("--http-port needs --http-root");
     if (httpPort < 0 && !httpRoot.empty()) return usageError("--http-root needs --http-port");
+    if (httpRate > 0 && httpPort < 0) return usageError("--http-rate needs --http-port");
 
     devserver::Replies replies;
     std::string error;
@@ -120,7 +135,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "citadel-devserver: %s\n", error.c_str());
         return 1;
     }
-    devserver::StaticHttpServer http(httpRoot);
+    devserver::StaticHttpServer http(httpRoot, static_cast<size_t>(httpRate));
     if (httpPort >= 0 && !http.start(httpPort, error)) {
         std::fprintf(stderr, "citadel-devserver: %s\n", error.c_str());
         return 1;
