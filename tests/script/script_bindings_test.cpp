@@ -163,7 +163,10 @@ TEST_F(ScriptBindingsTest, AKeptMessageIsNotMistakenForANewerOneAtItsAddress) {
             others.push_back(m);
     }
     for (Amf3Object* m : others) m->release();
-    if (newer == nullptr) GTEST_SKIP() << "the allocator gave the freed address to no new message";
+    if (newer == nullptr) {
+        ASSERT_EQ(run("kept:release()"), 0);
+        GTEST_SKIP() << "the allocator gave the freed address to no new message";
+    }
     newer->setValue("id", 2);
     stack->pushObject(newer, "Amf3Object");
     lua_setglobal(L, "newer");
