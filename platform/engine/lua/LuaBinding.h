@@ -43,7 +43,13 @@
 // pick<void(float, float)>(&Node::setPosition) names one of several overloaded members (a lambda
 // does when the overloads include a template). A lua_State* parameter takes no script argument; a
 // LuaAny parameter takes any value as it stands; returning LuaResults{n} says the method pushed n
-// results itself.
+// results itself. A method given the lua_State* reaches its arguments by their indices (the checks
+// may leave a value above them, so lua_gettop does not count them). doc("...") adds a note to the
+// method's entry in the API reference (docs/api.md, `make docs`).
+//
+// Each class table also holds the bound methods of the classes above it, so a call finds its method
+// without walking the chain; argument 1 is checked by metatable identity, with the answer for a
+// derived class remembered.
 namespace engine::lua {
 
 struct NativeName {
