@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "core/NumberText.h"
 #include "data/StringHelper.h"
@@ -24,7 +25,20 @@ bool isDigit(char c) {
 
 bool markupAmpersandsValid(const std::string& text) {
     static const char* const kEntities[] = {"amp;", "lt;", "gt;", "quot;", "apos;"};
-    for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1)) {
+    // Sections whose content is not parsed for references: an "&" there is plain text.
+    static const std::pair<const char*, const char*> kVerbatim[] = {{"<![CDATA[", "]]>"}, {"<!--", "-->"}};
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '<') {
+            for (const auto& [open, close] : kVerbatim) {
+                if (text.compare(at, std::char_traits<char>::length(open), open) != 0) continue;
+                const size_t end = text.find(close, at);
+                if (end == std::string::npos) return true;  // unterminated: the parser refuses it
+                at = end + std::char_traits<char>::length(close) - 1;
+                break;
+            }
+            continue;
+        }
+        if (text[at] != '&') continue;
         const size_t p = at + 1;
         bool ok = false;
         for (const char* entity : kEntities)

@@ -111,6 +111,13 @@ TEST_F(RichTextMarkup, PlainTextBreaksAndImages) {
     auto entity = runs("a &lt; b &amp; &#65;&#x42;");
     ASSERT_EQ(entity.size(), 1u);
     EXPECT_EQ(entity[0].text, "a < b & AB");
+
+    // CDATA is text as written, "&" and "<" included; a comment shows nothing.
+    auto cdata = runs("<font color='#00FF00'><![CDATA[a & <b>]]></font><!-- & -->z");
+    ASSERT_EQ(cdata.size(), 2u);
+    EXPECT_EQ(cdata[0].text, "a & <b>");
+    EXPECT_EQ(cdata[0].color, (Color3B{0, 255, 0}));
+    EXPECT_EQ(cdata[1].text, "z");
 }
 
 TEST_F(RichTextMarkup, DataIsALeafAndAttributesMayBeEmpty) {
