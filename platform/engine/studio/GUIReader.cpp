@@ -3,6 +3,7 @@
 #include <rapidjson/error/en.h>
 
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/assets/SpriteFrameCache.h"
@@ -65,9 +66,13 @@ const std::vector<BuiltIn>& builtIns() {
 }
 
 const BuiltIn* findBuiltIn(const std::string& name) {
-    for (const auto& b : builtIns())
-        if (name == b.className) return &b;
-    return nullptr;
+    static const auto* byName = [] {
+        auto* map = new std::unordered_map<std::string, const BuiltIn*>;
+        for (const auto& b : builtIns()) map->emplace(b.className, &b);
+        return map;
+    }();
+    auto it = byName->find(name);
+    return it == byName->end() ? nullptr : it->second;
 }
 
 // The reader of a widget's own type, for classes that bring none.
@@ -244,7 +249,10 @@ Widget* GUIReader::createWidget(const std::string& classname, const rapidjson::V
         widget = Layout::create();
         reader = UnknownClassReader::getInstance();
     } else {
-        reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(className + "Reader"));
+        // One buffer for the reader's name: this runs for every record.
+        static std::string readerName;
+        readerName.assign(className).append("Reader");
+        reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(readerName));
     }
     if (reader) {
         reader->setPropsFromJsonDictionary(widget, options);

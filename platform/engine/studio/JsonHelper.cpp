@@ -15,7 +15,7 @@ constexpr rapidjson::SizeType kIndexFrom = 9;
 
 // Option names differ mostly in their length and their last characters ("colorR", "colorG"); a few
 // bytes tell them apart, and a match is confirmed by comparing the whole name.
-uint32_t hashOf(const char* text, size_t length) {
+inline uint32_t hashOf(const char* text, size_t length) {
     if (length == 0) return 0;
     const auto at = [text](size_t i) { return uint32_t(static_cast<unsigned char>(text[i])); };
     uint32_t h = uint32_t(length) * 0x9E3779B1u;

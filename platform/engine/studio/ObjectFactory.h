@@ -1,8 +1,8 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/base/Ref.h"
 
@@ -23,7 +23,7 @@ public:
 
 private:
     ObjectFactory() = default;
-    std::map<std::string, Instance> _types;
+    std::unordered_map<std::string, Instance> _types;
 };
 
 }  // namespace engine
