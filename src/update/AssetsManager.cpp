@@ -213,6 +213,10 @@ bool hexDigestOf(const std::string& path, std::string& hex) {
     return true;
 }
 
+int abortOnExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return UpdateWorkers::isStopping() ? 1 : 0;
+}
+
 // The published digest: the first 64 characters of the package address + ".sha256".
 bool fetchDigest(const std::string& url, std::string& digest) {
     CURL* curl = curl_easy_init();
@@ -221,6 +225,8 @@ bool fetchDigest(const std::string& url, std::string& digest) {
     applyTransferOptions(curl, url, false);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortOnExit);
     const CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
     if (rc != CURLE_OK || body.size() < kDigestHexLength) return false;
@@ -340,6 +346,8 @@ bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
         return false;
     }
     for (uint64_t i = 0; i < entries; ++i) {
+        // The process is ending: the keys stay as they are, as after a kill, and the exit is not held up.
+        if (UpdateWorkers::isStopping()) return false;
         unz_file_info64 info{};
         std::string name;
         if (!readEntryInfo(zip, info, name)) {

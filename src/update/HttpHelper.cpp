@@ -204,20 +204,21 @@ int HttpHelper::_download(const std::string& url, const std::string& file, const
 }
 
 void HttpHelper::handleComplete(const std::string& key, const std::string& path) {
+    // Each call runs on a copy of the handler: a handler may purge the helper that holds it.
     onMainThread([key, path](HttpHelper* h) {
-        if (h->_onComplete) h->_onComplete(key, path);
+        if (CompleteHandler handler = h->_onComplete) handler(key, path);
     });
 }
 
 void HttpHelper::handleError(const std::string& key, int code) {
     onMainThread([key, code](HttpHelper* h) {
-        if (h->_onError) h->_onError(key, code);
+        if (ErrorHandler handler = h->_onError) handler(key, code);
     });
 }
 
 void HttpHelper::handleProgress(const std::string& key, double percent, int32_t now, int32_t total) {
     onMainThread([key, percent, now, total](HttpHelper* h) {
-        if (h->_onProgress) h->_onProgress(key, percent, now, total);
+        if (ProgressHandler handler = h->_onProgress) handler(key, percent, now, total);
     });
 }
 

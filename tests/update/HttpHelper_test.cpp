@@ -124,6 +124,19 @@ TEST_F(HttpHelperTest, PurgeFinishesTheRunningTransferAndDropsTheRest) {
     EXPECT_TRUE(reports.empty());
 }
 
+TEST_F(HttpHelperTest, HandlerMayPurgeTheHelper) {
+    _server.route("/a", Route(200, "a"));
+    HttpHelper::getInstance()->init(
+        [this](const std::string& key, const std::string&) {
+            HttpHelper::purge();
+            reports.push_back("done " + key);
+        },
+        nullptr, nullptr);
+    HttpHelper::getInstance()->download(_server.url("/a"), "a");
+    ASSERT_TRUE(waitReports(1));
+    EXPECT_EQ(reports, std::vector<std::string>{"done a"});
+}
+
 TEST_F(HttpHelperTest, ExitAbortsAStalledTransferAtOnce) {
     _server.route("/stall", Route(200, std::string(1000, 's')).stalled(0));
     HttpHelper::getInstance()->download(_server.url("/stall"), "stall");

@@ -100,7 +100,11 @@ TEST_F(UpgradeManagerTest, SuccessfulUpdateReloadsTheTablesBeforeItsEvent) {
     std::string seen;
     SceneManager::getInstance()->registerEvent(
         EVENT_UPGRADE_SUCCESS,
-        [&](ExtraParams) { seen = LocaleStringManager::getInstance()->getLocaleString("greeting", ""); },
+        [&](ExtraParams) {
+            seen = LocaleStringManager::getInstance()->getLocaleString("greeting", "");
+            // A handler may replace the updater whose report it is in.
+            UpgradeManager::getInstance()->initManager();
+        },
         _token);
     UpgradeManager::getInstance()->start();
     ASSERT_EQ(events.size(), 1u);  // the new version arrives during start()
