@@ -115,7 +115,8 @@ TEST_F(UiBindingsTest, ButtonsRichTextAndEffects) {
         b:setClickRectArray({{x = 0, y = 0}, {x = 100, y = 0}, {x = 0, y = 100}})
         inside = b:hitTest(10, 90)
         outside = b:hitTest(90, 10)
-        f = FixedPriorityButton:createCustomButton("", "", "", 0)
+        f = FixedPriorityButton:createCustomButton("")
+        plain = CustomButton:createCustomButton("") ~= nil
         f:setFixedPriority(-2)
 
         rich = CustomRichText:create()
@@ -140,6 +141,7 @@ TEST_F(UiBindingsTest, ButtonsRichTextAndEffects) {
     EXPECT_EQ(global("outside"), "false");
     EXPECT_EQ(global("color"), "1,2,3 30");
     EXPECT_EQ(global("noBar"), "true");
+    EXPECT_EQ(global("plain"), "true");
     EXPECT_EQ(global("sameProgram"), "true");
     EXPECT_EQ(global("missingAnim"), "true");
     frame();

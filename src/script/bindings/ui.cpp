@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@
 using namespace engine::lua;
 
 namespace {
+
+// The images after the normal one and the texture source may be left out, as for the engine's button.
+template <class B>
+B* createButton(const char* normal, std::optional<std::string> pressed, std::optional<std::string> disabled,
+                std::optional<int> texType) {
+    return B::createCustomButton(normal, pressed.value_or(""), disabled.value_or(""), texType.value_or(0));
+}
 
 void addCoverflowHandler(Coverflow* c, LuaFunction fn) {
     c->addScriptEventHandler(fn.handler);
@@ -85,19 +93,19 @@ extern const LuaClass kCustomScrollViewClass = luaClass<CustomScrollView>(
 extern const LuaClass kCustomButtonClass = luaClass<CustomButton>(
     "CustomButton", "engine.Button",
     {
-        {"createCustomButton", classFn(&CustomButton::createCustomButton),
+        {"createCustomButton", classFn(createButton<CustomButton>),
          doc("normal, pressed and disabled images, then 0 for files or 1 for sprite frames")},
         {"setClickRectArray", &CustomButton::setClickRectArray,
          doc("an array of {x=, y=} from the top-left corner, y downwards; empty: the whole button")},
     });
 
-extern const LuaClass kFixedPriorityButtonClass = luaClass<FixedPriorityButton>(
-    "FixedPriorityButton", "engine.Button",
-    {
-        {"createCustomButton", classFn(&FixedPriorityButton::createCustomButton)},
-        {"setFixedPriority", &FixedPriorityButton::setFixedPriority,
-         doc("below 0 hears touches before the scene, above 0 after it")},
-    });
+extern const LuaClass kFixedPriorityButtonClass =
+    luaClass<FixedPriorityButton>("FixedPriorityButton", "engine.Button",
+                                  {
+                                      {"createCustomButton", classFn(createButton<FixedPriorityButton>)},
+                                      {"setFixedPriority", &FixedPriorityButton::setFixedPriority,
+                                       doc("below 0 hears touches before the scene, above 0 after it")},
+                                  });
 
 extern const LuaClass kCustomRichTextClass = luaClass<CustomRichText>(
     "CustomRichText", "engine.RichText",
