@@ -111,6 +111,38 @@ TEST_F(UiLuaTest, EditorWidgetClassesAreTypedForScripts) {
     for (const auto& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
 }
 
+TEST_F(UiLuaTest, EditorWidgetEventsReachScriptListeners) {
+    CheckBox* box = CheckBox::create();
+    box->ignoreContentAdaptWithSize(false);
+    box->setContentSize(Size(50, 50));
+    box->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    Slider* slider = Slider::create();
+    slider->ignoreContentAdaptWithSize(false);
+    slider->setContentSize(Size(100, 10));
+    slider->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    slider->setPosition(0, 100);
+    scene->addChild(box);
+    scene->addChild(slider);
+    expose("box", box);
+    expose("slider", slider);
+    ASSERT_EQ(run("heard = '' "
+                  "box:addEventListener(function(sender, e) heard = heard .. tolua.type(sender) .. e .. "
+                  "tostring(sender:isSelected()) .. ' ' end) "
+                  "slider:addEventListener(function(sender, e) heard = heard .. e .. ':' .. "
+                  "sender:getPercent() .. ' ' end)"),
+              0);
+    auto* ed = Director::getInstance()->getEventDispatcher();
+    using Code = EventTouch::EventCode;
+    for (int i = 0; i < 2; ++i) {
+        ed->dispatchTouches(Code::BEGAN, {{1, 10, 10}});
+        ed->dispatchTouches(Code::ENDED, {{1, 10, 10}});
+    }
+    ed->dispatchTouches(Code::BEGAN, {{1, 25, 105}});
+    ed->dispatchTouches(Code::MOVED, {{1, 75, 105}});
+    ed->dispatchTouches(Code::ENDED, {{1, 75, 105}});
+    EXPECT_EQ(global("heard"), "engine.CheckBox0true engine.CheckBox1false 0:25 0:75 ");
+}
+
 TEST_F(UiLuaTest, TouchListenerGetsSenderAndPhase) {
     Button* button = Button::create();
     button->ignoreContentAdaptWithSize(false);

@@ -36,11 +36,12 @@ public:
     ScriptHandler(const ScriptHandler&) = delete;
     ScriptHandler& operator=(const ScriptHandler&) = delete;
 
-    // Calls the handler with the sender and the touch phase (0 began, 1 moved, 2 ended, 3 cancelled).
-    void touched(Ref* sender, Widget::TouchEventType phase) const {
+    // Calls the handler with the sender and a code: the touch phase (0 began, 1 moved, 2 ended,
+    // 3 cancelled), or the widget's own event.
+    void call(Ref* sender, int code) const {
         if (_alive.expired()) return;
         _stack->pushObject(sender, "engine.Widget");
-        _stack->pushInt(static_cast<int>(phase));
+        _stack->pushInt(code);
         _stack->executeFunctionByHandler(_handler, 2);
     }
 
@@ -50,12 +51,23 @@ private:
     std::weak_ptr<void> _alive;
 };
 
-void addTouchEventListener(Widget* widget, lua_State* L, LuaFunction fn) {
+std::shared_ptr<ScriptHandler> handlerFor(lua_State* L, LuaFunction fn) {
     LuaStack* stack = LuaStack::fromState(L);
-    if (stack == nullptr) return;
-    auto handler = std::make_shared<ScriptHandler>(stack, fn.handler);
-    widget->addTouchEventListener(
-        [handler](Ref* sender, Widget::TouchEventType phase) { handler->touched(sender, phase); });
+    return stack ? std::make_shared<ScriptHandler>(stack, fn.handler) : nullptr;
+}
+
+void addTouchEventListener(Widget* widget, lua_State* L, LuaFunction fn) {
+    if (auto handler = handlerFor(L, fn))
+        widget->addTouchEventListener(
+            [handler](Ref* sender, Widget::TouchEventType phase) { handler->call(sender, int(phase)); });
+}
+
+// The editor widgets' own events, as fn(sender, code) with the codes of their event types.
+template <class W>
+void addWidgetEventListener(W* widget, lua_State* L, LuaFunction fn) {
+    if (auto handler = handlerFor(L, fn))
+        widget->addEventListener(
+            [handler](Ref* sender, typename W::EventType e) { handler->call(sender, int(e)); });
 }
 
 const LuaClass kWidget =
@@ -102,12 +114,16 @@ const LuaClass kCheckBox = luaClass<CheckBox>("engine.CheckBox", "engine.Widget"
                                               {
                                                   {"setSelected", &CheckBox::setSelected},
                                                   {"isSelected", &CheckBox::isSelected},
+                                                  // 0 selected, 1 unselected
+                                                  {"addEventListener", addWidgetEventListener<CheckBox>},
                                               });
 
 const LuaClass kSlider = luaClass<Slider>("engine.Slider", "engine.Widget",
                                           {
                                               {"setPercent", &Slider::setPercent},
                                               {"getPercent", &Slider::getPercent},
+                                              // 0 percent changed
+                                              {"addEventListener", addWidgetEventListener<Slider>},
                                           });
 
 const LuaClass kTextField = luaClass<TextField>("engine.TextField", "engine.Widget",
@@ -122,6 +138,8 @@ const LuaClass kTextField = luaClass<TextField>("engine.TextField", "engine.Widg
                                                     {"isMaxLengthEnabled", &TextField::isMaxLengthEnabled},
                                                     {"setPasswordEnabled", &TextField::setPasswordEnabled},
                                                     {"isPasswordEnabled", &TextField::isPasswordEnabled},
+                                                    // 0 attach keyboard, 1 detach, 2 text inserted, 3 deleted
+                                                    {"addEventListener", addWidgetEventListener<TextField>},
                                                 });
 
 // Lists and pages are panels natively, as scroll views are.
@@ -141,6 +159,8 @@ const LuaClass kListView =
                            {"setItemsMargin", &ListView::setItemsMargin},
                            {"getItemsMargin", &ListView::getItemsMargin},
                            {"refreshView", &ListView::refreshView},
+                           // 0 an item's press began, 1 it ended
+                           {"addEventListener", addWidgetEventListener<ListView>},
                        });
 
 const LuaClass kPageView = luaClass<PageView>("engine.PageView", "engine.Layout",
@@ -151,6 +171,8 @@ const LuaClass kPageView = luaClass<PageView>("engine.PageView", "engine.Layout"
                                                   {"getPages", &PageView::getPages},
                                                   {"getCurPageIndex", &PageView::getCurPageIndex},
                                                   {"scrollToPage", &PageView::scrollToPage},
+                                                  // 0 turned to another page
+                                                  {"addEventListener", addWidgetEventListener<PageView>},
                                               });
 
 const LuaClass kTextBMFont = luaClass<TextBMFont>("engine.TextBMFont", "engine.Widget",
