@@ -224,13 +224,13 @@ TEST_F(SceneTest, ExitGameOkEndsTheProcessBeforeAnyLaterHandler) {
             manager()->dispatchEvent(EVENT_EXIT_GAME, ok);
             std::fputs("the caller went on\n", stderr);
         },
-        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("ran")));
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("late handler ran")));
     EXPECT_EXIT(
         {
             manager()->dispatchEvent(EVENT_EXIT_GAME, ok);
             std::fputs("the caller went on\n", stderr);
         },
-        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("went on")));
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("the caller went on")));
 }
 
 TEST_F(SceneTest, DestroyReplacesTheConnectionManager) {
