@@ -140,6 +140,47 @@ TEST_F(RenderNodesTest, OrderVisibilityOpacityAndColourFollowTheTree) {
     EXPECT_EQ(at(31, 1), kBlack);
 }
 
+// A node kind of its own: a rectangle of one colour over its content size, drawn through the hook.
+class Marker : public Node {
+public:
+    static Marker* create(const Color4B& colour) {
+        auto* m = new Marker;
+        m->_colour = colour;
+        return autoreleased(m);
+    }
+    void draw(Renderer& renderer, const DrawState& state) override {
+        const AffineTransform& t = state.transform;
+        const Size& size = getContentSize();
+        renderer.fillQuad(t.apply(Vec2(0, 0)), t.apply(Vec2(size.width, 0)), t.apply(Vec2(0, size.height)),
+                          _colour, _colour, _colour, _colour);
+    }
+
+private:
+    Color4B _colour;
+};
+
+TEST_F(RenderNodesTest, ANodeKindDrawsThroughItsHookUnderItsTransformAndBetweenItsChildren) {
+    Node* parent = Node::create();
+    parent->setScale(2);
+    scene->addChild(parent);
+    Marker* marker = Marker::create(Color4B{0, 0, 255, 255});
+    marker->setContentSize(Size(4, 2));
+    marker->setPosition(10, 10);
+    marker->setRotation(90);  // clockwise about its corner: world x 20..24, y 12..20
+    parent->addChild(marker);
+    Sprite* below = sprite(solid("red.png", 1, 1, kRed), 0, 0);
+    Sprite* above = sprite(solid("green.png", 1, 1, kGreen), 0, -1);
+    marker->addChild(below, -1);
+    marker->addChild(above, 1);
+    draw();
+    EXPECT_EQ(at(21, 13), kBlue);
+    EXPECT_EQ(at(23.5f, 19.5f), kBlue);
+    EXPECT_EQ(at(25, 13), kBlack);
+    EXPECT_EQ(at(21, 21), kBlack);
+    EXPECT_EQ(count(kRed), 0u);         // under the marker's own drawing
+    EXPECT_EQ(count(kGreen), 4u * 4u);  // over it: 1 unit, 2 by 2 of the parent's, at 2 pixels a unit
+}
+
 TEST_F(RenderNodesTest, PanelsDrawColoursAndClipTheirChildren) {
     Layout* solidPanel = Layout::create();
     solidPanel->setContentSize(Size(10, 10));
