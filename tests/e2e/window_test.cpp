@@ -54,7 +54,7 @@ protected:
                                 std::to_string(int(t->getLocation().y)));
             };
         };
-        touches->onTouchBegan = [this, note](Touch* t, Event* e) {
+        touches->onTouchBegan = [note](Touch* t, Event* e) {
             note("began")(t, e);
             return true;
         };

@@ -35,6 +35,40 @@ inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     d[3] = 255;
 }
 
+// One pixel from its four texels and the fractions between them, tinted and blended onto `out`.
+[[gnu::always_inline]] inline void shadeTexels(uint8_t* out, const uint8_t* p00, const uint8_t* p10,
+                                               const uint8_t* p01, const uint8_t* p11, uint32_t fx,
+                                               uint32_t fy, const Color4B& tint, bool plainTint) {
+    uint32_t c[4];
+    if (fx == 0 && fy == 0) {
+        c[0] = p00[0], c[1] = p00[1], c[2] = p00[2], c[3] = p00[3];
+    } else if ((p00[3] & p10[3] & p01[3] & p11[3]) == 255) {
+        // Opaque: lerp along x, then along y.
+        for (int k = 0; k < 3; ++k) {
+            const int top = p00[k] * 256 + (int(p10[k]) - int(p00[k])) * int(fx);
+            const int bottom = p01[k] * 256 + (int(p11[k]) - int(p01[k])) * int(fx);
+            c[k] = uint32_t((top * 256 + (bottom - top) * int(fy) + 32768) >> 16);
+        }
+        c[3] = 255;
+    } else {
+        const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
+        const uint32_t w01 = (256 - fx) * fy, w11 = fx * fy;
+        // Colour weighted by alpha, so a transparent neighbour's colour does not bleed in.
+        const uint32_t a = p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11;
+        if (a == 0) return;
+        c[3] = (a + 32768) >> 16;
+        for (int k = 0; k < 3; ++k) {
+            const uint64_t sum = uint64_t(p00[k]) * p00[3] * w00 + uint64_t(p10[k]) * p10[3] * w10 +
+                                 uint64_t(p01[k]) * p01[3] * w01 + uint64_t(p11[k]) * p11[3] * w11;
+            c[k] = uint32_t((sum + a / 2) / a);
+        }
+    }
+    if (plainTint)
+        blend(out, c[0], c[1], c[2], c[3]);
+    else
+        blend(out, mul255(c[0], tint.r), mul255(c[1], tint.g), mul255(c[2], tint.b), mul255(c[3], tint.a));
+}
+
 // The largest frame accepted: a 16384-pixel side is already beyond what phones draw.
 constexpr int kMaxSide = 16384;
 
@@ -167,60 +201,47 @@ void Renderer::drawImage(const Image& image, const QuadCorner& bl, const QuadCor
     const int loY = std::clamp(int(std::floor(vMin + 1e-3f)), 0, image.height - 1);
     const int hiY = std::clamp(int(std::ceil(vMax - 1e-3f)) - 1, loY, image.height - 1);
     const int32_t loXf = loX << 16, hiXf = hiX << 16, loYf = loY << 16, hiYf = hiY << 16;
-    const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
-    const bool plainTint = tr == 255 && tg == 255 && tb == 255 && ta == 255;
+    const bool plainTint = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     const uint8_t* texels = image.rgba.data();
     const size_t pitch = size_t(image.width) * 4;
 
-    rasterise(
-        bl.position, br.position, tl.position,
-        [&](uint8_t* d, int count, float s, float t, float ds, float dt) {
-            // Texel centres sit at .5: sample at (U - 0.5, V - 0.5) in 16.16 fixed point.
-            const float U = u0 + s * dus + t * dut - 0.5f, V = v0 + s * dvs + t * dvt - 0.5f;
-            const float dU = ds * dus + dt * dut, dV = ds * dvs + dt * dvt;
-            int32_t uf = int32_t(std::lround(U * 65536.f)), vf = int32_t(std::lround(V * 65536.f));
-            const int32_t duf = int32_t(std::lround(dU * 65536.f)), dvf = int32_t(std::lround(dV * 65536.f));
-            for (int i = 0; i < count; ++i, d += 4, uf += duf, vf += dvf) {
-                const int32_t cu = std::clamp(uf, loXf, hiXf), cv = std::clamp(vf, loYf, hiYf);
-                const int x0 = cu >> 16, y0 = cv >> 16;
-                const uint32_t fx = uint32_t(cu >> 8) & 255, fy = uint32_t(cv >> 8) & 255;
-                const uint8_t* p00 = texels + size_t(y0) * pitch + size_t(x0) * 4;
-                uint32_t c[4];
-                if (fx == 0 && fy == 0) {
-                    c[0] = p00[0], c[1] = p00[1], c[2] = p00[2], c[3] = p00[3];
-                } else {
-                    const uint8_t* p10 = x0 < hiX ? p00 + 4 : p00;
-                    const uint8_t* p01 = y0 < hiY ? p00 + pitch : p00;
-                    const uint8_t* p11 = x0 < hiX ? p01 + 4 : p01;
-                    const uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
-                    const uint32_t w01 = (256 - fx) * fy, w11 = fx * fy;
-                    if ((p00[3] & p10[3] & p01[3] & p11[3]) == 255) {
-                        for (int k = 0; k < 3; ++k)
-                            c[k] = (p00[k] * w00 + p10[k] * w10 + p01[k] * w01 + p11[k] * w11 + 32768) >> 16;
-                        c[3] = 255;
-                        if (plainTint)
-                            blend(d, c[0], c[1], c[2], 255);
-                        else
-                            blend(d, mul255(c[0], tr), mul255(c[1], tg), mul255(c[2], tb), ta);
-                        continue;
-                    }
-                    // Colour weighted by alpha, so a transparent neighbour's colour does not bleed in.
-                    const uint32_t a = (p00[3] * w00 + p10[3] * w10 + p01[3] * w01 + p11[3] * w11);
-                    c[3] = (a + 32768) >> 16;
-                    if (a == 0) continue;
-                    for (int k = 0; k < 3; ++k) {
-                        const uint64_t sum =
-                            uint64_t(p00[k]) * p00[3] * w00 + uint64_t(p10[k]) * p10[3] * w10 +
-                            uint64_t(p01[k]) * p01[3] * w01 + uint64_t(p11[k]) * p11[3] * w11;
-                        c[k] = uint32_t((sum + a / 2) / a);
-                    }
-                }
-                if (plainTint)
-                    blend(d, c[0], c[1], c[2], c[3]);
-                else
-                    blend(d, mul255(c[0], tr), mul255(c[1], tg), mul255(c[2], tb), mul255(c[3], ta));
-            }
-        });
+    rasterise(bl.position, br.position, tl.position,
+              [&](uint8_t* d, int count, float s, float t, float ds, float dt) {
+                  // Texel centres sit at .5: sample at (U - 0.5, V - 0.5) in 16.16 fixed point.
+                  const float U = u0 + s * dus + t * dut - 0.5f, V = v0 + s * dvs + t * dvt - 0.5f;
+                  const float dU = ds * dus + dt * dut, dV = ds * dvs + dt * dvt;
+                  int32_t uf = int32_t(std::lround(U * 65536.f)), vf = int32_t(std::lround(V * 65536.f));
+                  const int32_t duf = int32_t(std::lround(dU * 65536.f)),
+                                dvf = int32_t(std::lround(dV * 65536.f));
+                  if (dvf == 0) {
+                      // The span runs along one texel row pair (an upright quad): find it once.
+                      const int32_t cv = std::clamp(vf, loYf, hiYf);
+                      const int y0 = cv >> 16;
+                      const uint32_t fy = uint32_t(cv >> 8) & 255;
+                      const uint8_t* row0 = texels + size_t(y0) * pitch;
+                      const uint8_t* row1 = y0 < hiY ? row0 + pitch : row0;
+                      for (int i = 0; i < count; ++i, d += 4, uf += duf) {
+                          const int32_t cu = std::clamp(uf, loXf, hiXf);
+                          const int x0 = cu >> 16;
+                          const size_t step = x0 < hiX ? 4 : 0;
+                          const uint8_t* p00 = row0 + size_t(x0) * 4;
+                          const uint8_t* p01 = row1 + size_t(x0) * 4;
+                          shadeTexels(d, p00, p00 + step, p01, p01 + step, uint32_t(cu >> 8) & 255, fy, tint,
+                                      plainTint);
+                      }
+                      return;
+                  }
+                  for (int i = 0; i < count; ++i, d += 4, uf += duf, vf += dvf) {
+                      const int32_t cu = std::clamp(uf, loXf, hiXf), cv = std::clamp(vf, loYf, hiYf);
+                      const int x0 = cu >> 16, y0 = cv >> 16;
+                      const uint8_t* p00 = texels + size_t(y0) * pitch + size_t(x0) * 4;
+                      const uint8_t* p10 = x0 < hiX ? p00 + 4 : p00;
+                      const uint8_t* p01 = y0 < hiY ? p00 + pitch : p00;
+                      const uint8_t* p11 = x0 < hiX ? p01 + 4 : p01;
+                      shadeTexels(d, p00, p10, p01, p11, uint32_t(cu >> 8) & 255, uint32_t(cv >> 8) & 255,
+                                  tint, plainTint);
+                  }
+              });
 }
 
 void Renderer::blitImage(const Image& image, int x, int y, const Color4B& tint) {
