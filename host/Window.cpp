@@ -46,6 +46,8 @@ bool Window::open(int width, int height, std::string& error) {
         error = "--window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
         return false;
     }
+    // The frames are already pixels: the window's own surface shows them, with no GPU renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("--window needs a display: ") + SDL_GetError();
         return false;
