@@ -269,3 +269,35 @@ NoticeHelper:show(1)
 }
 
 }  // namespace
+
+namespace {
+
+// The web view's calls reach the stand-in activity of the class path with their exact arguments.
+TEST_F(JavaE2eTest, WebPagesGoToTheActivityOfTheClassPath) {
+    writeFile(_root / "assets/script/logo/logo_widget.lua", R"(
+local view = WebView:getInstance()
+view:openLink("http://forum.example/t?id=1")
+view:show("http://page.example", true)
+view:setBackground("web/bg.png")
+view:hide()
+Player:getInstance():setLoginType(LOGIN_TYPE_TOVAN)
+NoticeHelper:show(0)
+)");
+    RunResult r = citadel({"--frames", "3", "--java-classpath", CITADEL_TEST_CLASSES}).wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> calls;
+    for (const auto& line : r.outLines)
+        if (line.rfind("java> AppActivity.", 0) == 0) calls.push_back(line);
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{
+                  "java> AppActivity.onNativeLoaded registered=true",
+                  "java> AppActivity.openLink(\"http://forum.example/t?id=1\")",
+                  "java> AppActivity.showWebView(\"http://page.example\", 1)",
+                  "java> AppActivity.setWebViewBg(\"web/bg.png\")",
+                  "java> AppActivity.hideWebView()",
+                  "java> AppActivity.showWebView(\"http://127.0.0.1:18080/notice/android/tovan.html\", 0)",
+              }))
+        << r.out;
+}
+
+}  // namespace
