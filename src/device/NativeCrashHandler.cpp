@@ -144,7 +144,11 @@ void deliverReport(const char* message, const ucontext_t* context, pid_t tid) {
         JNIEnv* env = nullptr;
         if (s.vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_EDETACHED) {
             engine::androidLog("NativeCrashHandler", "Native crash occured in a non jvm-attached thread");
-            if (s.vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
+            // Through the backend when it is the VM's, so the thread also leaves the VM when it ends.
+            if (auto* side = dynamic_cast<java::jni::JniJavaSide*>(java::JavaSide::get());
+                side && side->vm() == s.vm)
+                env = side->env();
+            else if (s.vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
                 env = nullptr;
             if (!env) {
                 engine::androidLog("NativeCrashHandler",

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "DeviceTestSupport.h"
 #include "device/NativeCrashHandler.h"
@@ -85,6 +88,20 @@ TEST_F(CrashHandlerRegistration, ReportsReachTheRegisteredObjectOnly) {
     callStatic("citadel/test/Crashes", "unregister");
     makeNativeCrashReport("after");
     EXPECT_EQ(takeOut(), "");
+}
+
+TEST_F(CrashHandlerRegistration, AReportFromAThreadTheVmDoesNotKnowAttachesItFirst) {
+    ASSERT_TRUE(callStaticBool("citadel/test/Crashes", "register"));
+    engine::LogCapture log;
+    pid_t tid = 0;
+    std::thread([&tid] {
+        tid = gettid();
+        makeNativeCrashReport("from a worker");
+    }).join();
+    EXPECT_TRUE(log.contains("NativeCrashHandler: Native crash occured in a non jvm-attached thread"));
+    EXPECT_EQ(takeOut(),
+              "NativeCrashHandler.makeCrashReport(\"from a worker\", null, " + std::to_string(tid) + ")");
+    callStatic("citadel/test/Crashes", "unregister");
 }
 
 TEST_F(CrashHandlerRegistration, JavaNullPointersStayTheJvmsOwn) {
