@@ -20,6 +20,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "update/CurlSupport.h"
 #include "update/UpdateWorkers.h"
@@ -426,6 +427,8 @@ void runUpdate(const StatePtr& state) {
             const std::string zip = packagePath(st);
             if (std::remove(zip.c_str()) != 0)
                 engine::log("can not remove downloaded zip file %s", zip.c_str());
+            // The unpacked files lie below a search path: lookups remembered as missing are stale.
+            engine::FileUtils::getInstance()->purgeCachedEntries();
             finish(st, [](AssetsListener* l) { l->_onSuccess(); });
         });
     } else {
@@ -607,7 +610,9 @@ bool AssetsManager::downLoad() {
 }
 
 bool AssetsManager::uncompress() {
-    return uncompressPackage(*_state);
+    const bool ok = uncompressPackage(*_state);
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    return ok;
 }
 
 void AssetsManager::downloadAndUncompress() {

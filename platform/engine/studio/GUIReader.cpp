@@ -118,7 +118,10 @@ public:
 };
 
 // Each unknown class is told once a run, however many layouts use it.
-std::set<std::string> s_unknownClassesLogged;
+std::set<std::string>& unknownClassesLogged() {
+    static auto* names = new std::set<std::string>;  // outlives every static user
+    return *names;
+}
 
 const rapidjson::Value& emptyObject() {
     static const rapidjson::Value value(rapidjson::kObjectType);
@@ -244,7 +247,7 @@ Widget* GUIReader::createWidget(const std::string& classname, const rapidjson::V
     WidgetReaderProtocol* reader = nullptr;
     if (!widget) {
         // A class this build does not know still keeps its place in the tree and its children.
-        if (s_unknownClassesLogged.insert(className).second)
+        if (unknownClassesLogged().insert(className).second)
             log("unknown widget class %s, loaded as a panel", className.c_str());
         widget = Layout::create();
         reader = UnknownClassReader::getInstance();
