@@ -127,6 +127,13 @@ TEST_F(PromptTest, OnlyTheInnerElementColours) {
     EXPECT_EQ(prompt()->parseHtml("<p size='40'>x</p>", "", {}, 25)[0].size, 40);
     for (const char* bad : {"a < b", "a & b", "<p>open", ""})
         EXPECT_TRUE(prompt()->parseHtml(bad, "", {}, 25).empty()) << bad;
+    // The same depth limit as the rich text: 97 levels inside the wrapper.
+    std::string deep;
+    for (int i = 0; i < 98; ++i) deep += "<p>";
+    deep += "x";
+    for (int i = 0; i < 98; ++i) deep += "</p>";
+    EXPECT_TRUE(prompt()->parseHtml(deep, "", {}, 25).empty());
+    EXPECT_EQ(prompt()->parseHtml(deep.substr(3, deep.size() - 7), "", {}, 25).size(), 1u);
 }
 
 TEST_F(PromptTest, WrappedTextGetsOneLineHeightPerLinePlusThree) {

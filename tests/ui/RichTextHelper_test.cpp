@@ -161,17 +161,17 @@ TEST_F(RichTextMarkup, MalformedMarkupYieldsNothing) {
     };
     for (const char* text : bad) EXPECT_TRUE(runs(text).empty()) << text;
 
-    // tinyxml2 refuses elements nested beyond its depth limit (100, the wrapper included).
-    std::string deep;
-    for (int i = 0; i < 150; ++i) deep += "<font>";
-    deep += "x";
-    for (int i = 0; i < 150; ++i) deep += "</font>";
-    EXPECT_TRUE(runs(deep).empty());
-    std::string ok;
-    for (int i = 0; i < 90; ++i) ok += "<font>";
-    ok += "x";
-    for (int i = 0; i < 90; ++i) ok += "</font>";
-    EXPECT_EQ(runs(ok).size(), 1u);
+    // tinyxml2's depth limit (TINYXML2_MAX_ELEMENT_DEPTH, 100) leaves 97 levels inside the wrapper.
+    auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "<font>";
+        text += "x";
+        for (int i = 0; i < levels; ++i) text += "</font>";
+        return text;
+    };
+    EXPECT_EQ(runs(nested(97)).size(), 1u);
+    EXPECT_TRUE(runs(nested(98)).empty());
+    EXPECT_TRUE(runs(nested(5000)).empty());
 
     const std::string longText(200000, 'w');
     auto r = runs(longText);
