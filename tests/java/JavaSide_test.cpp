@@ -234,3 +234,40 @@ TEST_F(JniJavaSideTest, OtherThreadsAreAttachedOnTheirFirstCall) {
     }).join();
     EXPECT_EQ(take(), "ints(4, 5)");
 }
+
+// The JDK is the one JAVA_HOME names, else the one the javac on the PATH belongs to (through its
+// links); never one found by looking around.
+TEST(FindJdk, FollowsJavaHomeThenTheJavacOnThePath) {
+    TempFolder folder;
+    const fs::path jdk = folder.path / "some-jdk";
+    fs::create_directories(jdk / "bin");
+    std::ofstream(jdk / "bin/javac") << "#!/bin/sh\n";
+    fs::permissions(jdk / "bin/javac", fs::perms::owner_all);
+    fs::create_directories(folder.path / "tools");
+    fs::create_symlink(jdk / "bin/javac", folder.path / "tools/javac");
+
+    const char* home = std::getenv("JAVA_HOME");
+    const std::string savedHome = home ? home : "";
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::string error;
+
+    ::setenv("JAVA_HOME", jdk.c_str(), 1);
+    EXPECT_EQ(java::jni::findJdk(error), jdk.string());
+    ::setenv("JAVA_HOME", (folder.path / "missing").c_str(), 1);
+    EXPECT_EQ(java::jni::findJdk(error), "");
+    EXPECT_NE(error.find("JAVA_HOME"), std::string::npos);
+
+    ::unsetenv("JAVA_HOME");
+    ::setenv("PATH", (folder.path.string() + "/nothing-here:" + (folder.path / "tools").string()).c_str(), 1);
+    EXPECT_EQ(java::jni::findJdk(error), fs::canonical(jdk).string());
+    ::setenv("PATH", (folder.path / "nothing-here").c_str(), 1);
+    error.clear();
+    EXPECT_EQ(java::jni::findJdk(error), "");
+    EXPECT_NE(error.find("javac"), std::string::npos);
+
+    ::setenv("PATH", savedPath.c_str(), 1);
+    if (home)
+        ::setenv("JAVA_HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("JAVA_HOME");
+}
