@@ -206,6 +206,9 @@ int HttpHelper::_download(const std::string& url, const std::string& file, const
 void HttpHelper::handleComplete(const std::string& key, const std::string& path) {
     // Each call runs on a copy of the handler: a handler may purge the helper that holds it.
     onMainThread([key, path](HttpHelper* h) {
+        // The file may lie below a search path (a cache folder that is also the writable one), where
+        // the engine may remember it as missing.
+        engine::FileUtils::getInstance()->purgeCachedEntries();
         if (CompleteHandler handler = h->_onComplete) handler(key, path);
     });
 }
