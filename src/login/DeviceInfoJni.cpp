@@ -13,6 +13,9 @@ namespace {
 jfieldID field(JNIEnv* env, jclass cls, const char* name, const char* type) {
     jfieldID id = env->GetFieldID(cls, name, type);
     if (env->ExceptionCheck()) env->ExceptionClear();
+    // Named, so that a misspelt field of the Java side shows ("mDeviceNam" has no final e).
+    if (!id)
+        engine::androidLog("DeviceInfoManager", "the device object has no field %s of type %s", name, type);
     return id;
 }
 

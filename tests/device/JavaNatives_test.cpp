@@ -46,7 +46,12 @@ TEST_F(DeviceInfoFromJava, EveryFieldIsReadByItsJavaName) {
 TEST_F(DeviceInfoFromJava, MissingAndNullFieldsReadAsEmpty) {
     resetDevice();
     // The name field spelled "mDeviceName" is not the device name; fields the class lacks are empty.
+    engine::LogCapture log;
     callStatic("citadel/test/Devices", "finalE");
+    EXPECT_TRUE(log.contains(
+        "DeviceInfoManager: the device object has no field mDeviceNam of type Ljava/lang/String;"));
+    EXPECT_TRUE(log.contains("DeviceInfoManager: the device object has no field mDensity of type F"));
+    EXPECT_FALSE(log.contains("no field mGameVersion"));
     DeviceInfoManager* d = DeviceInfoManager::getInstance();
     EXPECT_EQ(d->getGameVersion(), "e 1");
     EXPECT_EQ(d->getDeviceName(), "");
