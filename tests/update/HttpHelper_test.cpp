@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,14 @@ TEST_F(HttpHelperTest, DownloadsInOrderAndServesRepeatsFromTheCache) {
                                         "done again " + cached("a.png")}));
     EXPECT_EQ(readFile(cached("a.png")), std::string(5000, 'a'));
     EXPECT_EQ(_server.requests("/other.png"), 0);
-    runFrames(3);  // progress reaches the handler two frames after its measurement
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back().rfind("first ", 0), 0u);
-    EXPECT_NE(progress.back().find("/5000"), std::string::npos);
+    // Progress reaches the handler two frames after its measurement, under the key of its own transfer;
+    // whether the tiny second file reports any step of its own depends on when libcurl samples it.
+    auto has = [&](const std::string& line) {
+        return std::find(progress.begin(), progress.end(), line) != progress.end();
+    };
+    EXPECT_TRUE(runFramesUntil([&] { return has("first 5000/5000"); }));
+    for (const std::string& line : progress)
+        EXPECT_TRUE(line.rfind("first ", 0) == 0 || line.rfind("b.png ", 0) == 0) << line;
 }
 
 TEST_F(HttpHelperTest, FailuresReportTheirCodeAndLeaveNoFile) {
