@@ -73,10 +73,12 @@ bool LocaleString::parse(tinyxml2::XMLElement* element) {
     if (key == nullptr || value == nullptr) return false;
     mId = key;
     // The two characters backslash and "n" stand for a line feed, left to right without overlaps.
+    const char* end = value + std::strlen(value);
     mValue.clear();
+    mValue.reserve(size_t(end - value));  // one allocation, however many line breaks
     const char* from = value;
-    for (const char* at = std::strchr(from, '\\'); at != nullptr; at = std::strchr(at, '\\')) {
-        if (at[1] != 'n') {
+    for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '\\', size_t(end - at))));) {
+        if (at + 1 == end || at[1] != 'n') {
             ++at;
             continue;
         }
@@ -84,7 +86,7 @@ bool LocaleString::parse(tinyxml2::XMLElement* element) {
         mValue += '\n';
         from = at += 2;
     }
-    mValue.append(from);
+    mValue.append(from, size_t(end - from));
     return true;
 }
 
