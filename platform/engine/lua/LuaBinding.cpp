@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 
@@ -270,34 +271,51 @@ void registerClass(lua_State* L, const LuaClass& c, const char* prefix) {
     LuaTypeMap::add(*c.type, c.typeName, c.base, c.isA);
 }
 
+// The bound class of that script type in the state whose bound table is at `bound`, or null.
+const LuaClass* boundClass(lua_State* L, int bound, const std::string& type) {
+    if (type.empty()) return nullptr;
+    lua_getfield(L, bound, type.c_str());
+    const auto* c = static_cast<const LuaClass*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return c;
+}
+
 // Each bound class's table also holds the bound methods of the classes above it (the same closures,
 // so argument checks and error texts name the class that binds them), found without walking the
 // chain; a name the class has already (its own method, a derived override) is left alone. Run after
-// every registration, so a base bound after its derived class is copied down too. The chain stays
-// behind the copies: a function a script adds to a base class later still reaches derived objects.
-void copyInheritedMethods(lua_State* L) {
+// every registration for the classes it touched: those just registered and those below them, so a
+// base bound after its derived class is copied down too. The chain stays behind the copies: a
+// function a script adds to a base class later still reaches derived objects.
+void copyInheritedMethods(lua_State* L, const std::vector<const LuaClass*>& added) {
+    auto isAdded = [&added](const LuaClass* c) {
+        return std::find(added.begin(), added.end(), c) != added.end();
+    };
     registryTable(L, kBoundKey);
     const int bound = lua_gettop(L);
     lua_pushnil(L);
     while (lua_next(L, bound) != 0) {
         const auto* c = static_cast<const LuaClass*>(lua_touserdata(L, -1));
         lua_pop(L, 1);
+        bool touched = isAdded(c);
+        for (const LuaClass* b = boundClass(L, bound, c->base); b && !touched;
+             b = boundClass(L, bound, b->base))
+            touched = isAdded(b);
+        if (!touched) continue;
         luaL_getmetatable(L, c->typeName.c_str());
         const int own = lua_gettop(L);
-        std::string base = c->base;
-        for (int depth = 0; !base.empty() && depth < 64; ++depth) {
-            lua_getfield(L, bound, base.c_str());
-            const auto* b = static_cast<const LuaClass*>(lua_touserdata(L, -1));
-            lua_pop(L, 1);
-            if (b == nullptr) break;
+        int depth = 0;
+        for (const LuaClass* b = boundClass(L, bound, c->base); b && depth < 64;
+             b = boundClass(L, bound, b->base), ++depth) {
             luaL_getmetatable(L, b->typeName.c_str());
             for (const LuaMethod& m : b->methods) {
                 lua_pushstring(L, m.name());
+                lua_pushvalue(L, -1);
                 lua_rawget(L, own);
-                const bool present = !lua_isnil(L, -1);
+                if (!lua_isnil(L, -1)) {
+                    lua_pop(L, 2);
+                    continue;
+                }
                 lua_pop(L, 1);
-                if (present) continue;
-                lua_pushstring(L, m.name());
                 lua_pushvalue(L, -1);
                 lua_rawget(L, -3);
                 if (lua_isfunction(L, -1))
@@ -306,7 +324,6 @@ void copyInheritedMethods(lua_State* L) {
                     lua_pop(L, 2);
             }
             lua_pop(L, 1);
-            base = b->base;
         }
         lua_settop(L, bound + 1);  // the key for lua_next
     }
@@ -338,7 +355,7 @@ void registerClasses(lua_State* L, const char* prefix, std::initializer_list<con
         if (std::none_of(known.begin(), known.end(), [c](const Catalog::Class& k) { return k.cls == c; }))
             known.push_back({c, prefix});
     }
-    copyInheritedMethods(L);
+    copyInheritedMethods(L, std::vector<const LuaClass*>(classes));
     lua_settop(L, top);
 }
 
