@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -375,10 +376,8 @@ void registerFunctions(lua_State* L, const char* prefix,
 void registerConstant(lua_State* L, const char* name, double value) {
     lua_pushnumber(L, value);
     lua_setglobal(L, name);
-    auto& known = mutableCatalog().constants;
-    if (std::none_of(known.begin(), known.end(),
-                     [name](const Catalog::Constant& k) { return k.name == name; }))
-        known.push_back({name, value});
+    static std::unordered_set<std::string>* names = new std::unordered_set<std::string>;
+    if (names->insert(name).second) mutableCatalog().constants.push_back({name, value});
 }
 
 const Catalog& catalog() {
