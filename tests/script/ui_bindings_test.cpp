@@ -97,6 +97,7 @@ TEST_F(UiBindingsTest, CoverflowReportsToTheScriptFunction) {
 }
 
 TEST_F(UiBindingsTest, ButtonsRichTextAndEffects) {
+    engine::LogCapture log;
     assets.write("shader/glow.vert", "v");
     assets.write("shader/glow.frag", "f");
     ShaderManager::getInstance()->deleteProgram("glow");
@@ -115,8 +116,9 @@ TEST_F(UiBindingsTest, ButtonsRichTextAndEffects) {
         b:setClickRectArray({{x = 0, y = 0}, {x = 100, y = 0}, {x = 0, y = 100}})
         inside = b:hitTest(10, 90)
         outside = b:hitTest(90, 10)
-        f = FixedPriorityButton:createCustomButton("")
-        plain = CustomButton:createCustomButton("") ~= nil
+        f = FixedPriorityButton:createCustomButton("", "", "", 0)
+        plain = CustomButton:createCustomButton("", "", "", 0) ~= nil
+        short = CustomButton:createCustomButton("") == nil
         f:setFixedPriority(-2)
 
         rich = CustomRichText:create()
@@ -142,6 +144,9 @@ TEST_F(UiBindingsTest, ButtonsRichTextAndEffects) {
     EXPECT_EQ(global("color"), "1,2,3 30");
     EXPECT_EQ(global("noBar"), "true");
     EXPECT_EQ(global("plain"), "true");
+    // The images and the texture source are all required, as the native creator takes them.
+    EXPECT_EQ(global("short"), "true");
+    EXPECT_TRUE(log.contains("createCustomButton has wrong number of arguments: 1, was expecting 4 "));
     EXPECT_EQ(global("sameProgram"), "true");
     EXPECT_EQ(global("missingAnim"), "true");
     frame();

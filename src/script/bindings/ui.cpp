@@ -1,4 +1,3 @@
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,9 @@ using namespace engine::lua;
 
 namespace {
 
-// The images after the normal one and the texture source may be left out, as for the engine's button.
 template <class B>
-B* createButton(const char* normal, std::optional<std::string> pressed, std::optional<std::string> disabled,
-                std::optional<int> texType) {
-    return B::createCustomButton(normal, pressed.value_or(""), disabled.value_or(""), texType.value_or(0));
+B* createButton(const char* normal, const char* pressed, const char* disabled, int texType) {
+    return B::createCustomButton(normal, pressed, disabled, texType);
 }
 
 void addCoverflowHandler(Coverflow* c, LuaFunction fn) {
