@@ -64,12 +64,8 @@ bool FrameOutput::prepare(const std::vector<std::pair<int64_t, std::string>>& sn
 
 bool FrameOutput::openWindow(engine::Application& app, std::string& error) {
     if (!_wantWindow) return true;
-    _window = std::make_unique<Window>(app);
-    if (!_window->open(_renderer.width(), _renderer.height(), error)) {
-        _window.reset();
-        return false;
-    }
-    return true;
+    _window = Window::openFromModule(app, _renderer.width(), _renderer.height(), error);
+    return _window != nullptr;
 }
 
 bool FrameOutput::beforeFrame(int64_t frame) {

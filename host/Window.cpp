@@ -45,15 +45,37 @@ engine::EventTouch::EventCode touchCode(int phase) {
     }
 }
 
-}  // namespace
+class SdlWindow : public Window {
+public:
+    explicit SdlWindow(engine::Application& app) : _app(app) {}
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
 
-Window::~Window() {
+    bool open(int width, int height, std::string& error);
+    bool pollInput() override;
+    void present(const engine::Renderer& renderer) override;
+    bool capture(const std::string& path, std::string& error) override;
+
+private:
+    void handle(const SDL_Event& event);
+    void touch(int phase, int x, int y);
+
+    engine::Application& _app;
+    SDL_Window* _window = nullptr;
+    bool _sdlStarted = false;
+    bool _pressed = false;
+    bool _background = false;
+    bool _closed = false;
+};
+
+SdlWindow::~SdlWindow() {
     DriverAllocations untracked;
     if (_window) SDL_DestroyWindow(_window);
     if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Window::open(int width, int height, std::string& error) {
+bool SdlWindow::open(int width, int height, std::string& error) {
     DriverAllocations untracked;
     // SDL falls back to an invisible offscreen window when there is no display; only a driver asked for
     // by name (SDL_VIDEODRIVER=offscreen, as the tests do) may stand in for one.
@@ -85,14 +107,14 @@ bool Window::open(int width, int height, std::string& error) {
     return true;
 }
 
-bool Window::pollInput() {
+bool SdlWindow::pollInput() {
     DriverAllocations untracked;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     return !_closed;
 }
 
-void Window::touch(int phase, int x, int y) {
+void SdlWindow::touch(int phase, int x, int y) {
     auto* director = engine::Director::getInstance();
     const engine::GLView* view = director->getOpenGLView();
     if (!view || view->getScaleX() <= 0 || view->getScaleY() <= 0) return;
@@ -103,7 +125,7 @@ void Window::touch(int phase, int x, int y) {
     director->getEventDispatcher()->dispatchTouches(touchCode(phase), {{0, wx, wy}});
 }
 
-void Window::handle(const SDL_Event& event) {
+void SdlWindow::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
             _closed = true;
@@ -152,7 +174,7 @@ void Window::handle(const SDL_Event& event) {
     }
 }
 
-void Window::present(const engine::Renderer& renderer) {
+void SdlWindow::present(const engine::Renderer& renderer) {
     DriverAllocations untracked;
     SDL_Surface* surface = SDL_GetWindowSurface(_window);
     if (!surface || renderer.width() != surface->w || renderer.height() != surface->h) return;
@@ -163,7 +185,7 @@ void Window::present(const engine::Renderer& renderer) {
     SDL_UpdateWindowSurface(_window);
 }
 
-bool Window::capture(const std::string& path, std::string& error) {
+bool SdlWindow::capture(const std::string& path, std::string& error) {
     SDL_Surface* surface = SDL_GetWindowSurface(_window);
     if (!surface) {
         error = SDL_GetError();
@@ -179,4 +201,16 @@ bool Window::capture(const std::string& path, std::string& error) {
         return false;
     }
     return engine::writePng(path, surface->w, surface->h, rgba.data(), size_t(surface->w) * 4, error);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(engine::Application& app, int width, int height, std::string& error) {
+    auto window = std::make_unique<SdlWindow>(app);
+    if (!window->open(width, height, error)) return nullptr;
+    return window;
+}
+
+extern "C" Window* citadel_open_window(engine::Application* app, int width, int height, std::string* error) {
+    return Window::open(*app, width, height, *error).release();
 }

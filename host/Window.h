@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -8,36 +8,29 @@ class Application;
 class Renderer;
 }  // namespace engine
 
-struct SDL_Window;
-union SDL_Event;
-
 // A desktop window (SDL2) of the frame size that shows each drawn frame. Mouse presses, moves and
 // releases become touches with id 0 in world coordinates, Escape the back key, losing and regaining
 // the focus background and foreground; closing it ends the run.
+//
+// The SDL2 side lives in a module of its own, libcitadel_window.so beside the executable, which the
+// host loads only for --window: a run without a window never loads SDL2 and its libraries.
 class Window {
 public:
-    explicit Window(engine::Application& app) : _app(app) {}
-    ~Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+    virtual ~Window() = default;
 
-    // False with a one-line reason (no display, no video driver).
-    bool open(int width, int height, std::string& error);
     // Delivers the input that arrived since the last call; false once the window was closed.
-    bool pollInput();
+    virtual bool pollInput() = 0;
     // Shows the renderer's frame.
-    void present(const engine::Renderer& renderer);
+    virtual void present(const engine::Renderer& renderer) = 0;
     // Writes what the window shows as a PNG (a test aid: CITADEL_WINDOW_CAPTURE=FRAME:FILE.png).
-    bool capture(const std::string& path, std::string& error);
+    virtual bool capture(const std::string& path, std::string& error) = 0;
 
-private:
-    void handle(const SDL_Event& event);
-    void touch(int phase, int x, int y);
-
-    engine::Application& _app;
-    SDL_Window* _window = nullptr;
-    bool _sdlStarted = false;
-    bool _pressed = false;
-    bool _background = false;
-    bool _closed = false;
+    // Opens the SDL2 window; null with a one-line reason (no display, no video driver).
+    static std::unique_ptr<Window> open(engine::Application& app, int width, int height, std::string& error);
+    // The same through the window module, loaded on first use.
+    static std::unique_ptr<Window> openFromModule(engine::Application& app, int width, int height,
+                                                  std::string& error);
 };
+
+// The module's entry point (the same as Window::open).
+extern "C" Window* citadel_open_window(engine::Application* app, int width, int height, std::string* error);

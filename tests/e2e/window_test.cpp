@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,8 @@ protected:
         };
         director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
         std::string error;
-        ASSERT_TRUE(window.open(96, 64, error)) << error;
+        window = Window::open(app, 96, 64, error);
+        ASSERT_TRUE(window) << error;
     }
     void TearDown() override { Director::getInstance()->reset(); }
 
@@ -96,7 +98,7 @@ protected:
 
     std::vector<std::string> calls;
     RecordingApp app{calls};
-    Window window{app};
+    std::unique_ptr<Window> window;
 };
 
 TEST_F(WindowInputTest, MouseKeysAndFocusReachTheGame) {
@@ -111,7 +113,7 @@ TEST_F(WindowInputTest, MouseKeysAndFocusReachTheGame) {
     mouse(SDL_MOUSEBUTTONDOWN, 2, 2);
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);  // a press in progress is cancelled
     windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    EXPECT_TRUE(window.pollInput());
+    EXPECT_TRUE(window->pollInput());
     // Frame pixels (y down) to design units (y up): x / 2, (64 - y) / 2.
     const std::vector<std::string> want = {"began 0 10,25", "moved 0 15,25",    "ended 0 20,2", "back",
                                            "began 0 1,31",  "cancelled 0 1,31", "background",   "foreground"};
@@ -127,7 +129,7 @@ TEST_F(WindowInputTest, MouseKeysAndFocusReachTheGame) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
-    EXPECT_FALSE(window.pollInput());
+    EXPECT_FALSE(window->pollInput());
 }
 
 TEST_F(WindowInputTest, TheWindowShowsTheFrameAsDrawn) {
@@ -136,10 +138,10 @@ TEST_F(WindowInputTest, TheWindowShowsTheFrameAsDrawn) {
     ASSERT_TRUE(renderer.setFrameSize(96, 64, error));
     renderer.fillQuad({0, 64}, {48, 64}, {0, 0}, {255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},
                       {0, 0, 255, 255});
-    window.present(renderer);
+    window->present(renderer);
     e2e::TempDir dir("citadel-window");
     const std::string file = (dir.path() / "window.png").string();
-    ASSERT_TRUE(window.capture(file, error)) << error;
+    ASSERT_TRUE(window->capture(file, error)) << error;
     const std::string bytes = e2e::readFile(file);
     Image shown;
     ASSERT_TRUE(decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), shown, error))
