@@ -392,11 +392,11 @@ bool uncompressPackage(State& s) {
         unzClose(zip);
         return false;
     }
+    engine::log("start uncompressing");
     if (!archiveStaysInside(zip, global.number_entry)) {
         unzClose(zip);
         return false;
     }
-    engine::log("start uncompressing");
     const bool ok = unpackEntries(zip, s.storagePath, global.number_entry);
     unzClose(zip);
     if (ok) engine::log("end uncompressing");

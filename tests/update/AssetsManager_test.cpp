@@ -1,8 +1,10 @@
 #include "update/AssetsManager.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,70 @@ TEST_F(AssetsManagerTest, TransferFailuresReportTheirCode) {
         EXPECT_FALSE(fs::exists(_storage / "script/main.lua")) << c.name;
     }
     EXPECT_EQ(_server.requests("/elsewhere.zip"), 0);
+}
+
+TEST_F(AssetsManagerTest, EachOutcomeLogsItsLinesInOrder) {
+    const std::string storage = _storage.string() + "/";
+    const std::string packageUrl = _server.url("/p/android/1.0.1.zip");
+    const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
+    const std::string curlLine = std::string("curl version ") + curl->version + ",is support ipv6 " +
+                                 ((curl->features & CURL_VERSION_IPV6) ? "1" : "0");
+    struct Case {
+        const char* name;
+        Route version;
+        Route package;
+        std::vector<std::string> lines;  // in this order, among the others
+        std::string absent;
+    } cases[] = {
+        {"success",
+         Route(200, "1.0.1"),
+         Route(200, makeZip(kPackage)),
+         {curlLine, "there is a new version: 1.0.1", "succeed downloading package " + packageUrl,
+          "start uncompressing", "create directory " + storage + "data",
+          "create directory " + storage + "data/hero", "create directory " + storage + "script",
+          "end uncompressing"},
+         "can not"},
+        {"no newer version",
+         Route(200, "1.0.0"),
+         Route(404),
+         {curlLine, "there is not new version"},
+         "downloading"},
+        {"version file 404",
+         Route(404),
+         Route(404),
+         {"can not get version file content, error code is 22"},
+         "there is"},
+        {"package 404", Route(200, "1.0.1"), Route(404), {"error when download package"}, "succeed"},
+        {"not a zip",
+         Route(200, "1.0.1"),
+         Route(200, "plain text"),
+         {"succeed downloading package " + packageUrl,
+          "can not open downloaded zip file " + storage + AssetsManager::kPackageFileName},
+         "start uncompressing"},
+        {"dot-dot entry",
+         Route(200, "1.0.1"),
+         Route(200, makeZip({{"ok.txt", "fine"}, {"../x", "escaped"}})),
+         {"start uncompressing"},
+         "end uncompressing"},
+    };
+    make();
+    for (const Case& c : cases) {
+        setKey("current-version-code", "");
+        fs::remove_all(_storage);
+        fs::create_directories(_storage);
+        _server.route("/v/android/1.0.0.txt", c.version);
+        servePackage("1.0.1", c.package);
+        _listener.reports.clear();
+        engine::LogCapture log;
+        ASSERT_TRUE(runUpdate()) << c.name;
+        const std::vector<std::string> lines = log.lines();
+        auto at = lines.begin();
+        for (const std::string& expected : c.lines) {
+            at = std::find(at, lines.end(), expected);
+            ASSERT_NE(at, lines.end()) << c.name << ": " << expected;
+        }
+        EXPECT_FALSE(log.contains(c.absent)) << c.name;
+    }
 }
 
 TEST_F(AssetsManagerTest, RedirectedVersionFileIsFollowed) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "UpdateTestSupport.h"
+#include "engine/base/Log.h"
 
 using namespace updatetest;
 
@@ -72,22 +73,34 @@ TEST_F(HttpHelperTest, FailuresReportTheirCodeAndLeaveNoFile) {
     _server.route("/moved", Route(302, "", _server.url("/real")));
     _server.route("/real", Route(200, "followed"));
     _server.route("/cut", Route(200, std::string(4000, 'c')).truncated(1000));
+    // The name is appended to the cache folder as it stands.
+    const std::string created = "can not create file " + (_root / "cache").string() + "/";
     struct Case {
-        std::string url, file, expected;
+        std::string url, file, expected, logged;
     } cases[] = {
-        {"", "empty.png", "error empty.png -1"},
-        {_server.url("/missing"), "missing.png", "error missing.png 1"},  // a 404 page is not the picture
-        {_server.url("/cut"), "cut.png", "error cut.png 1"},
-        {_server.url("/real"), "../escape.png", "error ../escape.png 0"},
-        {_server.url("/real"), "/tmp/escape.png", "error /tmp/escape.png 0"},
-        {_server.url("/real"), "no/such/folder.png", "error no/such/folder.png 0"},
-        {_server.url("/moved"), "moved.png", "done moved.png " + cached("moved.png")},
+        {"", "empty.png", "error empty.png -1", ""},
+        // a 404 page is not the picture
+        {_server.url("/missing"), "missing.png", "error missing.png 1",
+         "error when download file " + _server.url("/missing")},
+        {_server.url("/cut"), "cut.png", "error cut.png 1",
+         "error when download file " + _server.url("/cut")},
+        {_server.url("/real"), "../escape.png", "error ../escape.png 0", created + "../escape.png"},
+        {_server.url("/real"), "/tmp/escape.png", "error /tmp/escape.png 0", created + "/tmp/escape.png"},
+        {_server.url("/real"), "no/such/folder.png", "error no/such/folder.png 0",
+         created + "no/such/folder.png"},
+        {_server.url("/moved"), "moved.png", "done moved.png " + cached("moved.png"),
+         "succeed downloading file " + _server.url("/moved")},
     };
     for (const Case& c : cases) {
         reports.clear();
+        engine::LogCapture log;
         HttpHelper::getInstance()->download(c.url, c.file);
         ASSERT_TRUE(waitReports(1)) << c.file;
         EXPECT_EQ(reports, std::vector<std::string>{c.expected});
+        if (!c.logged.empty()) {
+            const std::vector<std::string> lines = log.lines();
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end()) << c.logged;
+        }
         if (c.expected.rfind("error", 0) == 0) {
             EXPECT_FALSE(fs::exists(cached(c.file))) << c.file;
         }
