@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <ostream>
+#include <stdexcept>
 
 #include "amf3/Nodes.h"
 
@@ -12,6 +14,24 @@ using detail::Box;
 using detail::makeBox;
 using detail::Node;
 using detail::TextNode;
+
+void Name::assign(const char* s, size_t n) {
+    if (n <= kInline) {
+        if (n) std::memcpy(inline_, s, n);
+        setInlineSize(n);
+        return;
+    }
+    if (n > UINT32_MAX) throw std::length_error("amf3::Name");
+    heap_.data = static_cast<char*>(::operator new(n + 1));
+    std::memcpy(heap_.data, s, n);
+    heap_.data[n] = '\0';
+    heap_.size = static_cast<uint32_t>(n);
+    inline_[kTag] = static_cast<char>(kHeap);
+}
+
+std::ostream& operator<<(std::ostream& os, const Name& n) {
+    return os << n.view();
+}
 
 namespace detail {
 

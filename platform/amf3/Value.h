@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
 #include <memory_resource>
 #include <optional>
 #include <span>
@@ -41,8 +43,76 @@ constexpr int32_t kIntegerMin = -268435456;
 constexpr int32_t kIntegerMax = 268435455;
 
 using Bytes = std::vector<uint8_t>;
-// Member names live with the value that holds them (a decoded message keeps them in its arena).
-using Name = std::pmr::string;
+
+// A member name: up to 14 bytes kept in place (nearly every name a message carries), longer ones
+// on the heap. Sixteen bytes, so a member (name and value) is 32.
+class Name {
+public:
+    Name() noexcept { setInlineSize(0); }
+    Name(std::string_view s) { assign(s.data(), s.size()); }  // NOLINT: names convert from texts
+    Name(const char* s) : Name(std::string_view(s)) {}        // NOLINT
+    Name(const Name& o) {
+        if (o.onHeap())
+            assign(o.heap_.data, o.heap_.size);
+        else
+            std::memcpy(inline_, o.inline_, sizeof inline_);
+    }
+    Name(Name&& o) noexcept {
+        std::memcpy(inline_, o.inline_, sizeof inline_);
+        o.setInlineSize(0);
+    }
+    Name& operator=(const Name& o) {
+        if (this != &o) *this = Name(o);
+        return *this;
+    }
+    Name& operator=(Name&& o) noexcept {
+        if (this != &o) {
+            release();
+            std::memcpy(inline_, o.inline_, sizeof inline_);
+            o.setInlineSize(0);
+        }
+        return *this;
+    }
+    ~Name() { release(); }
+
+    const char* data() const { return onHeap() ? heap_.data : inline_; }
+    const char* c_str() const { return data(); }
+    size_t size() const { return onHeap() ? heap_.size : static_cast<uint8_t>(inline_[kTag]); }
+    bool empty() const { return size() == 0; }
+    std::string_view view() const { return {data(), size()}; }
+    operator std::string_view() const { return view(); }  // NOLINT
+
+    friend bool operator==(const Name& a, const Name& b) { return a.view() == b.view(); }
+    friend bool operator==(const Name& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const Name& a, const char* b) { return a.view() == std::string_view(b); }
+    friend auto operator<=>(const Name& a, const Name& b) { return a.view() <=> b.view(); }
+    friend auto operator<=>(const Name& a, std::string_view b) { return a.view() <=> b; }
+
+private:
+    static constexpr size_t kInline = 14;  // plus the terminating NUL and the size byte
+    static constexpr size_t kTag = 15;
+    static constexpr uint8_t kHeap = 0xFF;
+
+    bool onHeap() const { return static_cast<uint8_t>(inline_[kTag]) == kHeap; }
+    void setInlineSize(size_t n) {
+        inline_[n] = '\0';
+        inline_[kTag] = static_cast<char>(n);
+    }
+    void assign(const char* s, size_t n);
+    void release() noexcept {
+        if (onHeap()) ::operator delete(heap_.data);
+    }
+
+    struct Heap {
+        char* data;
+        uint32_t size;
+    };
+    union {
+        char inline_[16];
+        Heap heap_;
+    };
+};
+std::ostream& operator<<(std::ostream& os, const Name& n);
 
 class Value;
 class Object;
