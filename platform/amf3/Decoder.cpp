@@ -34,7 +34,7 @@ class Reader {
 public:
     Reader(const uint8_t* data, size_t size, const DecodeLimits& limits)
         : data_(data),
-          size_(size),
+          size_(std::min<size_t>(size, UINT32_MAX)),
           limits_(limits),
           expandedLimit_(limits.expandedLimit(size)),
           arena_(new Arena(std::min(size * 2 + 256, size_t{16} << 20))) {
@@ -43,7 +43,7 @@ public:
         objects_.reserve(std::min<size_t>(size / 64, 1 << 14));
     }
     ~Reader() {
-        for (const Text& t : strings_) detail::release(t.node);
+        for (Node* n : stringNodes_) detail::release(n);
         for (Node* t : traits_) detail::release(t);
         objects_.clear();
         arena_->release();
@@ -56,11 +56,12 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    // A string table entry: a view into the input until a string value needs it.
+    // A string table entry: where the text lies in the input.
     struct Text {
-        std::string_view view;
-        Node* node = nullptr;
+        uint32_t offset;
+        uint32_t size;
     };
+    std::string_view view(Text t) const { return {reinterpret_cast<const char*>(data_) + t.offset, t.size}; }
     struct Entry {
         Value value;
         Info info;
@@ -126,6 +127,8 @@ private:
     size_t expanded_ = 0;
     Arena* arena_;
     std::vector<Text> strings_;
+    // The string value of each table entry, made when a string value first needs it (sparse).
+    std::vector<Node*> stringNodes_;
     std::vector<Node*> traits_;
     // Dynamic members the last object of each traits entry had: records of one shape repeat it.
     std::vector<uint32_t> memberHints_;
@@ -163,14 +166,15 @@ bool Reader::text(std::string_view& out) {
     if (!(header & 1)) {
         uint32_t index = header >> 1;
         if (index >= strings_.size()) return fail("string reference to a missing entry");
-        out = strings_[index].view;
+        out = view(strings_[index]);
         return charge(out.size());
     }
     size_t n = header >> 1;
     if (!need(n)) return false;
     out = std::string_view(reinterpret_cast<const char*>(data_ + pos_), n);
+    // The empty string is never a table entry.
+    if (n) strings_.push_back({static_cast<uint32_t>(pos_), static_cast<uint32_t>(n)});
     pos_ += n;
-    if (n) strings_.push_back({out, nullptr});  // the empty string is never a table entry
     return charge(n);
 }
 
@@ -208,10 +212,14 @@ bool Reader::string(size_t, Value& out, Info& info) {
     if (!(header & 1)) {
         uint32_t index = header >> 1;
         if (index >= strings_.size()) return fail("string reference to a missing entry");
-        Text& t = strings_[index];
-        if (!t.node) t.node = detail::makeText(arena_, Type::String, t.view.data(), t.view.size());
-        detail::retain(t.node);
-        out = Value::adopt(t.node);
+        if (stringNodes_.size() <= index) stringNodes_.resize(index + 1);
+        Node*& node = stringNodes_[index];
+        if (!node) {
+            std::string_view t = view(strings_[index]);
+            node = detail::makeText(arena_, Type::String, t.data(), t.size());
+        }
+        detail::retain(node);
+        out = Value::adopt(node);
         return charge(1);  // shared, not copied
     }
     size_t n = header >> 1;
@@ -220,10 +228,11 @@ bool Reader::string(size_t, Value& out, Info& info) {
         out = Value::adopt(emptyText());
         return true;
     }
-    std::string_view view(reinterpret_cast<const char*>(data_ + pos_), n);
+    Node* node = detail::makeText(arena_, Type::String, data_ + pos_, n);
+    strings_.push_back({static_cast<uint32_t>(pos_), static_cast<uint32_t>(n)});
     pos_ += n;
-    Node* node = detail::makeText(arena_, Type::String, view.data(), n);
-    strings_.push_back({view, node});
+    stringNodes_.resize(strings_.size());
+    stringNodes_.back() = node;
     detail::retain(node);
     out = Value::adopt(node);
     info.size = 1 + n;
