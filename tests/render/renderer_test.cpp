@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -122,6 +123,26 @@ TEST(RendererTest, TexturesMapThroughQuadsUnscaledFlippedTurnedAndScaled) {
         EXPECT_EQ(r.pixelAt(7, 0) >> 24, 16u);
         for (int x = 1; x < 8; ++x) EXPECT_GE(r.pixelAt(x, 0) >> 24, r.pixelAt(x - 1, 0) >> 24);
     }
+}
+
+// Whatever a node's transform makes of a quad (huge, NaN, a sliver showing a whole texture), drawing
+// stays within the frame and its arithmetic in range.
+TEST(RendererTest, ExtremeQuadsDrawOnlyWhatLiesInTheFrame) {
+    const Image img = ramp(4, 4);
+    const float huge = 1e30f, nan = std::nanf("");
+    Renderer r = frame(8, 8);
+    drawRect(r, img, -huge, -huge, huge, huge);  // covers the frame: every pixel drawn, no overflow
+    EXPECT_EQ(inked(r).size(), 64u);
+    Renderer n = frame(8, 8);
+    drawRect(n, img, nan, 0, 4, 4);
+    drawRect(n, img, 0, 0, 4, 4, nan, 0, 1, 1);
+    n.fillQuad({0, nan}, {4, 4}, {0, 0}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255},
+               {255, 0, 0, 255});
+    n.pushClip(nan, -huge, huge, huge);
+    n.popClip();
+    Renderer s = frame(8, 8);
+    drawRect(s, img, 0, 0, 8, 8, 0, 0, 1e9f, 1e9f);  // a thousand million texels a pixel: the edge texel
+    EXPECT_EQ(s.pixelAt(7, 7), rgba(48, 48, 0));
 }
 
 TEST(RendererTest, TintOpacityAndTransparentTexels) {

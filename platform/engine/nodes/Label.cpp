@@ -73,8 +73,9 @@ void Label::updateContent() {
 
 void Label::draw(Renderer& renderer, const DrawState& state) {
     if (_lines.empty() || _fontSize <= 0) return;
-    const Color4B tint{uint8_t(_textColor.r * state.color.r / 255), uint8_t(_textColor.g * state.color.g / 255),
-                       uint8_t(_textColor.b * state.color.b / 255), uint8_t(_textColor.a * state.opacity / 255)};
+    const Color4B tint{
+        uint8_t(_textColor.r * state.color.r / 255), uint8_t(_textColor.g * state.color.g / 255),
+        uint8_t(_textColor.b * state.color.b / 255), uint8_t(_textColor.a * state.opacity / 255)};
     if (tint.a == 0) return;
     const AffineTransform& t = state.transform;
     // Glyphs are rendered at the size they cover in the frame, so scaled text stays sharp.
@@ -109,8 +110,10 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
             if (!g) continue;
             if (upright) {
                 const Vec2 pen = t.apply(Vec2(x + place.x, baseline));
-                renderer.blitImage(g->image, int(std::lround(pen.x)) + g->left, int(std::lround(pen.y)) - g->top,
-                                   tint);
+                // Far off the frame the glyph is skipped (and the pixel maths stays in range).
+                if (!(std::fabs(pen.x) < 1e6f && std::fabs(pen.y) < 1e6f)) continue;
+                renderer.blitImage(g->image, int(std::lround(pen.x)) + g->left,
+                                   int(std::lround(pen.y)) - g->top, tint);
                 continue;
             }
             // Turned or stretched: the glyph's image as a quad in the label's space.

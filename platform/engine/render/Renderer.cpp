@@ -69,6 +69,25 @@ inline void blend(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
         blend(out, mul255(c[0], tint.r), mul255(c[1], tint.g), mul255(c[2], tint.b), mul255(c[3], tint.a));
 }
 
+// A float as a whole number within [lo, hi], NaN as lo: converting a float out of int's range is
+// undefined, and node transforms can produce anything.
+inline int clampToInt(float v, int lo, int hi) {
+    if (!(v > float(lo))) return lo;
+    if (v >= float(hi)) return hi;
+    return int(v);
+}
+
+// 16.16 fixed point, saturating far outside any texture.
+inline int64_t toFixed(float v) {
+    constexpr double kLimit = double(int64_t(1) << 40);
+    const double d = double(v) * 65536.0;
+    if (!(d > -kLimit)) return -int64_t(kLimit);
+    if (d >= kLimit) return int64_t(kLimit);
+    return int64_t(std::llround(d));
+}
+
+constexpr int kCoordLimit = 1 << 28;
+
 // The largest frame accepted: a 16384-pixel side is already beyond what phones draw.
 constexpr int kMaxSide = 16384;
 
@@ -126,8 +145,8 @@ void Renderer::clear(const Color4B& color) {
 
 void Renderer::pushClip(float x, float y, float width, float height) {
     _clipStack.push_back(_clip);
-    ClipRect r{int(std::lround(x)), int(std::lround(y)), int(std::lround(x + width)),
-               int(std::lround(y + height))};
+    auto whole = [](float v) { return clampToInt(std::round(v), -kCoordLimit, kCoordLimit); };
+    ClipRect r{whole(x), whole(y), whole(x + width), whole(y + height)};
     _clip.x0 = std::max(_clip.x0, r.x0);
     _clip.y0 = std::max(_clip.y0, r.y0);
     _clip.x1 = std::min(_clip.x1, r.x1);
@@ -145,26 +164,31 @@ void Renderer::popClip() {
 template <typename Shade>
 void Renderer::rasterise(const Vec2& bl, const Vec2& br, const Vec2& tl, Shade&& shade) {
     if (_clip.empty() || _pixels.empty()) return;
-    const float e1x = br.x - bl.x, e1y = br.y - bl.y;
-    const float e2x = tl.x - bl.x, e2y = tl.y - bl.y;
-    const float det = e1x * e2y - e1y * e2x;
-    if (!(std::fabs(det) > 1e-6f)) return;
+    // The set-up runs in double: a node's transform may put corners far off the frame, where float
+    // products overflow or lose every pixel's worth of precision.
+    const double bx = bl.x, by = bl.y;
+    const double e1x = double(br.x) - bx, e1y = double(br.y) - by;
+    const double e2x = double(tl.x) - bx, e2y = double(tl.y) - by;
+    const double det = e1x * e2y - e1y * e2x;
+    if (!(std::fabs(det) > 1e-6) || !std::isfinite(det)) return;
     // s and t as functions of the pixel: s = A*dx + B*dy, t = C*dx + D*dy (d from bl).
-    const float A = e2y / det, B = -e2x / det, C = -e1y / det, D = e1x / det;
-    const float tr_y = br.y + tl.y - bl.y;
-    const float minY = std::min({bl.y, br.y, tl.y, tr_y}), maxY = std::max({bl.y, br.y, tl.y, tr_y});
-    const int y0 = std::max(_clip.y0, int(std::floor(minY))), y1 = std::min(_clip.y1, int(std::ceil(maxY)));
+    const double A = e2y / det, B = -e2x / det, C = -e1y / det, D = e1x / det;
+    const double trY = by + e1y + e2y;
+    const double minY = std::min({by, by + e1y, by + e2y, trY}),
+                 maxY = std::max({by, by + e1y, by + e2y, trY});
+    const int y0 = clampToInt(float(std::floor(std::max(minY, -1.0))), _clip.y0, _clip.y1);
+    const int y1 = clampToInt(float(std::ceil(std::min(maxY, double(_height) + 1))), _clip.y0, _clip.y1);
     for (int y = y0; y < y1; ++y) {
-        const float dy = float(y) + 0.5f - bl.y;
+        const double dy = double(y) + 0.5 - by;
         // At dx = 0 (x = bl.x - 0.5 in pixel-centre terms) and per unit of x.
-        const float sRow = B * dy, tRow = D * dy;
-        float lo = -1e30f, hi = 1e30f;
-        auto limit = [&](float base, float step) {
-            if (step == 0.f) {
-                if (base < 0.f || base >= 1.f) hi = lo - 1.f;
+        const double sRow = B * dy, tRow = D * dy;
+        double lo = -1e300, hi = 1e300;
+        auto limit = [&](double base, double step) {
+            if (step == 0.0) {
+                if (base < 0.0 || base >= 1.0) hi = lo - 1.0;
                 return;
             }
-            float a = (0.f - base) / step, b = (1.f - base) / step;
+            double a = (0.0 - base) / step, b = (1.0 - base) / step;
             if (a > b) std::swap(a, b);
             lo = std::max(lo, a);
             hi = std::min(hi, b);
@@ -173,13 +197,15 @@ void Renderer::rasterise(const Vec2& bl, const Vec2& br, const Vec2& tl, Shade&&
         limit(tRow, C);
         if (!(hi > lo)) continue;
         // dx of a pixel centre: x + 0.5 - bl.x.
-        int xs = int(std::ceil(lo + bl.x - 0.5f)), xe = int(std::ceil(hi + bl.x - 0.5f));
-        xs = std::max(xs, _clip.x0);
-        xe = std::min(xe, _clip.x1);
+        auto column = [&](double v) {
+            return clampToInt(float(std::ceil(std::clamp(v + bx - 0.5, -1.0, double(_width) + 1))), _clip.x0,
+                              _clip.x1);
+        };
+        const int xs = column(lo), xe = column(hi);
         if (xe <= xs) continue;
-        const float dx = float(xs) + 0.5f - bl.x;
+        const double dx = double(xs) + 0.5 - bx;
         uint8_t* row = _pixels.data() + (size_t(y) * size_t(_width) + size_t(xs)) * 4;
-        shade(row, xe - xs, sRow + A * dx, tRow + C * dx, A, C);
+        shade(row, xe - xs, float(sRow + A * dx), float(tRow + C * dx), float(A), float(C));
     }
 }
 
@@ -200,7 +226,8 @@ void Renderer::drawImage(const Image& image, const QuadCorner& bl, const QuadCor
     const int hiX = std::clamp(int(std::ceil(uMax - 1e-3f)) - 1, loX, image.width - 1);
     const int loY = std::clamp(int(std::floor(vMin + 1e-3f)), 0, image.height - 1);
     const int hiY = std::clamp(int(std::ceil(vMax - 1e-3f)) - 1, loY, image.height - 1);
-    const int32_t loXf = loX << 16, hiXf = hiX << 16, loYf = loY << 16, hiYf = hiY << 16;
+    const int64_t loXf = int64_t(loX) << 16, hiXf = int64_t(hiX) << 16, loYf = int64_t(loY) << 16,
+                  hiYf = int64_t(hiY) << 16;
     const bool plainTint = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     const uint8_t* texels = image.rgba.data();
     const size_t pitch = size_t(image.width) * 4;
@@ -210,18 +237,17 @@ void Renderer::drawImage(const Image& image, const QuadCorner& bl, const QuadCor
                   // Texel centres sit at .5: sample at (U - 0.5, V - 0.5) in 16.16 fixed point.
                   const float U = u0 + s * dus + t * dut - 0.5f, V = v0 + s * dvs + t * dvt - 0.5f;
                   const float dU = ds * dus + dt * dut, dV = ds * dvs + dt * dvt;
-                  int32_t uf = int32_t(std::lround(U * 65536.f)), vf = int32_t(std::lround(V * 65536.f));
-                  const int32_t duf = int32_t(std::lround(dU * 65536.f)),
-                                dvf = int32_t(std::lround(dV * 65536.f));
+                  int64_t uf = toFixed(U), vf = toFixed(V);
+                  const int64_t duf = toFixed(dU), dvf = toFixed(dV);
                   if (dvf == 0) {
                       // The span runs along one texel row pair (an upright quad): find it once.
-                      const int32_t cv = std::clamp(vf, loYf, hiYf);
+                      const int32_t cv = int32_t(std::clamp(vf, loYf, hiYf));
                       const int y0 = cv >> 16;
                       const uint32_t fy = uint32_t(cv >> 8) & 255;
                       const uint8_t* row0 = texels + size_t(y0) * pitch;
                       const uint8_t* row1 = y0 < hiY ? row0 + pitch : row0;
                       for (int i = 0; i < count; ++i, d += 4, uf += duf) {
-                          const int32_t cu = std::clamp(uf, loXf, hiXf);
+                          const int32_t cu = int32_t(std::clamp(uf, loXf, hiXf));
                           const int x0 = cu >> 16;
                           const size_t step = x0 < hiX ? 4 : 0;
                           const uint8_t* p00 = row0 + size_t(x0) * 4;
@@ -232,7 +258,8 @@ void Renderer::drawImage(const Image& image, const QuadCorner& bl, const QuadCor
                       return;
                   }
                   for (int i = 0; i < count; ++i, d += 4, uf += duf, vf += dvf) {
-                      const int32_t cu = std::clamp(uf, loXf, hiXf), cv = std::clamp(vf, loYf, hiYf);
+                      const int32_t cu = int32_t(std::clamp(uf, loXf, hiXf)),
+                                    cv = int32_t(std::clamp(vf, loYf, hiYf));
                       const int x0 = cu >> 16, y0 = cv >> 16;
                       const uint8_t* p00 = texels + size_t(y0) * pitch + size_t(x0) * 4;
                       const uint8_t* p10 = x0 < hiX ? p00 + 4 : p00;
