@@ -222,10 +222,10 @@ void Renderer::drawImage(const Image& image, const QuadCorner& bl, const QuadCor
     const float uMax = std::max({u0, u0 + dus, u0 + dut, u0 + dus + dut});
     const float vMin = std::min({v0, v0 + dvs, v0 + dvt, v0 + dvs + dvt});
     const float vMax = std::max({v0, v0 + dvs, v0 + dvt, v0 + dvs + dvt});
-    const int loX = std::clamp(int(std::floor(uMin + 1e-3f)), 0, image.width - 1);
-    const int hiX = std::clamp(int(std::ceil(uMax - 1e-3f)) - 1, loX, image.width - 1);
-    const int loY = std::clamp(int(std::floor(vMin + 1e-3f)), 0, image.height - 1);
-    const int hiY = std::clamp(int(std::ceil(vMax - 1e-3f)) - 1, loY, image.height - 1);
+    const int loX = clampToInt(std::floor(uMin + 1e-3f), 0, image.width - 1);
+    const int hiX = std::max(loX, clampToInt(std::ceil(uMax - 1e-3f) - 1, 0, image.width - 1));
+    const int loY = clampToInt(std::floor(vMin + 1e-3f), 0, image.height - 1);
+    const int hiY = std::max(loY, clampToInt(std::ceil(vMax - 1e-3f) - 1, 0, image.height - 1));
     const int64_t loXf = int64_t(loX) << 16, hiXf = int64_t(hiX) << 16, loYf = int64_t(loY) << 16,
                   hiYf = int64_t(hiY) << 16;
     const bool plainTint = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
