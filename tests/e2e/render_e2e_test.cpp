@@ -86,6 +86,26 @@ TEST_F(SnapshotTest, BadSnapshotsFrameSizesAndWindowsExitTwoWithOneLine) {
     EXPECT_FALSE(fs::exists(_root + "/a.png"));  // the check leaves no file behind
 }
 
+// The window's code is a module loaded from beside the executable: one that does not load is a one-line
+// exit 2.
+TEST_F(SnapshotTest, AWindowModuleThatCannotBeLoadedExitsTwoWithOneLine) {
+    const fs::path bin = fs::path(_root) / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(CITADEL_BIN, bin / "citadel");
+    writeFile(bin / "libcitadel_window.so", "not a library");
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RunResult r = e2e::run({(bin / "citadel").string(), "--assets", _assets, "--data", _root + "/data",
+                            "--cache", _root + "/cache", "--frames", "1", "--window"},
+                           _root);
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+    EXPECT_NE(r.errLines[0].find("--window cannot load the window module " +
+                                 (bin / "libcitadel_window.so").string()),
+              std::string::npos)
+        << r.errLines[0];
+}
+
 TEST_F(SnapshotTest, ASnapshotThatCannotBeWrittenMidRunEndsItWithTwo) {
     // The folder exists at start and is gone by frame 3.
     const std::string folder = _root + "/out";
