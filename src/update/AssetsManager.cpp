@@ -39,10 +39,10 @@ struct AssetsManager::State {
     bool checkDigest = false;  // read on the main thread when an update starts
 
     ~State() {
-        if (curl) curl_easy_cleanup(curl);
+        if (curl) libcurl().easy_cleanup(curl);
     }
     void releaseHandle() {
-        if (curl) curl_easy_cleanup(curl);
+        if (curl) libcurl().easy_cleanup(curl);
         curl = nullptr;
     }
 };
@@ -122,7 +122,7 @@ int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal
 
 void setTimeout(CURL* curl, unsigned timeout) {
     // The configured value bounds the connection phase, in seconds.
-    if (timeout > 0) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
+    if (timeout > 0) libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
 }
 
 std::string packagePath(const State& s) {
@@ -220,16 +220,16 @@ int abortOnExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // The published digest: the first 64 characters of the package address + ".sha256".
 bool fetchDigest(const std::string& url, std::string& digest) {
-    CURL* curl = curl_easy_init();
+    CURL* curl = libcurl().easy_init();
     if (curl == nullptr) return false;
     std::string body;
     applyTransferOptions(curl, url, false);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortOnExit);
-    const CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortOnExit);
+    const CURLcode rc = libcurl().easy_perform(curl);
+    libcurl().easy_cleanup(curl);
     if (rc != CURLE_OK || body.size() < kDigestHexLength) return false;
     digest = body.substr(0, kDigestHexLength);
     for (char& c : digest) {
@@ -264,7 +264,7 @@ bool downloadPackage(const StatePtr& state, int& failure) {
         engine::log("can not create file %s", path.c_str());
         return false;
     }
-    if (s.curl == nullptr) s.curl = curl_easy_init();
+    if (s.curl == nullptr) s.curl = libcurl().easy_init();
     if (s.curl == nullptr) {
         std::fclose(file);
         failure = AssetsManager::kNetwork;
@@ -272,16 +272,16 @@ bool downloadPackage(const StatePtr& state, int& failure) {
         return false;
     }
     const std::string url = fillFormat(s.packageUrl, AssetsManager::kPlatformName, s.version);
-    curl_easy_reset(s.curl);
+    libcurl().easy_reset(s.curl);
     applyTransferOptions(s.curl, url, false);
     setTimeout(s.curl, s.connectionTimeout);
-    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(s.curl, CURLOPT_WRITEDATA, file);
-    curl_easy_setopt(s.curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(s.curl, CURLOPT_XFERINFOFUNCTION, xferInfo);
+    libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, writeToFile);
+    libcurl().easy_setopt(s.curl, CURLOPT_WRITEDATA, file);
+    libcurl().easy_setopt(s.curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl().easy_setopt(s.curl, CURLOPT_XFERINFOFUNCTION, xferInfo);
     StatePtr progressData = state;
-    curl_easy_setopt(s.curl, CURLOPT_XFERINFODATA, &progressData);
-    const CURLcode rc = curl_easy_perform(s.curl);
+    libcurl().easy_setopt(s.curl, CURLOPT_XFERINFODATA, &progressData);
+    const CURLcode rc = libcurl().easy_perform(s.curl);
     // A short write (full disk) fails the transfer too, and so does a failed close.
     const bool closed = std::fclose(file) == 0;
     s.releaseHandle();
@@ -450,7 +450,6 @@ AssetsManager* AssetsManager::create(const std::string& packageUrl, const std::s
 AssetsManager::AssetsManager(const std::string& packageUrl, const std::string& versionFileUrl,
                              const std::string& storagePath, AssetsListener* listener)
     : _state(std::make_shared<State>()) {
-    initCurlOnce();
     _state->packageUrl = packageUrl;
     _state->versionFileUrl = versionFileUrl;
     _state->storagePath = storagePath;
@@ -543,7 +542,7 @@ bool AssetsManager::checkUpdate() {
     State& s = *_state;
     if (s.versionFileUrl.empty()) return false;
     s.releaseHandle();
-    s.curl = curl_easy_init();
+    s.curl = libcurl().easy_init();
     if (s.curl == nullptr) {
         engine::log("can not init curl");
         return false;
@@ -553,15 +552,15 @@ bool AssetsManager::checkUpdate() {
     const std::string app = UpgradeManager::getInstance()->getAppVersion();
     if (current.empty()) current = app;
     const std::string url = getVersionUrl(current);
-    curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    curl_version_info_data* info = libcurl().version_info(CURLVERSION_NOW);
     engine::log("curl version %s,is support ipv6 %d", info->version,
                 (info->features & CURL_VERSION_IPV6) ? 1 : 0);
 
     applyTransferOptions(s.curl, url, true);
     setTimeout(s.curl, s.connectionTimeout);
-    curl_easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendToString);
-    curl_easy_setopt(s.curl, CURLOPT_WRITEDATA, &s.version);
-    const CURLcode rc = curl_easy_perform(s.curl);
+    libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendToString);
+    libcurl().easy_setopt(s.curl, CURLOPT_WRITEDATA, &s.version);
+    const CURLcode rc = libcurl().easy_perform(s.curl);
     if (rc != CURLE_OK) {
         onMainThread(_state, [](State& st) {
             if (st.listener) st.listener->_onError(kNetwork);

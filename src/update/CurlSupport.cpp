@@ -1,33 +1,84 @@
 #include "update/CurlSupport.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <mutex>
+
+#include "engine/base/Log.h"
 
 namespace {
 constexpr long kLowSpeedLimit = 1;  // bytes per second
 constexpr long kLowSpeedTime = 5;   // seconds
 constexpr long kMaxRedirects = 10;
+constexpr const char* kLibraryName = "libcurl.so.4";
+
+CURL* noHandle() {
+    return nullptr;
+}
+CURLcode notLoaded(CURL*, CURLoption, ...) {
+    return CURLE_FAILED_INIT;
+}
+CURLcode notPerformed(CURL*) {
+    return CURLE_FAILED_INIT;
+}
+void nothing(CURL*) {}
+curl_version_info_data* noVersion(CURLversion) {
+    static curl_version_info_data info{};
+    info.version = "none";
+    return &info;
+}
+
+template <typename F>
+bool find(void* lib, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(::dlsym(lib, name));
+    return fn != nullptr;
+}
+
+CurlLibrary load() {
+    const CurlLibrary unavailable{noHandle, notLoaded, notPerformed, nothing, nothing, noVersion};
+    // Never closed: handles and libcurl's global state live until the process ends.
+    void* lib = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+        const char* why = ::dlerror();
+        engine::log("cannot load %s: %s", kLibraryName, why ? why : "unknown error");
+        return unavailable;
+    }
+    CurlLibrary c{};
+    CURLcode (*globalInit)(long) = nullptr;
+    if (!find(lib, "curl_global_init", globalInit) || !find(lib, "curl_easy_init", c.easy_init) ||
+        !find(lib, "curl_easy_setopt", c.easy_setopt) || !find(lib, "curl_easy_perform", c.easy_perform) ||
+        !find(lib, "curl_easy_reset", c.easy_reset) || !find(lib, "curl_easy_cleanup", c.easy_cleanup) ||
+        !find(lib, "curl_version_info", c.version_info)) {
+        engine::log("cannot load %s: a function is missing", kLibraryName);
+        return unavailable;
+    }
+    if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        engine::log("cannot load %s: its global set-up failed", kLibraryName);
+        return unavailable;
+    }
+    return c;
+}
+
 }  // namespace
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+const CurlLibrary& libcurl() {
+    static const CurlLibrary lib = load();
+    return lib;
 }
 
 void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects) {
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
-    if (followRedirects) curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    libcurl().easy_setopt(curl, CURLOPT_URL, url.c_str());
+    libcurl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+    libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
+    libcurl().easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+    if (followRedirects) libcurl().easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
 }
 
 FILE* openForWrite(const std::string& path) {

@@ -10,8 +10,21 @@
 // verification stay at libcurl's default (on).
 void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects);
 
-// Makes sure libcurl's global state is set up once, before any handle is made.
-void initCurlOnce();
+// The part of libcurl's easy interface the transfers use. libcurl and the many libraries it brings
+// (TLS, Kerberos, LDAP, SSH...) are loaded at the first transfer, not at every start of the process;
+// its global state is set up then too.
+struct CurlLibrary {
+    CURL* (*easy_init)();
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+    CURLcode (*easy_perform)(CURL*);
+    void (*easy_reset)(CURL*);
+    void (*easy_cleanup)(CURL*);
+    curl_version_info_data* (*version_info)(CURLversion);
+};
+
+// Loaded once, from any thread. When libcurl cannot be loaded (logged once), easy_init gives no
+// handle, so every transfer fails as one whose handle could not be made.
+const CurlLibrary& libcurl();
 
 // Opens `path` for writing raw bytes (created or truncated, not world-writable, never through a link).
 FILE* openForWrite(const std::string& path);

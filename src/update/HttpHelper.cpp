@@ -72,9 +72,7 @@ void HttpHelper::stopForExit() {
     if (s_instance) s_instance->clear();
 }
 
-HttpHelper::HttpHelper() : _generation(s_nextGeneration.fetch_add(1)) {
-    initCurlOnce();
-}
+HttpHelper::HttpHelper() : _generation(s_nextGeneration.fetch_add(1)) {}
 
 HttpHelper::~HttpHelper() {
     clear();
@@ -177,20 +175,20 @@ int HttpHelper::_download(const std::string& url, const std::string& file, const
         engine::log("can not create file %s", path.c_str());
         return 0;
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = libcurl().easy_init();
     _curl = curl;
     CURLcode rc = CURLE_FAILED_INIT;
     if (curl) {
         applyTransferOptions(curl, url, true);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, out);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xferInfo);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-        rc = curl_easy_perform(curl);
+        libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeToFile);
+        libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, out);
+        libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        libcurl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, xferInfo);
+        libcurl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        rc = libcurl().easy_perform(curl);
     }
     const bool closed = std::fclose(out) == 0;
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) libcurl().easy_cleanup(curl);
     _curl = nullptr;
     if (rc != CURLE_OK || !closed) {
         handleError(key, 1);
