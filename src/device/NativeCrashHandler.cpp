@@ -50,6 +50,7 @@ struct State {
     bool handlerClassFound = false;
     std::mutex objectMutex;
     java::ObjectRef handlerObject;
+    std::once_flag unwinderLoaded;
     Unwinder unwinder;
     struct sigaction previous[kMaxSignal] = {};
     std::string reasons[kMaxSignal];
@@ -57,7 +58,7 @@ struct State {
     // Hand-over between a crashing thread and the reporter.
     int requestPipe[2] = {-1, -1};
     int donePipe[2] = {-1, -1};
-    std::atomic<bool> reporterReady{false};
+    std::atomic<bool> reporterReady{false};  // the hand-over pipes exist and the reporter is started
     std::atomic<pid_t> reporterTid{0};
     std::atomic<bool> reportTaken{false};
     std::atomic<bool> reportDone{false};
@@ -78,13 +79,21 @@ pid_t currentTid() {
     return static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
-void loadUnwinder(Unwinder& u) {
-    void* lib = ::dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return;
-    u.initLocal2 = reinterpret_cast<decltype(u.initLocal2)>(::dlsym(lib, CITADEL_STR(unw_init_local2)));
-    u.step = reinterpret_cast<decltype(u.step)>(::dlsym(lib, CITADEL_STR(unw_step)));
-    u.getReg = reinterpret_cast<decltype(u.getReg)>(::dlsym(lib, CITADEL_STR(unw_get_reg)));
-    u.getProcName = reinterpret_cast<decltype(u.getProcName)>(::dlsym(lib, CITADEL_STR(unw_get_proc_name)));
+// Loaded by the reporter thread as it starts (off the launch path), or by the first report made
+// before that.
+const Unwinder& unwinder() {
+    State& s = state();
+    std::call_once(s.unwinderLoaded, [&s] {
+        Unwinder& u = s.unwinder;
+        void* lib = ::dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        u.initLocal2 = reinterpret_cast<decltype(u.initLocal2)>(::dlsym(lib, CITADEL_STR(unw_init_local2)));
+        u.step = reinterpret_cast<decltype(u.step)>(::dlsym(lib, CITADEL_STR(unw_step)));
+        u.getReg = reinterpret_cast<decltype(u.getReg)>(::dlsym(lib, CITADEL_STR(unw_get_reg)));
+        u.getProcName =
+            reinterpret_cast<decltype(u.getProcName)>(::dlsym(lib, CITADEL_STR(unw_get_proc_name)));
+    });
+    return s.unwinder;
 }
 
 std::string demangled(const char* raw) {
@@ -99,7 +108,7 @@ std::string demangled(const char* raw) {
 // The frames of `context`, innermost (the crash site) first.
 java::StackFrames unwind(const ucontext_t& context) {
     java::StackFrames trace;
-    const Unwinder& u = state().unwinder;
+    const Unwinder& u = unwinder();
     unw_context_t copy;
     static_assert(sizeof(unw_context_t) >= sizeof(ucontext_t));
     std::memcpy(&copy, &context, sizeof(ucontext_t));
@@ -176,7 +185,7 @@ void deliverReport(const char* message, const ucontext_t* context, pid_t tid) {
         return;
     }
     java::Arg frames = nullptr;
-    if (context && s.unwinder.available())
+    if (context && unwinder().available())
         frames = unwind(*context);
     else
         engine::androidLog("gantry", "cannot get detail siginfo");
@@ -188,13 +197,13 @@ void deliverReport(const char* message, const ucontext_t* context, pid_t tid) {
 
 void reporterLoop() {
     State& s = state();
+    s.reporterTid = currentTid();
+    unwinder();
     if (s.vm) {
         JNIEnv* env = nullptr;
         JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>("NativeCrashReporter"), nullptr};
         s.vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args);
     }
-    s.reporterTid = currentTid();
-    s.reporterReady = true;
     for (;;) {
         char byte = 0;
         ssize_t n = ::read(s.requestPipe[0], &byte, 1);
@@ -250,10 +259,10 @@ void installHandlers() {
         const char* description = ::strsignal(sig);
         s.reasons[sig] = description ? description : ("Signal " + std::to_string(sig));
     }
-    loadUnwinder(s.unwinder);
+    // No wait for the reporter to run: a crash before it reads the request pipe is read once it does.
     if (::pipe2(s.requestPipe, O_CLOEXEC) == 0 && ::pipe2(s.donePipe, O_CLOEXEC) == 0) {
         std::thread(reporterLoop).detach();
-        while (!s.reporterReady) std::this_thread::yield();
+        s.reporterReady = true;
     }
     stack_t stack{};
     stack.ss_sp = s.alternateStack = std::malloc(kAlternateStackSize);
