@@ -107,7 +107,8 @@ protected:
 
 // A login-like box (translucent panel, wrapped centred text, atlas buttons with titles, a half-opaque
 // button, a loading bar at 60%), atlas sprites (a frame stored turned, flipped, turned by the node,
-// a tinted soft disk blended over the gradient), a clipping list and a rich text of coloured runs.
+// a tinted soft disk blended over the gradient), a clipping list, a rich text of coloured runs, and
+// widgets built from those nodes (a ticked check box, a slider at 40%, a text field's placeholder).
 TEST_F(GoldenTest, TheFixturePanelAsDrawn) {
     check("panel", 4);
 }
