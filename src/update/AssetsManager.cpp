@@ -1,7 +1,6 @@
 #include "update/AssetsManager.h"
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -191,18 +190,22 @@ bool archiveStaysInside(unzFile zip, uint64_t entries) {
 
 bool hexDigestOf(const std::string& path, std::string& hex) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx != nullptr && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+    const CryptoLibrary* crypto = libcrypto();
+    if (f == nullptr || crypto == nullptr) {
+        if (f) std::fclose(f);
+        return false;
+    }
+    EVP_MD_CTX* ctx = crypto->md_ctx_new();
+    bool ok = ctx != nullptr && crypto->digest_init_ex(ctx, crypto->sha256(), nullptr) == 1;
     std::vector<unsigned char> buffer(kReadBufferSize);
     size_t n = 0;
     while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
-        ok = EVP_DigestUpdate(ctx, buffer.data(), n) == 1;
+        ok = crypto->digest_update(ctx, buffer.data(), n) == 1;
     ok = ok && !std::ferror(f);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned len = 0;
-    ok = ok && EVP_DigestFinal_ex(ctx, digest, &len) == 1;
-    EVP_MD_CTX_free(ctx);
+    ok = ok && crypto->digest_final_ex(ctx, digest, &len) == 1;
+    crypto->md_ctx_free(ctx);
     std::fclose(f);
     if (!ok) return false;
     static const char kHex[] = "0123456789abcdef";

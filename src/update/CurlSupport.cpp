@@ -68,6 +68,25 @@ const CurlLibrary& libcurl() {
     return lib;
 }
 
+const CryptoLibrary* libcrypto() {
+    static const CryptoLibrary* const lib = []() -> const CryptoLibrary* {
+        constexpr const char* kName = "libcrypto.so.3";
+        void* handle = ::dlopen(kName, RTLD_NOW | RTLD_LOCAL);
+        static CryptoLibrary c{};
+        if (handle == nullptr || !find(handle, "EVP_MD_CTX_new", c.md_ctx_new) ||
+            !find(handle, "EVP_DigestInit_ex", c.digest_init_ex) ||
+            !find(handle, "EVP_DigestUpdate", c.digest_update) ||
+            !find(handle, "EVP_DigestFinal_ex", c.digest_final_ex) ||
+            !find(handle, "EVP_MD_CTX_free", c.md_ctx_free) || !find(handle, "EVP_sha256", c.sha256)) {
+            const char* why = handle ? "a function is missing" : ::dlerror();
+            engine::log("cannot load %s: %s", kName, why ? why : "unknown error");
+            return nullptr;
+        }
+        return &c;
+    }();
+    return lib;
+}
+
 void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects) {
     libcurl().easy_setopt(curl, CURLOPT_URL, url.c_str());
     libcurl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <memory>
 #include <string>
@@ -25,6 +26,19 @@ struct CurlLibrary {
 // Loaded once, from any thread. When libcurl cannot be loaded (logged once), easy_init gives no
 // handle, so every transfer fails as one whose handle could not be made.
 const CurlLibrary& libcurl();
+
+// libcrypto's SHA-256, loaded the same way when a package's digest is first checked.
+struct CryptoLibrary {
+    EVP_MD_CTX* (*md_ctx_new)();
+    int (*digest_init_ex)(EVP_MD_CTX*, const EVP_MD*, ENGINE*);
+    int (*digest_update)(EVP_MD_CTX*, const void*, size_t);
+    int (*digest_final_ex)(EVP_MD_CTX*, unsigned char*, unsigned int*);
+    void (*md_ctx_free)(EVP_MD_CTX*);
+    const EVP_MD* (*sha256)();
+};
+
+// Null when libcrypto cannot be loaded (logged once).
+const CryptoLibrary* libcrypto();
 
 // Opens `path` for writing raw bytes (created or truncated, not world-writable, never through a link).
 FILE* openForWrite(const std::string& path);
