@@ -3,7 +3,7 @@
 require("demo.messagebox")
 require("demo.city")
 
-local LOGO_SECONDS = 1.0
+local LOGO_SECONDS = 0.5
 
 local function say(fmt, ...)
     print("demo: " .. string.format(fmt, ...))
