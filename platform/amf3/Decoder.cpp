@@ -37,7 +37,7 @@ public:
           size_(std::min<size_t>(size, UINT32_MAX)),
           limits_(limits),
           expandedLimit_(limits.expandedLimit(size)),
-          arena_(new Arena(std::min(size * 2 + 256, size_t{16} << 20))) {
+          arena_(Arena::make(std::min(size * 2 + 256, size_t{16} << 20))) {
         // Rough counts for messages of records: fewer regrowths while reading.
         strings_.reserve(std::min<size_t>(size / 16, 1 << 16));
         objects_.reserve(std::min<size_t>(size / 64, 1 << 14));
@@ -68,6 +68,8 @@ private:
         bool complete = false;
     };
 
+    // Every value is read into a fresh undefined one: nothing to release first.
+    static void put(Value& out, Value&& v) { new (&out) Value(std::move(v)); }
     bool fail(const char* why);
     size_t remaining() const { return size_ - pos_; }
     bool need(size_t n) { return n <= remaining() || fail("truncated"); }
@@ -82,12 +84,29 @@ private:
         return true;
     }
     bool u29(uint32_t& out) {
-        // The common one-byte form first.
-        if (pos_ < size_ && !(data_[pos_] & 0x80)) {
-            out = data_[pos_++];
+        if (remaining() < 4) return u29Long(out);
+        const uint8_t* p = data_ + pos_;
+        uint32_t v = p[0];
+        if (v < 0x80) {
+            out = v;
+            pos_ += 1;
             return true;
         }
-        return u29Long(out);
+        v = (v & 0x7F) << 7 | (p[1] & 0x7F);
+        if (p[1] < 0x80) {
+            out = v;
+            pos_ += 2;
+            return true;
+        }
+        v = v << 7 | (p[2] & 0x7F);
+        if (p[2] < 0x80) {
+            out = v;
+            pos_ += 3;
+            return true;
+        }
+        out = v << 8 | p[3];
+        pos_ += 4;
+        return true;
     }
     bool u29Long(uint32_t& out);
     // Callers check need() first.
@@ -126,13 +145,16 @@ private:
     size_t expandedLimit_;
     size_t expanded_ = 0;
     Arena* arena_;
-    std::vector<Text> strings_;
+    // The tables live as long as the decode: a small message keeps them on the stack.
+    alignas(std::max_align_t) char scratch_[8192];
+    std::pmr::monotonic_buffer_resource scratchResource_{scratch_, sizeof scratch_};
+    std::pmr::vector<Text> strings_{&scratchResource_};
     // The string value of each table entry, made when a string value first needs it (sparse).
-    std::vector<Node*> stringNodes_;
-    std::vector<Node*> traits_;
+    std::pmr::vector<Node*> stringNodes_{&scratchResource_};
+    std::pmr::vector<Node*> traits_{&scratchResource_};
     // Dynamic members the last object of each traits entry had: records of one shape repeat it.
-    std::vector<uint32_t> memberHints_;
-    std::vector<Entry> objects_;
+    std::pmr::vector<uint32_t> memberHints_{&scratchResource_};
+    std::pmr::vector<Entry> objects_{&scratchResource_};
     std::string error_;
 };
 
@@ -219,13 +241,13 @@ bool Reader::string(size_t, Value& out, Info& info) {
             node = detail::makeText(arena_, Type::String, t.data(), t.size());
         }
         detail::retain(node);
-        out = Value::adopt(node);
+        put(out, Value::adopt(node));
         return charge(1);  // shared, not copied
     }
     size_t n = header >> 1;
     if (!need(n) || !charge(1 + n)) return false;
     if (n == 0) {
-        out = Value::adopt(emptyText());
+        put(out, Value::adopt(emptyText()));
         return true;
     }
     Node* node = detail::makeText(arena_, Type::String, data_ + pos_, n);
@@ -234,7 +256,7 @@ bool Reader::string(size_t, Value& out, Info& info) {
     stringNodes_.resize(strings_.size());
     stringNodes_.back() = node;
     detail::retain(node);
-    out = Value::adopt(node);
+    put(out, Value::adopt(node));
     info.size = 1 + n;
     return true;
 }
@@ -246,7 +268,7 @@ bool Reader::xml(Type type, size_t depth, Value& out, Info& info) {
     if (!(header & 1)) return reference(header, depth, out, info);
     size_t n = header >> 1;
     if (!need(n) || !charge(1 + n)) return false;
-    out = Value::adopt(detail::makeText(arena_, type, data_ + pos_, n));
+    put(out, Value::adopt(detail::makeText(arena_, type, data_ + pos_, n)));
     pos_ += n;
     info.size = 1 + n;
     complete(remember(out), info);
@@ -258,7 +280,7 @@ bool Reader::date(size_t depth, Value& out, Info& info) {
     if (!u29(header)) return false;
     if (!(header & 1)) return reference(header, depth, out, info);
     if (!need(8) || !charge(9)) return false;
-    out = Value::date(std::bit_cast<double>(be64()));
+    put(out, Value::date(std::bit_cast<double>(be64())));
     info.size = 9;
     complete(remember(out), info);
     return true;
@@ -270,7 +292,7 @@ bool Reader::byteArray(size_t depth, Value& out, Info& info) {
     if (!(header & 1)) return reference(header, depth, out, info);
     size_t n = header >> 1;
     if (!need(n) || !charge(1 + n)) return false;
-    out = Value::adopt(detail::makeText(arena_, Type::ByteArray, data_ + pos_, n));
+    put(out, Value::adopt(detail::makeText(arena_, Type::ByteArray, data_ + pos_, n)));
     pos_ += n;
     info.size = 1 + n;
     complete(remember(out), info);
@@ -317,7 +339,7 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
     size_t traitsIndex;
     if (!traits(header, traitsNode, traitsIndex)) return false;
     auto* node = detail::makeBox<Object>(arena_, Type::Object);
-    out = Value::adopt(node);
+    put(out, Value::adopt(node));
     Object& target = node->value;
     target.shareTraits(traitsNode);
     size_t entry = remember(out);
@@ -362,7 +384,7 @@ bool Reader::array(size_t depth, Value& out, Info& info) {
     if (!(header & 1)) return reference(header, depth, out, info);
     size_t dense = header >> 1;
     auto* node = detail::makeBox<Array>(arena_, Type::Array);
-    out = Value::adopt(node);
+    put(out, Value::adopt(node));
     Array& target = node->value;
     size_t entry = remember(out);
     for (;;) {
@@ -397,7 +419,7 @@ bool Reader::numberVector(Type type, size_t depth, Value& out, Info& info) {
     size_t count = header >> 1;
     if (!u8(fixed) || !need(count * Width) || !charge(1 + count * Width)) return false;
     auto* node = detail::makeBox<Vector<T>>(arena_, type);
-    out = Value::adopt(node);
+    put(out, Value::adopt(node));
     Vector<T>& vec = node->value;
     vec.fixed = fixed != 0;
     vec.items.reserve(count);
@@ -419,7 +441,7 @@ bool Reader::objectVector(size_t depth, Value& out, Info& info) {
     if (!(header & 1)) return reference(header, depth, out, info);
     size_t count = header >> 1;
     auto* node = detail::makeBox<VectorObject>(arena_, Type::VectorObject);
-    out = Value::adopt(node);
+    put(out, Value::adopt(node));
     VectorObject& target = node->value;
     size_t entry = remember(out);
     std::string_view typeName;
@@ -444,7 +466,7 @@ bool Reader::dictionary(size_t depth, Value& out, Info& info) {
     if (!(header & 1)) return reference(header, depth, out, info);
     size_t count = header >> 1;
     auto* node = detail::makeBox<Dictionary>(arena_, Type::Dictionary);
-    out = Value::adopt(node);
+    put(out, Value::adopt(node));
     Dictionary& target = node->value;
     size_t entry = remember(out);
     if (!u8(weak) || !need(count * 2)) return false;  // a key and a value take a byte each at least
@@ -472,26 +494,26 @@ bool Reader::value(size_t depth, Value& out, Info& info) {
     info = Info{};
     switch (type) {
         case Type::Undefined:
-            out = Value::undefined();
+            put(out, Value::undefined());
             return charge(1);
         case Type::Null:
-            out = Value::null();
+            put(out, Value::null());
             return charge(1);
         case Type::False:
         case Type::True:
-            out = Value::boolean(type == Type::True);
+            put(out, Value::boolean(type == Type::True));
             return charge(1);
         case Type::Integer: {
             uint32_t u;
             if (!u29(u)) return false;
             // Sign-extend from 29 bits.
             int32_t i = (u & 0x10000000) ? static_cast<int32_t>(u) - 0x20000000 : static_cast<int32_t>(u);
-            out = Value::integer(i);
+            put(out, Value::integer(i));
             return charge(1);
         }
         case Type::Double:
             if (!need(8)) return false;
-            out = Value::number(std::bit_cast<double>(be64()));
+            put(out, Value::number(std::bit_cast<double>(be64())));
             return charge(1);
         case Type::String:
             return string(depth, out, info);

@@ -13,18 +13,22 @@ namespace amf3::detail {
 // last node made in them is gone (each node holds the arena; so does the decoder while it runs).
 class Arena final : public std::pmr::memory_resource {
 public:
-    explicit Arena(size_t firstBlock) : next_(firstBlock < 1024 ? 1024 : firstBlock) {}
+    // The arena lives at the start of its first block.
+    static Arena* make(size_t firstBlock) {
+        size_t size = std::max(firstBlock, size_t{1024});
+        return new (::operator new(size)) Arena(size);
+    }
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
     void retain() noexcept { ++live_; }
     void release() noexcept {
-        if (--live_ == 0) delete this;
+        if (--live_ == 0) destroy();
     }
 
     void* take(size_t bytes, size_t align) {
         uintptr_t p = (reinterpret_cast<uintptr_t>(cur_) + (align - 1)) & ~(uintptr_t{align} - 1);
-        if (cur_ && p + bytes <= reinterpret_cast<uintptr_t>(end_)) {
+        if (p + bytes <= reinterpret_cast<uintptr_t>(end_)) {
             cur_ = reinterpret_cast<char*>(p + bytes);
             return reinterpret_cast<void*>(p);
         }
@@ -32,27 +36,42 @@ public:
     }
 
 private:
-    ~Arena() override {
-        for (void* b : blocks_) ::operator delete(b);
+    struct Block {
+        Block* next;
+    };
+
+    explicit Arena(size_t size)
+        : cur_(reinterpret_cast<char*>(this + 1)),
+          end_(reinterpret_cast<char*>(this) + size),
+          next_(size * 2) {}
+    ~Arena() override = default;
+    void destroy() noexcept {
+        for (Block* b = blocks_; b;) {
+            Block* next = b->next;
+            ::operator delete(b);
+            b = next;
+        }
+        this->~Arena();
+        ::operator delete(this);
     }
     void* grow(size_t bytes, size_t align) {
-        size_t size = std::max(next_, bytes + align);
-        char* block = static_cast<char*>(::operator new(size));
-        blocks_.push_back(block);
+        size_t size = std::max(next_, bytes + align + sizeof(Block));
+        auto* block = new (::operator new(size)) Block{blocks_};
+        blocks_ = block;
         if (next_ < (size_t{1} << 24)) next_ *= 2;
-        cur_ = block;
-        end_ = block + size;
+        cur_ = reinterpret_cast<char*>(block + 1);
+        end_ = reinterpret_cast<char*>(block) + size;
         return take(bytes, align);
     }
     void* do_allocate(size_t bytes, size_t align) override { return take(bytes, align); }
     void do_deallocate(void*, size_t, size_t) override {}
     bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
 
-    char* cur_ = nullptr;
-    char* end_ = nullptr;
+    char* cur_;
+    char* end_;
     size_t next_;
     size_t live_ = 1;
-    std::vector<void*> blocks_;
+    Block* blocks_ = nullptr;  // the blocks after the first
 };
 
 inline std::pmr::memory_resource* resourceOf(Arena* a) {

@@ -15,12 +15,7 @@ using detail::makeBox;
 using detail::Node;
 using detail::TextNode;
 
-void Name::assign(const char* s, size_t n) {
-    if (n <= kInline) {
-        if (n) std::memcpy(inline_, s, n);
-        setInlineSize(n);
-        return;
-    }
+void Name::assignHeap(const char* s, size_t n) {
     if (n > UINT32_MAX) throw std::length_error("amf3::Name");
     heap_.data = static_cast<char*>(::operator new(n + 1));
     std::memcpy(heap_.data, s, n);

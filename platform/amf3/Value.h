@@ -98,7 +98,21 @@ private:
         inline_[n] = '\0';
         inline_[kTag] = static_cast<char>(n);
     }
-    void assign(const char* s, size_t n);
+    void assign(const char* s, size_t n) {
+        if (n > kInline) return assignHeap(s, n);
+        // Two fixed-size copies that may overlap: no call for the short names that are the rule.
+        if (n >= 8) {
+            std::memcpy(inline_, s, 8);
+            std::memcpy(inline_ + n - 8, s + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(inline_, s, 4);
+            std::memcpy(inline_ + n - 4, s + n - 4, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) inline_[i] = s[i];
+        }
+        setInlineSize(n);
+    }
+    void assignHeap(const char* s, size_t n);
     void release() noexcept {
         if (onHeap()) ::operator delete(heap_.data);
     }
