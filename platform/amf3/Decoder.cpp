@@ -43,9 +43,8 @@ public:
         objects_.reserve(std::min<size_t>(size / 64, 1 << 14));
     }
     ~Reader() {
-        for (Node* n : stringNodes_) detail::release(n);
         for (Node* t : traits_) detail::release(t);
-        objects_.clear();
+        keep_.clear();
         arena_->release();
     }
     Reader(const Reader&) = delete;
@@ -53,6 +52,9 @@ public:
 
     bool value(size_t depth, Value& out, Info& info);
     size_t position() const { return pos_; }
+    void setRoot(const Value& root) {
+        if (Node* n = root.node(); n && n->arena == arena_) arena_->setRoot(n);
+    }
     const std::string& error() const { return error_; }
 
 private:
@@ -62,8 +64,11 @@ private:
         uint32_t size;
     };
     std::string_view view(Text t) const { return {reinterpret_cast<const char*>(data_) + t.offset, t.size}; }
+    // The tables hold no counted references: every node they name is in the tree until the
+    // decode ends (what the tree drops meanwhile is kept in keep_).
     struct Entry {
-        Value value;
+        Node* node;  // null: a date, held in date
+        Value date;
         Info info;
         bool complete = false;
     };
@@ -155,6 +160,7 @@ private:
     // Dynamic members the last object of each traits entry had: records of one shape repeat it.
     std::pmr::vector<uint32_t> memberHints_{&scratchResource_};
     std::pmr::vector<Entry> objects_{&scratchResource_};
+    std::pmr::vector<Value> keep_{&scratchResource_};
     std::string error_;
 };
 
@@ -208,13 +214,19 @@ bool Reader::reference(uint32_t header, size_t depth, Value& out, Info& info) {
     if (depth - 1 + e.info.height > limits_.maxDepth) return fail("nesting too deep");
     if (!charge(e.info.size)) return false;
     // What scripts can change is copied; what never changes is shared.
-    out = detail::cloneIn(e.value, arena_);
+    Value source = e.date;
+    if (e.node) {
+        detail::retainWithin(e.node);
+        source = Value::adopt(e.node);
+    }
+    out = detail::cloneIn(source, arena_);
     info = e.info;
     return true;
 }
 
 size_t Reader::remember(const Value& v) {
-    objects_.push_back({v, {}, false});
+    Node* n = v.node();
+    objects_.push_back({n, n ? Value() : v, {}, false});
     return objects_.size() - 1;
 }
 
@@ -236,11 +248,13 @@ bool Reader::string(size_t, Value& out, Info& info) {
         if (index >= strings_.size()) return fail("string reference to a missing entry");
         if (stringNodes_.size() <= index) stringNodes_.resize(index + 1);
         Node*& node = stringNodes_[index];
-        if (!node) {
+        if (node) {
+            detail::retainWithin(node);
+        } else {
+            // Made for the first string value of a name or class name; the tree holds it.
             std::string_view t = view(strings_[index]);
             node = detail::makeText(arena_, Type::String, t.data(), t.size());
         }
-        detail::retain(node);
         put(out, Value::adopt(node));
         return charge(1);  // shared, not copied
     }
@@ -255,7 +269,6 @@ bool Reader::string(size_t, Value& out, Info& info) {
     pos_ += n;
     stringNodes_.resize(strings_.size());
     stringNodes_.back() = node;
-    detail::retain(node);
     put(out, Value::adopt(node));
     info.size = 1 + n;
     return true;
@@ -324,6 +337,8 @@ bool Reader::traits(uint32_t header, Node*& out, size_t& index) {
         if (!text(view)) return false;
         name = view;
     }
+    // Traits that own storage of their own need their destructor.
+    if (t.sealedNames.capacity() || t.className.capacity() > std::string().capacity()) arena_->markShared();
     out = detail::makeTraits(arena_, std::move(t));
     index = traits_.size();
     traits_.push_back(out);
@@ -361,6 +376,7 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
             std::string_view name;
             if (!text(name)) return false;
             if (name.empty()) break;
+            if (name.size() > Name::kInlineMax) arena_->markShared();  // kept on the heap
             // Read straight into place; nothing else touches this list meanwhile.
             Value& member = members
                                 .emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
@@ -372,7 +388,8 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
             info.size += name.size();
         }
         memberHints_[traitsIndex] = static_cast<uint32_t>(members.size());
-        target.dynamicMembers.assign(std::move(members));
+        // A repeated name drops a value that a later reference may name: keep it until the end.
+        target.dynamicMembers.assign(std::move(members), &keep_);
     }
     complete(entry, info);
     return charge(1);
@@ -391,6 +408,7 @@ bool Reader::array(size_t depth, Value& out, Info& info) {
         std::string_view name;
         if (!text(name)) return false;
         if (name.empty()) break;
+        if (name.size() > Name::kInlineMax) arena_->markShared();  // kept on the heap
         Value member;
         Info child;
         if (!value(depth + 1, member, child)) return false;
@@ -558,6 +576,7 @@ DecodeResult decode(const uint8_t* data, size_t size, const DecodeLimits& limits
         Value root;
         Info info;
         if (reader.value(1, root, info)) {
+            reader.setRoot(root);
             result.value = std::move(root);
             result.ok = true;
             result.consumed = reader.position();

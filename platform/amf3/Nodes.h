@@ -26,6 +26,14 @@ public:
         if (--live_ == 0) destroy();
     }
 
+    // A decoded tree that nothing outside it ever referenced or changed holds only nodes of this
+    // arena, none with storage of its own elsewhere: when its root goes, everything goes, without a
+    // walk. Anything else marks the arena shared, and its nodes are freed one by one.
+    void setRoot(Node* root) noexcept { root_ = root; }
+    void markShared() noexcept { shared_ = true; }
+    bool freesWhole(const Node* n) const noexcept { return n == root_ && !shared_; }
+    void releaseWhole() noexcept { destroy(); }
+
     void* take(size_t bytes, size_t align) {
         uintptr_t p = (reinterpret_cast<uintptr_t>(cur_) + (align - 1)) & ~(uintptr_t{align} - 1);
         if (p + bytes <= reinterpret_cast<uintptr_t>(end_)) {
@@ -71,6 +79,8 @@ private:
     char* end_;
     size_t next_;
     size_t live_ = 1;
+    Node* root_ = nullptr;
+    bool shared_ = false;
     Block* blocks_ = nullptr;  // the blocks after the first
 };
 
@@ -121,6 +131,9 @@ Box<T>* makeBox(Arena* a, Type t) {
         node = new (p) Box<T>(resourceOf(a));
     else
         node = new (p) Box<T>();
+    // The items of vectors and dictionaries live on the heap: their tree needs the walk.
+    if constexpr (!std::is_same_v<T, Object> && !std::is_same_v<T, Array>)
+        if (a) a->markShared();
     node->type = t;
     node->arena = a;
     return node;

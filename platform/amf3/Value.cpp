@@ -30,9 +30,14 @@ std::ostream& operator<<(std::ostream& os, const Name& n) {
 
 namespace detail {
 
+void noteShared(Node* n) noexcept {
+    n->arena->markShared();
+}
+
 void release(Node* n) noexcept {
     if (!n || n->refs == kImmortal || --n->refs) return;
     Arena* a = n->arena;
+    if (a && a->freesWhole(n)) return a->releaseWhole();
     if (n->traits) {
         static_cast<Box<Traits>*>(n)->~Box();
     } else {
@@ -148,9 +153,12 @@ std::optional<std::span<const uint8_t>> Value::asByteArray() const {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(t->data()), t->size);
 }
 
+// Handing out a composite for changing lets foreign values in: its tree is freed node by node.
 #define AMF3_ACCESSOR(T, TYPE, NAME)                                                   \
     T* Value::NAME() {                                                                 \
-        return type_ == Type::TYPE ? &static_cast<Box<T>*>(n_)->value : nullptr;       \
+        if (type_ != Type::TYPE) return nullptr;                                       \
+        if (n_->arena) detail::noteShared(n_);                                         \
+        return &static_cast<Box<T>*>(n_)->value;                                       \
     }                                                                                  \
     const T* Value::NAME() const {                                                     \
         return type_ == Type::TYPE ? &static_cast<const Box<T>*>(n_)->value : nullptr; \
@@ -200,7 +208,7 @@ bool Members::erase(std::string_view name) {
     return true;
 }
 
-void Members::assign(std::pmr::vector<Entry>&& entries) {
+void Members::assign(std::pmr::vector<Entry>&& entries, std::pmr::vector<Value>* dropped) {
     auto less = [](const Entry& a, const Entry& b) { return a.first < b.first; };
     bool ordered = true;
     for (size_t i = 1; i < entries.size() && ordered; ++i) ordered = less(entries[i - 1], entries[i]);
@@ -209,7 +217,10 @@ void Members::assign(std::pmr::vector<Entry>&& entries) {
         // Of a repeated name the last one read wins.
         size_t out = 0;
         for (size_t i = 0; i < entries.size(); ++i) {
-            if (i + 1 < entries.size() && entries[i].first == entries[i + 1].first) continue;
+            if (i + 1 < entries.size() && entries[i].first == entries[i + 1].first) {
+                if (dropped) dropped->push_back(std::move(entries[i].second));
+                continue;
+            }
             if (out != i) entries[out] = std::move(entries[i]);
             ++out;
         }
@@ -254,7 +265,7 @@ Traits& Object::mutableTraits() {
 }
 
 void Object::shareTraits(Node* traits) {
-    detail::retain(traits);
+    detail::retainWithin(traits);
     detail::release(traits_);
     traits_ = traits;
 }
@@ -339,7 +350,9 @@ Value cloneIn(const Value& v, Arena* a) {
             auto* node = makeBox<Object>(a, Type::Object);
             Object& c = node->value;
             Value out = Value::adopt(node);
-            c.shareTraits(o.traitsNode());
+            Node* traits = o.traitsNode();
+            if (traits && traits->arena && traits->arena != a) detail::noteShared(traits);
+            c.shareTraits(traits);
             c.sealedValues.reserve(o.sealedValues.size());
             for (const Value& s : o.sealedValues) c.sealedValues.push_back(cloneIn(s, a));
             std::pmr::vector<Members::Entry> members(resourceOf(a));
@@ -386,8 +399,12 @@ Value cloneIn(const Value& v, Arena* a) {
             auto bytes = *v.asByteArray();
             return Value::adopt(makeText(a, Type::ByteArray, bytes.data(), bytes.size()));
         }
-        default:  // inline kinds, texts and number vectors never change: shared
-            return v;
+        default: {  // inline kinds, texts and number vectors never change: shared
+            Node* n = v.node();
+            if (!n || !a || n->arena != a) return v;
+            detail::retainWithin(n);
+            return Value::adopt(n);
+        }
     }
 }
 

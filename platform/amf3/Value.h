@@ -48,6 +48,8 @@ using Bytes = std::vector<uint8_t>;
 // on the heap. Sixteen bytes, so a member (name and value) is 32.
 class Name {
 public:
+    static constexpr size_t kInlineMax = 14;  // longer names live on the heap
+
     Name() noexcept { setInlineSize(0); }
     Name(std::string_view s) { assign(s.data(), s.size()); }  // NOLINT: names convert from texts
     Name(const char* s) : Name(std::string_view(s)) {}        // NOLINT
@@ -89,7 +91,7 @@ public:
     friend auto operator<=>(const Name& a, std::string_view b) { return a.view() <=> b; }
 
 private:
-    static constexpr size_t kInline = 14;  // plus the terminating NUL and the size byte
+    static constexpr size_t kInline = kInlineMax;  // plus the terminating NUL and the size byte
     static constexpr size_t kTag = 15;
     static constexpr uint8_t kHeap = 0xFF;
 
@@ -147,7 +149,17 @@ struct Node {
     Arena* arena = nullptr;  // null: allocated on its own
 };
 constexpr uint32_t kImmortal = UINT32_MAX;  // static nodes, never counted
+// Tells n's arena that a reference to it may be held outside its tree, or that its tree was
+// handed out for changing: the tree is then freed node by node.
+void noteShared(Node* n) noexcept;
 inline void retain(Node* n) noexcept {
+    if (n && n->refs != kImmortal) {
+        ++n->refs;
+        if (n->arena) noteShared(n);
+    }
+}
+// A reference from within the same tree.
+inline void retainWithin(Node* n) noexcept {
     if (n && n->refs != kImmortal) ++n->refs;
 }
 void release(Node* n) noexcept;
@@ -299,8 +311,9 @@ public:
     auto begin() { return entries_.begin(); }
     auto end() { return entries_.end(); }
 
-    // Takes members in the order they were read; a later one of a repeated name wins.
-    void assign(std::pmr::vector<Entry>&& entries);
+    // Takes members in the order they were read; a later one of a repeated name wins (the values
+    // it replaces go to dropped when given).
+    void assign(std::pmr::vector<Entry>&& entries, std::pmr::vector<Value>* dropped = nullptr);
 
     friend bool operator==(const Members& a, const Members& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
@@ -339,7 +352,7 @@ public:
     // Creates or replaces; a new name is appended to the sealed names.
     void setSealed(std::string_view name, Value value);
 
-    // Shares the traits node of another object (the decoder's traits table).
+    // Shares the traits node of another object of the same tree (the decoder's traits table).
     void shareTraits(detail::Node* traits);
     detail::Node* traitsNode() const { return traits_; }
 

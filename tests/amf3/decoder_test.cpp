@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "Hex.h"
 #include "amf3/Encoder.h"
@@ -168,6 +169,63 @@ TEST(Amf3Decoder, TablesAreFreshPerDecode) {
     EXPECT_FALSE(decode(hex("06 00")));  // string reference into an earlier decode
     EXPECT_FALSE(decode(hex("0A 01")));  // traits reference
     EXPECT_FALSE(decode(hex("0A 00")));  // object reference
+}
+
+// The earlier "a" and "s" are replaced, yet a later object and string reference name their values.
+TEST(Amf3Decoder, RepeatedNamesKeepWhatLaterReferencesName) {
+    Value t, b;
+    {
+        DecodeResult r = decode(hex(
+            "0A 0B 01 03 61 0A 01 03 78 04 01 01 00 04 02 03 73 06 07 73 74 72 04 04 03 03 62 0A 02 03 74 06 "
+            "06 01"));
+        ASSERT_TRUE(r) << r.error;
+        const Members& m = std::as_const(r.value).asObject()->dynamicMembers;
+        EXPECT_EQ(m.size(), 4u);
+        EXPECT_EQ(m.find("a")->asInteger(), 2);
+        EXPECT_EQ(m.find("s")->asInteger(), 3);
+        t = *m.find("t");
+        b = *m.find("b");
+    }
+    EXPECT_EQ(*t.asString(), "str");
+    EXPECT_EQ(std::as_const(b).asObject()->dynamicMembers.find("x")->asInteger(), 1);
+}
+
+// A decoded tree is freed in one go; parts held outside it, values put into it and names kept on
+// the heap must survive that or be freed with it (the sanitizers' leak check sees the latter).
+TEST(Amf3Decoder, PartsOfADecodedTreeOutliveIt) {
+    Value tree = Value::dynamicObject();
+    Value inner = Value::dynamicObject();
+    inner.asObject()->dynamicMembers.set("x", Value::integer(1));
+    Array list;
+    list.dense.push_back(Value::string("item"));
+    Members& m = tree.asObject()->dynamicMembers;
+    m.set("a", inner);
+    m.set("s", Value::string("text"));
+    m.set("l", Value::array(std::move(list)));
+    m.set("a member name longer than fits in place", Value::string("long"));
+    Bytes bytes = encode(tree);
+
+    Value a, s, item;
+    {
+        DecodeResult r = decode(bytes);
+        ASSERT_TRUE(r) << r.error;
+        const Object& root = *std::as_const(r.value).asObject();
+        a = *root.dynamicMembers.find("a");
+        s = *root.dynamicMembers.find("s");
+        item = std::as_const(*root.dynamicMembers.find("l")).asArray()->dense[0];
+        EXPECT_EQ(*root.dynamicMembers.find("a member name longer than fits in place")->asString(), "long");
+    }
+    EXPECT_EQ(std::as_const(a).asObject()->dynamicMembers.find("x")->asInteger(), 1);
+    EXPECT_EQ(*s.asString(), "text");
+    EXPECT_EQ(*item.asString(), "item");
+
+    for (bool keepCopy : {false, true}) {
+        DecodeResult r = decode(bytes);
+        ASSERT_TRUE(r) << r.error;
+        r.value.asObject()->dynamicMembers.set("h", Value::string(std::string(100, 'h')));
+        if (keepCopy) s = *std::as_const(r.value).asObject()->dynamicMembers.find("h");
+    }
+    EXPECT_EQ(*s.asString(), std::string(100, 'h'));
 }
 
 }  // namespace
