@@ -210,8 +210,15 @@ bool Members::erase(std::string_view name) {
 
 void Members::assign(std::pmr::vector<Entry>&& entries, std::pmr::vector<Value>* dropped) {
     auto less = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    // Neighbours nearly always differ in their first byte: no full comparison for them.
+    auto before = [](std::string_view a, std::string_view b) {
+        if (!a.empty() && !b.empty() && a[0] != b[0])
+            return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+        return a < b;
+    };
     bool ordered = true;
-    for (size_t i = 1; i < entries.size() && ordered; ++i) ordered = less(entries[i - 1], entries[i]);
+    for (size_t i = 1; i < entries.size() && ordered; ++i)
+        ordered = before(entries[i - 1].first, entries[i].first);
     if (!ordered) {
         std::stable_sort(entries.begin(), entries.end(), less);
         // Of a repeated name the last one read wins.
