@@ -171,28 +171,26 @@ TEST(Amf3Decoder, TablesAreFreshPerDecode) {
     EXPECT_FALSE(decode(hex("0A 00")));  // object reference
 }
 
-// A value replaced by a repeated name stays valid for a later reference that names it: a string
-// alone, and an object beside a string.
+// Values that a repeated name replaces in an inner object ("a" an object, "s" a string) stay valid
+// for the object and string references that name them after that object has ended.
 TEST(Amf3Decoder, RepeatedNamesKeepWhatLaterReferencesName) {
-    const char* messages[] = {
-        "0A 0B 01 03 73 06 07 73 74 72 00 04 03 03 74 06 02 01",
-        "0A 0B 01 03 61 0A 01 03 78 04 01 01 00 04 02 03 73 06 07 73 74 72 04 04 03 03 62 0A 02 03 74 06 06 "
-        "01",
-    };
-    for (const char* bytes : messages) {
-        Value t, b;
-        {
-            DecodeResult r = decode(hex(bytes));
-            ASSERT_TRUE(r) << r.error;
-            const Members& m = std::as_const(r.value).asObject()->dynamicMembers;
-            EXPECT_EQ(m.find("s")->asInteger(), 3);
-            t = *m.find("t");
-            if (const Value* v = m.find("b")) b = *v;
-        }
-        EXPECT_EQ(*t.asString(), "str") << bytes;
-        if (b.is(Type::Object))
-            EXPECT_EQ(std::as_const(b).asObject()->dynamicMembers.find("x")->asInteger(), 1);
+    Value t, b;
+    {
+        DecodeResult r = decode(
+            hex("0A 0B 01 03 6F 0A 01 03 61 0A 01 03 78 04 01 01 02 04 02 03 73 06 07 73 74 72 06 04 03 01 "
+                "03 62 0A 04 03 74 06 08 01"));
+        ASSERT_TRUE(r) << r.error;
+        const Members& m = std::as_const(r.value).asObject()->dynamicMembers;
+        const Members& o = std::as_const(*m.find("o")).asObject()->dynamicMembers;
+        EXPECT_EQ(o.size(), 2u);
+        EXPECT_EQ(o.find("a")->asInteger(), 2);
+        EXPECT_EQ(o.find("s")->asInteger(), 3);
+        t = *m.find("t");
+        b = *m.find("b");
     }
+    EXPECT_EQ(*t.asString(), "str");
+    ASSERT_TRUE(b.is(Type::Object));
+    EXPECT_EQ(std::as_const(b).asObject()->dynamicMembers.find("x")->asInteger(), 1);
 }
 
 // A decoded tree is freed in one go; parts held outside it, values put into it and names kept on
