@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/LazyLibrary.h"
 #include "data/StringHelper.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -15,6 +16,30 @@
 std::map<std::string, SqliteDB*>& SqliteDB::s_cache = *new std::map<std::string, SqliteDB*>();
 
 namespace {
+
+// The few SQLite functions the databases use; SQLite is loaded at the first connection.
+struct Sqlite {
+    decltype(&::sqlite3_open) open;
+    decltype(&::sqlite3_close) close;
+    decltype(&::sqlite3_exec) exec;
+    decltype(&::sqlite3_free) free;
+    decltype(&::sqlite3_errmsg) errmsg;
+};
+
+// Null when SQLite cannot be loaded (logged once).
+const Sqlite* sqlite() {
+    static const Sqlite* const loaded = []() -> const Sqlite* {
+        static LazyLibrary lib("libsqlite3.so.0");
+        static Sqlite s{};
+        if (lib.find("sqlite3_open", s.open) && lib.find("sqlite3_close", s.close) &&
+            lib.find("sqlite3_exec", s.exec) && lib.find("sqlite3_free", s.free) &&
+            lib.find("sqlite3_errmsg", s.errmsg))
+            return &s;
+        lib.logFailure();
+        return nullptr;
+    }();
+    return loaded;
+}
 
 // The installed copy is written beside the old one and renamed over it, so a connection that has the
 // old file open keeps reading that file whole.
@@ -76,7 +101,8 @@ int SqliteDB::connect() {
     std::string full = files->fullPathForFilename(_name);
     // Not found anywhere: the database is made in the writable path, where an installed one would be.
     if (full.empty()) full = files->getWritablePath() + _name;
-    const int rc = sqlite3_open(full.c_str(), &_handle);
+    const Sqlite* lib = sqlite();
+    const int rc = lib ? lib->open(full.c_str(), &_handle) : SQLITE_CANTOPEN;
     if (rc != SQLITE_OK)
         engine::log(
             "open %s error:%d \xA3\xAC"
@@ -86,32 +112,36 @@ int SqliteDB::connect() {
 }
 
 void SqliteDB::close() {
-    if (_handle) sqlite3_close(_handle);
+    if (_handle) sqlite()->close(_handle);
     _handle = nullptr;
 }
 
 int SqliteDB::execute(const std::string& sql) {
+    const Sqlite* lib = sqlite();
+    if (lib == nullptr) return SQLITE_MISUSE;
     char* message = nullptr;
-    const int rc = sqlite3_exec(_handle, sql.c_str(), nullptr, nullptr, &message);
+    const int rc = lib->exec(_handle, sql.c_str(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK)
         engine::log(
             "execute sql error:%d \xA3\xAC"
             "cause by:%s\n",
-            rc, message ? message : sqlite3_errmsg(_handle));
-    sqlite3_free(message);
+            rc, message ? message : lib->errmsg(_handle));
+    lib->free(message);
     return rc;
 }
 
 SqliteDB::Rows SqliteDB::filter(const std::string& sql, const char*, ...) {
     Rows rows;
+    const Sqlite* lib = sqlite();
+    if (lib == nullptr) return rows;
     char* message = nullptr;
-    const int rc = sqlite3_exec(_handle, sql.c_str(), &SqliteDB::loadRecord, &rows, &message);
+    const int rc = lib->exec(_handle, sql.c_str(), &SqliteDB::loadRecord, &rows, &message);
     if (rc != SQLITE_OK)
         engine::log(
             "filter error:%d \xA3\xAC"
             "cause by:%s\n",
-            rc, message ? message : sqlite3_errmsg(_handle));
-    sqlite3_free(message);
+            rc, message ? message : lib->errmsg(_handle));
+    lib->free(message);
     return rows;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/SystemManager.h"
+#include "core/LazyLibrary.h"
 #include "data/StringHelper.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -153,6 +154,42 @@ bool escapes(const std::string& name) {
 }
 
 // Zip entries made on Unix keep their file type in the high half of the external attributes.
+// The minizip functions the unpacking uses; minizip is loaded when a package is first unpacked.
+struct Minizip {
+    decltype(&::unzOpen64) open64;
+    decltype(&::unzGetGlobalInfo64) getGlobalInfo64;
+    decltype(&::unzClose) close;
+    decltype(&::unzGoToFirstFile) goToFirstFile;
+    decltype(&::unzGoToNextFile) goToNextFile;
+    decltype(&::unzGetCurrentFileInfo64) getCurrentFileInfo64;
+    decltype(&::unzOpenCurrentFile) openCurrentFile;
+    decltype(&::unzReadCurrentFile) readCurrentFile;
+    decltype(&::unzCloseCurrentFile) closeCurrentFile;
+};
+
+// Null when minizip cannot be loaded (logged once). Code holding an open archive uses unz().
+const Minizip* minizip() {
+    static const Minizip* const loaded = []() -> const Minizip* {
+        static LazyLibrary lib("libminizip.so.1");
+        static Minizip m{};
+        if (lib.find("unzOpen64", m.open64) && lib.find("unzGetGlobalInfo64", m.getGlobalInfo64) &&
+            lib.find("unzClose", m.close) && lib.find("unzGoToFirstFile", m.goToFirstFile) &&
+            lib.find("unzGoToNextFile", m.goToNextFile) &&
+            lib.find("unzGetCurrentFileInfo64", m.getCurrentFileInfo64) &&
+            lib.find("unzOpenCurrentFile", m.openCurrentFile) &&
+            lib.find("unzReadCurrentFile", m.readCurrentFile) &&
+            lib.find("unzCloseCurrentFile", m.closeCurrentFile))
+            return &m;
+        lib.logFailure();
+        return nullptr;
+    }();
+    return loaded;
+}
+
+const Minizip& unz() {
+    return *minizip();
+}
+
 bool isLinkEntry(const unz_file_info64& info) {
     constexpr unsigned kUnixHost = 3;
     if ((info.version >> 8) != kUnixHost) return false;
@@ -162,7 +199,7 @@ bool isLinkEntry(const unz_file_info64& info) {
 
 bool readEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
     char buffer[kMaxEntryName + 1] = {};
-    if (unzGetCurrentFileInfo64(zip, &info, buffer, kMaxEntryName, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unz().getCurrentFileInfo64(zip, &info, buffer, kMaxEntryName, nullptr, 0, nullptr, 0) != UNZ_OK)
         return false;
     name = buffer;
     return true;
@@ -170,7 +207,7 @@ bool readEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
 
 // Every entry is checked before anything is written, so a refused archive writes nothing at all.
 bool archiveStaysInside(unzFile zip, uint64_t entries) {
-    if (unzGoToFirstFile(zip) != UNZ_OK) return entries == 0;
+    if (unz().goToFirstFile(zip) != UNZ_OK) return entries == 0;
     for (uint64_t i = 0; i < entries; ++i) {
         unz_file_info64 info{};
         std::string name;
@@ -183,7 +220,7 @@ bool archiveStaysInside(unzFile zip, uint64_t entries) {
             engine::log("refused zip entry %s: a link", name.c_str());
             return false;
         }
-        if (i + 1 < entries && unzGoToNextFile(zip) != UNZ_OK) return true;
+        if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) return true;
     }
     return true;
 }
@@ -306,7 +343,7 @@ bool copyEntry(unzFile zip, const std::string& name, const std::string& dest) {
     std::vector<char> buffer(kReadBufferSize);
     bool ok = true;
     for (;;) {
-        const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        const int n = unz().readCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
         if (n < 0) {
             engine::log("can not read zip file %s, error code is %d", name.c_str(), n);
             ok = false;
@@ -345,7 +382,7 @@ bool makeEntryDirectories(const std::string& storage, const std::string& name) {
 }
 
 bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
-    if (entries > 0 && unzGoToFirstFile(zip) != UNZ_OK) {
+    if (entries > 0 && unz().goToFirstFile(zip) != UNZ_OK) {
         engine::log("can not read file info");
         return false;
     }
@@ -361,20 +398,20 @@ bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
         if (escapes(name) || isLinkEntry(info)) return false;
         if (!makeEntryDirectories(storage, name)) return false;
         if (name.back() != '/') {
-            if (unzOpenCurrentFile(zip) != UNZ_OK) {
+            if (unz().openCurrentFile(zip) != UNZ_OK) {
                 engine::log("can not open file %s", name.c_str());
                 return false;
             }
             const bool copied = copyEntry(zip, name, storage + name);
             // Closing checks the entry's CRC: a damaged entry fails the unpack.
-            const int closed = unzCloseCurrentFile(zip);
+            const int closed = unz().closeCurrentFile(zip);
             if (!copied) return false;
             if (closed != UNZ_OK) {
                 engine::log("can not read zip file %s, error code is %d", name.c_str(), closed);
                 return false;
             }
         }
-        if (i + 1 < entries && unzGoToNextFile(zip) != UNZ_OK) {
+        if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) {
             engine::log("can not read next file");
             return false;
         }
@@ -384,24 +421,24 @@ bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
 
 bool uncompressPackage(State& s) {
     const std::string path = packagePath(s);
-    unzFile zip = unzOpen64(path.c_str());
+    unzFile zip = minizip() ? minizip()->open64(path.c_str()) : nullptr;
     if (zip == nullptr) {
         engine::log("can not open downloaded zip file %s", path.c_str());
         return false;
     }
     unz_global_info64 global{};
-    if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+    if (unz().getGlobalInfo64(zip, &global) != UNZ_OK) {
         engine::log("can not read file global info of %s", path.c_str());
-        unzClose(zip);
+        unz().close(zip);
         return false;
     }
     engine::log("start uncompressing");
     if (!archiveStaysInside(zip, global.number_entry)) {
-        unzClose(zip);
+        unz().close(zip);
         return false;
     }
     const bool ok = unpackEntries(zip, s.storagePath, global.number_entry);
-    unzClose(zip);
+    unz().close(zip);
     if (ok) engine::log("end uncompressing");
     return ok;
 }
