@@ -144,6 +144,29 @@ TEST(DeviceFacts, ComeFromThisMachine) {
     EXPECT_EQ(facts.deviceId, readAll(folder.path / "device-id").substr(0, 32));
 }
 
+// The processor and memory as the kernel reports them in /proc.
+TEST(DeviceFacts, CpuAndMemoryAreTheKernelsFigures) {
+    TempFolder folder;
+    java::DeviceFacts facts = java::gatherDeviceFacts(folder.path.string(), 1280, 720, "3.1.4");
+    auto procValue = [](const char* file, const std::string& key) {
+        std::ifstream in(file);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(key, 0) == 0 && line.find(':') != std::string::npos) {
+                std::string value = line.substr(line.find(':') + 1);
+                value.erase(0, value.find_first_not_of(" \t"));
+                value.erase(value.find_last_not_of(" \t") + 1);
+                return value;
+            }
+        return std::string();
+    };
+    const std::string model = procValue("/proc/cpuinfo", "model name");
+    if (!model.empty()) {
+        EXPECT_EQ(facts.cpuInfo, model);
+    }
+    EXPECT_EQ(facts.memoryInfo, std::atoll(procValue("/proc/meminfo", "MemTotal").c_str()) / 1024);
+}
+
 // The JNI backend over one JVM for the whole executable, with the stand-in classes on its class path.
 class JniJavaSideTest : public ::testing::Test {
 protected:

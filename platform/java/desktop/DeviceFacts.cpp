@@ -1,9 +1,14 @@
 #include "java/desktop/DeviceFacts.h"
 
 #include <sys/random.h>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -35,15 +40,34 @@ std::string procValue(const char* file, const std::string& key) {
     return "";
 }
 
+// The processor's brand string, which the kernel shows as "model name"; asked of the processor itself,
+// since reading /proc/cpuinfo has the kernel visit every core first.
+std::string cpuBrand() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned regs[12] = {};
+    if (__get_cpuid_max(0x80000000, nullptr) < 0x80000004) return "";
+    for (unsigned i = 0; i < 3; ++i)
+        __get_cpuid(0x80000002 + i, &regs[i * 4], &regs[i * 4 + 1], &regs[i * 4 + 2], &regs[i * 4 + 3]);
+    char text[sizeof regs + 1] = {};
+    std::memcpy(text, regs, sizeof regs);
+    return trim(text);
+#else
+    return "";
+#endif
+}
+
 std::string cpuModel() {
-    std::string model = procValue("/proc/cpuinfo", "model name");
+    std::string model = cpuBrand();
+    if (model.empty()) model = procValue("/proc/cpuinfo", "model name");
     return model.empty() ? procValue("/proc/cpuinfo", "Hardware") : model;
 }
 
+// MemTotal of /proc/meminfo, in MB.
 int32_t totalMemoryMb() {
-    std::string kb = procValue("/proc/meminfo", "MemTotal");
-    long long value = std::atoll(kb.c_str());
-    return static_cast<int32_t>(value / 1024);
+    struct sysinfo info {};
+    if (::sysinfo(&info) != 0) return 0;
+    const unsigned long long bytes = static_cast<unsigned long long>(info.totalram) * info.mem_unit;
+    return static_cast<int32_t>(bytes / 1024 / 1024);
 }
 
 std::string kernelRelease() {
