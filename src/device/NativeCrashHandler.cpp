@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -274,6 +275,21 @@ void installHandlers() {
     }
 }
 
+// The default action for `signal` in the kernel itself. Under a JVM with the signal-chaining library,
+// sigaction() for a signal the JVM handles only replaces the JVM's record of the chained handler: the
+// JVM's handler stays installed, takes the re-raised signal as an unexpected one of its own and ends the
+// process through its fatal-error report, which can take a long time (its steps wait up to half a
+// minute each on a thread that is stuck, such as the crashed one).
+void setDefaultActionInKernel(int signal) {
+    struct {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        uint64_t mask;
+    } action{SIG_DFL, 0, nullptr, 0};
+    ::syscall(SYS_rt_sigaction, signal, &action, nullptr, sizeof action.mask);
+}
+
 bool isHandlerFunction(const struct sigaction& action) {
     if (action.sa_flags & SA_SIGINFO) return action.sa_sigaction != nullptr;
     return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
@@ -339,7 +355,10 @@ extern "C" void nativeCrashHandler_sigaction(int signal, siginfo_t* info, void* 
         restore.sa_handler = SIG_DFL;
         sigemptyset(&restore.sa_mask);
     }
-    ::sigaction(signal, &restore, nullptr);
+    if (restore.sa_handler == SIG_DFL && !(restore.sa_flags & SA_SIGINFO))
+        setDefaultActionInKernel(signal);
+    else
+        ::sigaction(signal, &restore, nullptr);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);

@@ -147,7 +147,7 @@ struct CrashCase {
     const char* reason;
     const char* crashingFunction;
     bool crashSiteFirst;  // the crashing function is frame 0 (a null write) rather than below abort's frames
-    int endSignal;        // 0: any signal (the JVM may end a native fault by its own abort)
+    int endSignal;
 };
 
 class CrashReportTest : public ::testing::TestWithParam<CrashCase> {};
@@ -158,9 +158,7 @@ TEST_P(CrashReportTest, TheRegisteredObjectGetsTheReportAndTheProcessEndsByTheSi
     ChildRun run = runChild(c.mode, folder.path);
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status << "\n" << run.out << run.err;
-    if (c.endSignal) {
-        EXPECT_EQ(WTERMSIG(run.status), c.endSignal);
-    }
+    EXPECT_EQ(WTERMSIG(run.status), c.endSignal);
 
     const bool jvm = std::string(c.mode).rfind("jvm", 0) == 0;
     const std::string prefix = jvm ? "java> " : "java: ";
@@ -210,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     Crashes, CrashReportTest,
     ::testing::Values(CrashCase{"desktop-null", "Segmentation fault", "crashWithNullWrite", true, SIGSEGV},
                       CrashCase{"desktop-abort", "Aborted", "crashWithAbort", false, SIGABRT},
-                      CrashCase{"jvm-null", "Segmentation fault", "crashWithNullWrite", true, 0},
+                      CrashCase{"jvm-null", "Segmentation fault", "crashWithNullWrite", true, SIGSEGV},
                       CrashCase{"jvm-abort", "Aborted", "crashWithAbort", false, SIGABRT}),
     [](const auto& info) {
         std::string name = info.param.mode;
@@ -231,9 +229,7 @@ TEST(CrashReportAfterASurvivedSignal, TheLaterFaultIsStillReported) {
         EXPECT_NE(run.err.find("went on after SIGPIPE"), std::string::npos) << run.err;
         EXPECT_EQ(text.find("Broken pipe") != std::string::npos, !jvm) << text;
         EXPECT_NE(text.find("makeCrashReport(\"Segmentation fault\""), std::string::npos) << text;
-        if (!jvm) {
-            EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
-        }
+        EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
     }
 }
 
@@ -248,6 +244,7 @@ TEST(CrashReportOnAnotherThread, NamesTheCrashingThread) {
         std::smatch tid;
         ASSERT_TRUE(std::regex_search(run.err, tid, std::regex("crashing thread ([0-9]+)"))) << run.err;
         EXPECT_NE(std::stoi(tid[1]), run.pid);
+        EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
         const bool jvm = std::string(mode) == "jvm-thread";
         const std::string& text = jvm ? run.out : run.err;
         std::regex head("makeCrashReport\\(\"Segmentation fault\", \\[[0-9]+ frames\\], " +

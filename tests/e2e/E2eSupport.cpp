@@ -175,6 +175,8 @@ RunResult ChildProcess::wait(std::chrono::milliseconds limit) {
         ADD_FAILURE() << "the child process did not end";
     } else if (_pid > 0 && WIFEXITED(_status)) {
         r.status = WEXITSTATUS(_status);
+    } else if (_pid > 0 && WIFSIGNALED(_status)) {
+        r.signal = WTERMSIG(_status);
     }
     r.out = out();
     r.err = err();

@@ -43,6 +43,7 @@ std::string writeEvents(const fs::path& dir, const std::string& text);
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when it did not exit normally in time
+    int signal = 0;   // the signal that ended it, 0 when none did
     std::string out, err;
     std::vector<std::string> outLines, errLines;
 

@@ -146,7 +146,8 @@ TEST_P(JavaCrashE2eTest, AFatalSignalSentToTheProcessIsReportedWithItsStack) {
     ASSERT_TRUE(_world.receive("vDeviceId"));
     game.signal(c.signal);
     RunResult r = game.wait();
-    EXPECT_EQ(r.status, -1) << "the process must end by a signal";
+    // Under a JVM too: by the signal itself, not by the JVM's own fatal-error report and abort.
+    EXPECT_EQ(r.signal, c.signal) << r.err;
     const std::string& text = c.jvm ? r.out : r.err;
     const std::string prefix =
         c.jvm ? "java> NativeCrashHandler" : "java: com/kestrova/vurn/Vellumir/NativeCrashHandler";
