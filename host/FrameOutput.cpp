@@ -56,15 +56,16 @@ bool FrameOutput::prepare(const std::vector<std::pair<int64_t, std::string>>& sn
     if (_snapshots.empty() && !window) return true;
     for (const auto& s : _snapshots)
         if (!checkWritable(s.second, error)) return false;
-    if (!_renderer.setFrameSize(width, height, error)) return false;
-    engine::Director::getInstance()->setRenderer(&_renderer);
+    _renderer = std::make_unique<engine::Renderer>();
+    if (!_renderer->setFrameSize(width, height, error)) return false;
+    engine::Director::getInstance()->setRenderer(_renderer.get());
     _active = true;
     return true;
 }
 
 bool FrameOutput::openWindow(engine::Application& app, std::string& error) {
     if (!_wantWindow) return true;
-    _window = Window::openFromModule(app, _renderer.width(), _renderer.height(), error);
+    _window = Window::openFromModule(app, _renderer->width(), _renderer->height(), error);
     return _window != nullptr;
 }
 
@@ -83,7 +84,7 @@ bool FrameOutput::beforeFrame(int64_t frame) {
 bool FrameOutput::afterFrame(int64_t frame) {
     if (!_active) return true;
     if (_window) {
-        _window->present(_renderer);
+        _window->present(*_renderer);
         int64_t captureFrame = 0;
         std::string captureFile, error;
         if (windowCapture(captureFrame, captureFile) && captureFrame == frame &&
@@ -93,7 +94,7 @@ bool FrameOutput::afterFrame(int64_t frame) {
     for (; _next < _snapshots.size() && _snapshots[_next].first <= frame; ++_next) {
         const std::string& file = _snapshots[_next].second;
         std::string error;
-        if (!_renderer.writePng(file, error)) {
+        if (!_renderer->writePng(file, error)) {
             engine::log("citadel: cannot write the snapshot %s: %s", file.c_str(), error.c_str());
             _failed = true;
             return false;

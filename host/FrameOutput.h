@@ -44,6 +44,6 @@ private:
     bool _active = false;
     bool _wantWindow = false;
     bool _failed = false;
-    engine::Renderer _renderer;
+    std::unique_ptr<engine::Renderer> _renderer;  // made only when pixels are wanted
     std::unique_ptr<Window> _window;
 };

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,8 +14,8 @@
 
 #include "EventScript.h"
 #include "FrameLoop.h"
-#include "JavaStart.h"
 #include "FrameOutput.h"
+#include "JavaStart.h"
 #include "Options.h"
 #include "StrictRun.h"
 #include "TextNumbers.h"
@@ -70,14 +71,11 @@ bool prepareWritableFolder(const std::string& path, const char* what, std::strin
         error = std::string("cannot create the ") + what + " folder " + path + ": " + reason;
         return false;
     }
-    std::string probe = withSlash(path) + ".citadel-probe-XXXXXX";
-    int fd = ::mkstemp(probe.data());
-    if (fd < 0) {
+    // As this process may write there: its own rights, and not on a read-only file system.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         error = std::string("the ") + what + " folder " + path + " is not writable: " + std::strerror(errno);
         return false;
     }
-    ::close(fd);
-    ::unlink(probe.c_str());
     return true;
 }
 
