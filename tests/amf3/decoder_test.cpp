@@ -205,7 +205,6 @@ TEST(Amf3Decoder, PartsOfADecodedTreeOutliveIt) {
     m.set("a", inner);
     m.set("s", Value::string("text"));
     m.set("l", Value::array(std::move(list)));
-    m.set("a member name longer than fits in place", Value::string("long"));
     Bytes bytes = encode(tree);
 
     Value a, s, item;
@@ -216,7 +215,6 @@ TEST(Amf3Decoder, PartsOfADecodedTreeOutliveIt) {
         a = *root.dynamicMembers.find("a");
         s = *root.dynamicMembers.find("s");
         item = std::as_const(*root.dynamicMembers.find("l")).asArray()->dense[0];
-        EXPECT_EQ(*root.dynamicMembers.find("a member name longer than fits in place")->asString(), "long");
     }
     EXPECT_EQ(std::as_const(a).asObject()->dynamicMembers.find("x")->asInteger(), 1);
     EXPECT_EQ(*s.asString(), "text");
@@ -229,6 +227,12 @@ TEST(Amf3Decoder, PartsOfADecodedTreeOutliveIt) {
         if (keepCopy) s = *std::as_const(r.value).asObject()->dynamicMembers.find("h");
     }
     EXPECT_EQ(*s.asString(), std::string(100, 'h'));
+
+    Value named = Value::dynamicObject();
+    named.asObject()->dynamicMembers.set("a member name longer than fits in place", Value::integer(1));
+    DecodeResult r = decode(encode(named));
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_TRUE(r.value == named);
 }
 
 }  // namespace
