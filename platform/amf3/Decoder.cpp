@@ -88,7 +88,7 @@ private:
         out = data_[pos_++];
         return true;
     }
-    bool u29(uint32_t& out) {
+    [[gnu::always_inline]] bool u29(uint32_t& out) {
         if (remaining() < 4) return u29Long(out);
         const uint8_t* p = data_ + pos_;
         uint32_t v = p[0];
@@ -125,7 +125,7 @@ private:
         for (int i = 0; i < 4; ++i) out = out << 8 | data_[pos_++];
         return out;
     }
-    bool text(std::string_view& out);  // a string without marker, through the string table
+    [[gnu::always_inline]] inline bool text(std::string_view& out);  // a string without marker, through the string table
     bool reference(uint32_t header, size_t depth, Value& out, Info& info);
     size_t remember(const Value& v);
     void complete(size_t entry, const Info& info);
@@ -188,7 +188,7 @@ bool Reader::u29Long(uint32_t& out) {
     return true;
 }
 
-bool Reader::text(std::string_view& out) {
+inline bool Reader::text(std::string_view& out) {
     uint32_t header;
     if (!u29(header)) return false;
     if (!(header & 1)) {
