@@ -51,6 +51,27 @@ public:
     Reader& operator=(const Reader&) = delete;
 
     bool value(size_t depth, Value& out, Info& info);
+    // value() with integers and doubles, the forms records are mostly made of, read in place.
+    [[gnu::always_inline]] bool readChild(size_t depth, Value& out, Info& info) {
+        if (depth <= limits_.maxDepth && remaining() > 8) {
+            uint8_t marker = data_[pos_];
+            if (marker == static_cast<uint8_t>(Type::Integer)) {
+                ++pos_;
+                uint32_t u;
+                if (!u29(u)) return false;
+                put(out, Value::integer(integer29(u)));
+                info = Info{};
+                return charge(1);
+            }
+            if (marker == static_cast<uint8_t>(Type::Double)) {
+                ++pos_;
+                put(out, Value::number(std::bit_cast<double>(be64())));
+                info = Info{};
+                return charge(1);
+            }
+        }
+        return value(depth, out, info);
+    }
     size_t position() const { return pos_; }
     void setRoot(const Value& root) {
         if (Node* n = root.node(); n && n->arena == arena_) arena_->setRoot(n);
@@ -73,6 +94,9 @@ private:
         bool complete = false;
     };
 
+    static int32_t integer29(uint32_t u) {  // sign-extended from 29 bits
+        return (u & 0x10000000) ? static_cast<int32_t>(u) - 0x20000000 : static_cast<int32_t>(u);
+    }
     // Every value is read into a fresh undefined one: nothing to release first.
     static void put(Value& out, Value&& v) { new (&out) Value(std::move(v)); }
     bool fail(const char* why);
@@ -125,7 +149,8 @@ private:
         for (int i = 0; i < 4; ++i) out = out << 8 | data_[pos_++];
         return out;
     }
-    [[gnu::always_inline]] inline bool text(std::string_view& out);  // a string without marker, through the string table
+    [[gnu::always_inline]] inline bool text(
+        std::string_view& out);  // a string without marker, through the string table
     bool reference(uint32_t header, size_t depth, Value& out, Info& info);
     size_t remember(const Value& v);
     void complete(size_t entry, const Info& info);
@@ -366,7 +391,7 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
     target.sealedValues.reserve(sealed);
     for (size_t i = 0; i < sealed; ++i) {
         Info child;
-        if (!value(depth + 1, target.sealedValues.emplace_back(), child)) return false;
+        if (!readChild(depth + 1, target.sealedValues.emplace_back(), child)) return false;
         addChild(child, info);
     }
     if (t.dynamic) {
@@ -383,7 +408,7 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
                                               std::forward_as_tuple())
                                 .second;
             Info child;
-            if (!value(depth + 1, member, child)) return false;
+            if (!readChild(depth + 1, member, child)) return false;
             addChild(child, info);
             info.size += name.size();
         }
@@ -411,7 +436,7 @@ bool Reader::array(size_t depth, Value& out, Info& info) {
         if (name.size() > Name::kInlineMax) arena_->markShared();  // kept on the heap
         Value member;
         Info child;
-        if (!value(depth + 1, member, child)) return false;
+        if (!readChild(depth + 1, member, child)) return false;
         addChild(child, info);
         info.size += name.size();
         target.associative.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
@@ -421,7 +446,7 @@ bool Reader::array(size_t depth, Value& out, Info& info) {
     target.dense.reserve(dense);
     for (size_t i = 0; i < dense; ++i) {
         Info child;
-        if (!value(depth + 1, target.dense.emplace_back(), child)) return false;
+        if (!readChild(depth + 1, target.dense.emplace_back(), child)) return false;
         addChild(child, info);
     }
     complete(entry, info);
@@ -524,9 +549,7 @@ bool Reader::value(size_t depth, Value& out, Info& info) {
         case Type::Integer: {
             uint32_t u;
             if (!u29(u)) return false;
-            // Sign-extend from 29 bits.
-            int32_t i = (u & 0x10000000) ? static_cast<int32_t>(u) - 0x20000000 : static_cast<int32_t>(u);
-            put(out, Value::integer(i));
+            put(out, Value::integer(integer29(u)));
             return charge(1);
         }
         case Type::Double:
