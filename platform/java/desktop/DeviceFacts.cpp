@@ -45,7 +45,7 @@ std::string procValue(const char* file, const std::string& key) {
 std::string cpuBrand() {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned regs[12] = {};
-    if (__get_cpuid_max(0x80000000, nullptr) < 0x80000004) return "";
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000, nullptr)) < 0x80000004u) return "";
     for (unsigned i = 0; i < 3; ++i)
         __get_cpuid(0x80000002 + i, &regs[i * 4], &regs[i * 4 + 1], &regs[i * 4 + 2], &regs[i * 4 + 3]);
     char text[sizeof regs + 1] = {};
