@@ -1,6 +1,7 @@
 #include "engine/studio/WidgetReader.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/io/FileUtils.h"
 #include "engine/studio/GUIReader.h"
@@ -37,6 +38,24 @@ uint8_t channel(const rapidjson::Value& options, const char* key, int def = 255)
 
 Color3B colorOf(const rapidjson::Value& o, const char* r, const char* g, const char* b) {
     return Color3B{channel(o, r), channel(o, g), channel(o, b)};
+}
+
+// One image slot of a widget: the key of its reference and the setter that loads it.
+template <typename W>
+struct TextureSlot {
+    const char* key;
+    bool (W::*load)(const std::string&, Widget::TextureResType);
+};
+
+// Loads the slots in the order given, which is the order the setters must see them in.
+template <typename W>
+void loadTextureSlots(W* widget, const rapidjson::Value& options,
+                      std::initializer_list<TextureSlot<W>> slots) {
+    for (const TextureSlot<W>& slot : slots) {
+        Widget::TextureResType type;
+        const std::string file = WidgetReader::getResourcePath(options, slot.key, type);
+        (widget->*slot.load)(file, type);
+    }
 }
 
 // A file named by a layout lies below the layout's folder; a name found only as given is used as is.
@@ -180,13 +199,10 @@ void ButtonReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
     auto* button = dynamic_cast<Button*>(widget);
     if (!button) return;
     button->setScale9Enabled(getBool(options, "scale9Enable", false));
-    Widget::TextureResType type;
-    std::string file = getResourcePath(options, "normalData", type);
-    button->loadTextureNormal(file, type);
-    file = getResourcePath(options, "pressedData", type);
-    button->loadTexturePressed(file, type);
-    file = getResourcePath(options, "disabledData", type);
-    button->loadTextureDisabled(file, type);
+    loadTextureSlots(button, options,
+                     {{"normalData", &Button::loadTextureNormal},
+                      {"pressedData", &Button::loadTexturePressed},
+                      {"disabledData", &Button::loadTextureDisabled}});
     if (hasKey(options, "fontName")) button->setTitleFontName(layoutRelative(getString(options, "fontName")));
     if (hasKey(options, "fontSize")) button->setTitleFontSize(float(getInt(options, "fontSize", 14)));
     button->setTitleColor(colorOf(options, "textColorR", "textColorG", "textColorB"));
@@ -256,17 +272,12 @@ void CheckBoxReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson:
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     auto* box = dynamic_cast<CheckBox*>(widget);
     if (!box) return;
-    Widget::TextureResType type;
-    std::string file = getResourcePath(options, "backGroundBoxData", type);
-    box->loadTextureBackGround(file, type);
-    file = getResourcePath(options, "backGroundBoxSelectedData", type);
-    box->loadTextureBackGroundSelected(file, type);
-    file = getResourcePath(options, "frontCrossData", type);
-    box->loadTextureFrontCross(file, type);
-    file = getResourcePath(options, "backGroundBoxDisabledData", type);
-    box->loadTextureBackGroundDisabled(file, type);
-    file = getResourcePath(options, "frontCrossDisabledData", type);
-    box->loadTextureFrontCrossDisabled(file, type);
+    loadTextureSlots(box, options,
+                     {{"backGroundBoxData", &CheckBox::loadTextureBackGround},
+                      {"backGroundBoxSelectedData", &CheckBox::loadTextureBackGroundSelected},
+                      {"frontCrossData", &CheckBox::loadTextureFrontCross},
+                      {"backGroundBoxDisabledData", &CheckBox::loadTextureBackGroundDisabled},
+                      {"frontCrossDisabledData", &CheckBox::loadTextureFrontCrossDisabled}});
     box->setSelected(getBool(options, "selectedState", false));
 }
 
@@ -274,17 +285,12 @@ void SliderReader::setPropsFromJsonDictionary(Widget* widget, const rapidjson::V
     WidgetReader::setPropsFromJsonDictionary(widget, options);
     auto* slider = dynamic_cast<Slider*>(widget);
     if (!slider) return;
-    Widget::TextureResType type;
-    std::string file = getResourcePath(options, "barFileNameData", type);
-    slider->loadBarTexture(file, type);
-    file = getResourcePath(options, "progressBarData", type);
-    slider->loadProgressBarTexture(file, type);
-    file = getResourcePath(options, "ballNormalData", type);
-    slider->loadSlidBallTextureNormal(file, type);
-    file = getResourcePath(options, "ballPressedData", type);
-    slider->loadSlidBallTexturePressed(file, type);
-    file = getResourcePath(options, "ballDisabledData", type);
-    slider->loadSlidBallTextureDisabled(file, type);
+    loadTextureSlots(slider, options,
+                     {{"barFileNameData", &Slider::loadBarTexture},
+                      {"progressBarData", &Slider::loadProgressBarTexture},
+                      {"ballNormalData", &Slider::loadSlidBallTextureNormal},
+                      {"ballPressedData", &Slider::loadSlidBallTexturePressed},
+                      {"ballDisabledData", &Slider::loadSlidBallTextureDisabled}});
     slider->setPercent(getInt(options, "percent", 0));
     // The size the editor gave wins unless the slider follows its bar.
     if (!slider->isIgnoreContentAdaptWithSize())
