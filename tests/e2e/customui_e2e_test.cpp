@@ -3,11 +3,11 @@
 // press on the building and answered by a touch; pan and pinch from the events file's touch lines;
 // the renderer-recreated line reloading the shader cache.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <string>
 #include <vector>
 
+#include "../support/TestImages.h"
 #include "E2eSupport.h"
 
 namespace {
@@ -86,14 +86,7 @@ end, 0, false)
 
 void writePng(const fs::path& path, int w, int h) {
     writeFile(path, "");
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image), 0xC0);
-    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0);
-    png_image_free(&image);
+    ASSERT_TRUE(testsupport::writePng(path, w, h, true, 0xC0));
 }
 
 class CustomUiE2eTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TestEngine.h"
 #include "core/ExtraParams.h"
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
@@ -41,21 +42,7 @@ private:
 // A fresh engine with an asset folder of the test's own as the only search path.
 class SceneTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::Director::getInstance()->reset();
-        auto* view = engine::GLView::create("test");
-        view->setFrameSize(960, 640);
-        view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::FIXED_HEIGHT);
-        engine::Director::getInstance()->setOpenGLView(view);
-        _dir = std::filesystem::temp_directory_path() /
-               ("citadel_scene_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
-        auto* files = engine::FileUtils::getInstance();
-        files->reset();
-        files->setSearchPaths({_dir.string() + "/"});
-    }
+    void SetUp() override { _dir = testsupport::startEngineWithAssetDir("citadel_scene_"); }
     void TearDown() override {
         SceneManager::getInstance()->destroy();
         engine::Director::getInstance()->reset();
@@ -63,10 +50,7 @@ protected:
         std::filesystem::remove_all(_dir);
     }
     void writeAsset(const std::string& name, const std::string& text) {
-        auto path = _dir / name;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-        engine::FileUtils::getInstance()->purgeCachedEntries();
+        testsupport::writeAssetFile(_dir, name, text);
     }
     // Copies a fixture folder below tests/fixtures/scene into the asset folder.
     void copyFixture(const std::string& folder) {
