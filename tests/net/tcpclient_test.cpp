@@ -79,6 +79,15 @@ struct ClientFixture : ::testing::Test {
         ASSERT_TRUE(runFramesUntil([&] { return listener.count("connected") == 1; }));
         ASSERT_TRUE(client->isConnected());
     }
+    // stop() closes the peer's socket and leaves the client closed; a fresh connect() follows.
+    void stopAndReconnect() {
+        int first = peer;
+        client->stop();
+        EXPECT_EQ(client->getStatus(), TCP_STATUS_CLOSED);
+        EXPECT_TRUE(waitClosed(first));
+        listener.events.clear();
+        connect();
+    }
     bool waitBodies(size_t n) {
         return runFramesUntil([&] { return listener.bodies.size() >= n; });
     }
@@ -324,12 +333,7 @@ TEST_F(ClientFixture, StartWhileConnectingOrConnectedStartsNoSecondWorker) {
 
 TEST_F(ClientFixture, StopThenStartLeavesOneReader) {
     connect();
-    int first = peer;
-    client->stop();
-    EXPECT_EQ(client->getStatus(), TCP_STATUS_CLOSED);
-    EXPECT_TRUE(waitClosed(first));
-    listener.events.clear();
-    connect();
+    stopAndReconnect();
     ASSERT_TRUE(writeAll(peer, frame(bytesOf("one"))));
     ASSERT_TRUE(waitBodies(1));
     EXPECT_EQ(listener.bodies, std::vector<Bytes>{bytesOf("one")});
@@ -344,12 +348,7 @@ TEST_F(ClientFixture, StopReturnsWhileThePeerStallsMidBody) {
     partial.resize(FrameReader::kHeaderSize + 10);
     ASSERT_TRUE(writeAll(peer, partial));
     runFrames(4);
-    int first = peer;
-    client->stop();
-    EXPECT_EQ(client->getStatus(), TCP_STATUS_CLOSED);
-    EXPECT_TRUE(waitClosed(first));
-    listener.events.clear();
-    connect();
+    stopAndReconnect();
     ASSERT_TRUE(writeAll(peer, frame(bytesOf("fresh"))));
     ASSERT_TRUE(waitBodies(1));
     EXPECT_EQ(listener.bodies, std::vector<Bytes>{bytesOf("fresh")});
