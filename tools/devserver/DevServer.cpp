@@ -16,6 +16,7 @@
 #include <cstring>
 #include <random>
 
+#include "Listen.h"
 #include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
 
@@ -124,26 +125,18 @@ Server::~Server() {
 }
 
 int Server::openListener(const char* role, int port, int& bound, std::string& error) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    const Listener listener = listenOnLoopback(port, 16);
+    if (listener.noSocket) {
         error = std::string("socket: ") + std::strerror(errno);
         return -1;
     }
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || !setNonBlocking(fd)) {
+    if (listener.fd < 0 || !setNonBlocking(listener.fd)) {
         error = std::string(role) + " port " + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(fd);
+        if (listener.fd >= 0) ::close(listener.fd);
         return -1;
     }
-    bound = ntohs(addr.sin_port);
-    return fd;
+    bound = listener.port;
+    return listener.fd;
 }
 
 bool Server::listen(std::string& error) {

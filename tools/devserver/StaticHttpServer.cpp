@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Listen.h"
+
 namespace devserver {
 namespace {
 
@@ -117,27 +119,17 @@ bool StaticHttpServer::start(int port, std::string& error) {
         error = "--http-root " + _root + " is not a folder";
         return false;
     }
-    _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (_listener < 0) {
+    const Listener listener = listenOnLoopback(port, 32);
+    if (listener.noSocket) {
         error = std::string("http socket: ") + std::strerror(errno);
         return false;
     }
-    int one = 1;
-    ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (::bind(_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(_listener, 32) != 0) {
+    if (listener.fd < 0) {
         error = "http server on 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(_listener);
-        _listener = -1;
         return false;
     }
-    socklen_t len = sizeof addr;
-    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    _port = ntohs(addr.sin_port);
+    _listener = listener.fd;
+    _port = listener.port;
     logHttp("http server on 127.0.0.1:%d, root %s", _port, _root.c_str());
     _acceptor = std::thread([this] { acceptLoop(); });
     return true;
