@@ -41,6 +41,20 @@ const Sqlite* sqlite() {
     return loaded;
 }
 
+// sqlite3_exec with the failure logged under what, naming SQLite's own message.
+int execLogged(const Sqlite& lib, sqlite3* db, const std::string& sql,
+               int (*callback)(void*, int, char**, char**), void* arg, const char* what) {
+    char* message = nullptr;
+    const int rc = lib.exec(db, sql.c_str(), callback, arg, &message);
+    if (rc != SQLITE_OK)
+        engine::log(
+            "%s error:%d \xA3\xAC"
+            "cause by:%s\n",
+            what, rc, message ? message : lib.errmsg(db));
+    lib.free(message);
+    return rc;
+}
+
 // The installed copy is written beside the old one and renamed over it, so a connection that has the
 // old file open keeps reading that file whole.
 bool installCopy(const std::string& name, const std::string& path) {
@@ -119,29 +133,14 @@ void SqliteDB::close() {
 int SqliteDB::execute(const std::string& sql) {
     const Sqlite* lib = sqlite();
     if (lib == nullptr) return SQLITE_MISUSE;
-    char* message = nullptr;
-    const int rc = lib->exec(_handle, sql.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        engine::log(
-            "execute sql error:%d \xA3\xAC"
-            "cause by:%s\n",
-            rc, message ? message : lib->errmsg(_handle));
-    lib->free(message);
-    return rc;
+    return execLogged(*lib, _handle, sql, nullptr, nullptr, "execute sql");
 }
 
 SqliteDB::Rows SqliteDB::filter(const std::string& sql, const char*, ...) {
     Rows rows;
     const Sqlite* lib = sqlite();
     if (lib == nullptr) return rows;
-    char* message = nullptr;
-    const int rc = lib->exec(_handle, sql.c_str(), &SqliteDB::loadRecord, &rows, &message);
-    if (rc != SQLITE_OK)
-        engine::log(
-            "filter error:%d \xA3\xAC"
-            "cause by:%s\n",
-            rc, message ? message : lib->errmsg(_handle));
-    lib->free(message);
+    execLogged(*lib, _handle, sql, &SqliteDB::loadRecord, &rows, "filter");
     return rows;
 }
 
