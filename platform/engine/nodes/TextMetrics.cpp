@@ -101,6 +101,26 @@ bool selectSize(Font& f, FT_F26Dot6 size) {
     return true;
 }
 
+// The kerning of a pair in pixels; 0 when the face has none for it.
+float kerningBetween(Font& f, FT_UInt previous, FT_UInt glyph) {
+    FT_Vector delta;
+    return FT_Get_Kerning(f.face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0 ? float(delta.x) / 64.f
+                                                                                     : 0.f;
+}
+
+// A glyph's advance at the size the face is set to, loaded once per size and glyph.
+float glyphAdvance(Font& f, FT_F26Dot6 size, FT_UInt glyph) {
+    const uint64_t key = (uint64_t(size) << 32) | glyph;
+    auto it = f.advances.find(key);
+    if (it == f.advances.end()) {
+        float advance = 0;
+        if (FT_Load_Glyph(f.face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
+            advance = float(f.face->glyph->linearHoriAdvance) / 65536.f;
+        it = f.advances.emplace(key, advance).first;
+    }
+    return it->second;
+}
+
 // Walks a line character by character, reporting each one's start byte and the pen position after it.
 template <typename Fn>
 void walkLine(const std::string& text, const std::string& fontName, float fontSize, Fn&& fn) {
@@ -118,21 +138,9 @@ void walkLine(const std::string& text, const std::string& fontName, float fontSi
             pen += fontSize * 0.6f;  // no font at all: a plain estimate keeps layouts going
         } else {
             const FT_UInt glyph = FT_Get_Char_Index(f->face, cp);
-            if (kerning && previous && glyph) {
-                FT_Vector delta;
-                if (FT_Get_Kerning(f->face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0)
-                    pen += float(delta.x) / 64.f;
-            }
+            if (kerning && previous && glyph) pen += kerningBetween(*f, previous, glyph);
             origin = pen;
-            const uint64_t key = (uint64_t(size) << 32) | glyph;
-            auto it = f->advances.find(key);
-            if (it == f->advances.end()) {
-                float advance = 0;
-                if (FT_Load_Glyph(f->face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
-                    advance = float(f->face->glyph->linearHoriAdvance) / 65536.f;
-                it = f->advances.emplace(key, advance).first;
-            }
-            pen += it->second;
+            pen += glyphAdvance(*f, size, glyph);
             previous = glyph;
         }
         if constexpr (std::is_invocable_v<Fn, size_t, size_t, uint32_t, float, float>) {
@@ -167,20 +175,8 @@ std::vector<Advance> advancesOf(const std::string& text, const std::string& font
             a.advance = fontSize * 0.6f;
         } else {
             const FT_UInt glyph = FT_Get_Char_Index(f->face, a.cp);
-            if (kerning && previous && glyph) {
-                FT_Vector delta;
-                if (FT_Get_Kerning(f->face, previous, glyph, FT_KERNING_UNFITTED, &delta) == 0)
-                    a.kerning = float(delta.x) / 64.f;
-            }
-            const uint64_t key = (uint64_t(size) << 32) | glyph;
-            auto it = f->advances.find(key);
-            if (it == f->advances.end()) {
-                float advance = 0;
-                if (FT_Load_Glyph(f->face, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0)
-                    advance = float(f->face->glyph->linearHoriAdvance) / 65536.f;
-                it = f->advances.emplace(key, advance).first;
-            }
-            a.advance = it->second;
+            if (kerning && previous && glyph) a.kerning = kerningBetween(*f, previous, glyph);
+            a.advance = glyphAdvance(*f, size, glyph);
             previous = glyph;
         }
         out.push_back(a);
