@@ -66,15 +66,6 @@ std::string FixedPriorityButton::getDescription() const {
     return "<FixedPriorityButton | name = " + _name + ">";
 }
 
-void FixedPriorityButton::setTouchEnabled(bool enabled) {
-    if (enabled == _touchEnabled) return;
-    _touchEnabled = enabled;
-    if (enabled)
-        registerTouchListener();
-    else
-        dropTouchListener();
-}
-
 void FixedPriorityButton::setFixedPriority(int priority) {
     const bool enabled = _touchEnabled;
     _fixedPriority = priority;

@@ -41,7 +41,6 @@ public:
 
     void setFixedPriority(int priority);
     int getFixedPriority() const { return _fixedPriority; }
-    void setTouchEnabled(bool enabled) override;
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
 
 protected:
