@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "BenchText.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/TextMetrics.h"
@@ -23,14 +24,7 @@ std::string notice() {
     return text;
 }
 
-std::string prose(size_t length) {
-    static const char* words[] = {"the ",    "fortress ", "of ",     "Citadel ",
-                                  "stands ", "tall, ",    "AVAWAY ", "and "};
-    std::string text;
-    for (size_t i = 0; text.size() < length; ++i) text += words[i % 8];
-    text.resize(length);
-    return text;
-}
+using benchtext::prose;
 
 void BM_Parse(benchmark::State& state) {
     const std::string text = notice();

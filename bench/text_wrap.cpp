@@ -4,18 +4,12 @@
 
 #include <string>
 
+#include "BenchText.h"
 #include "engine/nodes/TextMetrics.h"
 
 namespace {
 
-std::string prose(size_t length) {
-    static const char* words[] = {"the ",    "fortress ", "of ",     "Citadel ",
-                                  "stands ", "tall, ",    "AVAWAY ", "and "};
-    std::string text;
-    for (size_t i = 0; text.size() < length; ++i) text += words[i % 8];
-    text.resize(length);
-    return text;
-}
+using benchtext::prose;
 
 void BM_Wrap(benchmark::State& state) {
     const std::string text = prose(40000);
