@@ -38,7 +38,8 @@ struct DecodeResult {
 // markers, inline and reference forms of strings, traits and objects (tables fresh per call),
 // sealed and dynamic members. Refuses externalizable objects (no class is known to the codec),
 // references to missing entries or to an object still being read (a cycle), and anything that
-// exceeds the limits.
+// exceeds the limits. Reads no further than the first 4 GiB of data (the string table keeps
+// 32-bit offsets). A tree that nothing outside it referenced or changed is freed in one go.
 DecodeResult decode(const uint8_t* data, size_t size, const DecodeLimits& limits = {});
 inline DecodeResult decode(const Bytes& bytes, const DecodeLimits& limits = {}) {
     return decode(bytes.data(), bytes.size(), limits);
