@@ -3,7 +3,6 @@
 // writes them (every record carries its ~50 option keys) and name images in the layout's folder,
 // images found only through the search paths, and frames of the layout's sprite sheet.
 #include <benchmark/benchmark.h>
-#include <png.h>
 #include <rapidjson/document.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/Image.h"
 #include "engine/studio/ActionManagerEx.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/ui/Widget.h"
@@ -30,14 +30,9 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 void writePng(const std::string& path, int w, int h) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(w);
-    image.height = png_uint_32(h);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image), 0x80);
-    png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr);
+    const std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0x80);
+    std::string error;
+    engine::writePng(path, w, h, pixels.data(), size_t(w) * 4, error);
 }
 
 std::string options(const std::string& name, const std::string& extra) {
