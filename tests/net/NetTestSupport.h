@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/TestEngine.h"
 #include "engine/base/Director.h"
 
 namespace nettest {
@@ -194,18 +195,10 @@ inline bool writeAll(int fd, const Bytes& data) {
 
 // Runs engine frames on this (the main) thread until `done` holds or the wait runs out.
 inline bool runFramesUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        engine::Director::getInstance()->mainLoop(1.f / 60);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return testsupport::runFramesUntil(done, std::chrono::milliseconds(timeoutMs),
+                                       std::chrono::milliseconds(1));
 }
 
-// Runs n frames.
-inline void runFrames(int n) {
-    for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(1.f / 60);
-}
+using testsupport::runFrames;
 
 }  // namespace nettest

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
@@ -39,6 +42,24 @@ inline void writeAssetFile(const std::filesystem::path& dir, const std::string& 
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
     engine::FileUtils::getInstance()->purgeCachedEntries();
+}
+
+// Runs engine frames on this (the main) thread until done holds, pausing between them so workers
+// get the processor; false once the timeout has passed.
+inline bool runFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                           std::chrono::milliseconds pause) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine::Director::getInstance()->mainLoop(1.f / 60);
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
+// Runs n frames.
+inline void runFrames(int n) {
+    for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(1.f / 60);
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "../support/TestEngine.h"
 #include "TestHttpServer.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -48,17 +49,9 @@ protected:
     }
     // Runs frames on this (the main) thread until `done` holds; false after 15 s.
     static bool runFramesUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            engine::Director::getInstance()->mainLoop(1.f / 60);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return testsupport::runFramesUntil(done, std::chrono::seconds(15), std::chrono::milliseconds(2));
     }
-    static void runFrames(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance()->mainLoop(1.f / 60);
-    }
+    static void runFrames(int n) { testsupport::runFrames(n); }
     static std::string key(const char* name) {
         return engine::UserDefault::getInstance()->getStringForKey(name);
     }
