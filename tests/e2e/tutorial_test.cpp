@@ -4,6 +4,7 @@
 
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,19 @@ std::map<std::string, std::string> blocks(const std::string& text) {
 TEST(Tutorial, EveryFileItShowsIsTheExampleGame) {
     const auto shown = blocks(readFile(kDoc));
     const std::regex file("^File `([^`]+)`:$");
-    int files = 0;
+    std::set<std::string> inText;
     for (const auto& [title, body] : shown) {
         std::smatch m;
         if (!std::regex_match(title, m, file)) continue;
-        ++files;
+        inText.insert(m[1].str());
         EXPECT_EQ(body, readFile(kGame / m[1].str()))
             << m[1] << " differs between the tutorial and examples/hello";
     }
-    EXPECT_EQ(files, 7) << "the tutorial shows seven files";
+    // A file of the example that the text never shows is a step a reader cannot follow.
+    std::set<std::string> inGame;
+    for (const auto& entry : fs::recursive_directory_iterator(kGame))
+        if (entry.is_regular_file()) inGame.insert(fs::relative(entry.path(), kGame).generic_string());
+    EXPECT_EQ(inText, inGame);
 }
 
 TEST(Tutorial, TheGamePrintsWhatTheTutorialSays) {

@@ -14,6 +14,7 @@ hello = ScriptWidget:registerWidget("ui_hello", "ui_hello.ExportJson", EVENT_SHO
             -- phase: 0 began, 1 moved, 2 ended, 3 cancelled
             if phase == 2 then
                 print("hello: " .. greeting .. " (" .. sender:getName() .. " pressed)")
+                SceneManager:getInstance():showScene("city")
             end
         end)
     end,
@@ -21,6 +22,10 @@ hello = ScriptWidget:registerWidget("ui_hello", "ui_hello.ExportJson", EVENT_SHO
     function(status, bag)
         print("hello: panel " .. (status == WIDGET_STATUS_SHOW and "shown" or "hidden"))
     end)
+
+-- The second scene's panel lives in script/city/city_widget.lua; require finds it through the
+-- search paths below script/.
+require("city.city_widget")
 
 -- Called whenever a script panel is shown or hidden (a game's tutorial hooks in here).
 function onGuideShow(widget, text) end
