@@ -281,17 +281,22 @@ int main(int argc, char** argv) {
     };
     take("Engine classes", "The engine's own classes, in the global table `engine`.", 0, 0);
     using Group = int (*)(lua_State*);
-    const std::vector<std::pair<const char*, Group>> groups = {
-        {"register_all_framework_manual", register_all_framework_manual},
-        {"register_all_game_manual", register_all_game_manual},
-        {"register_all_framework", register_all_framework},
-        {"register_all_game", register_all_game},
+    // Titles for game teams; the intro names the registration group for whoever reads the sources.
+    struct GroupEntry {
+        const char* title;
+        const char* name;
+        Group fn;
     };
-    for (const auto& [name, fn] : groups) {
+    const std::vector<GroupEntry> groups = {
+        {"Framework classes", "register_all_framework_manual", register_all_framework_manual},
+        {"Game classes", "register_all_game_manual", register_all_game_manual},
+        {"More framework classes", "register_all_framework", register_all_framework},
+        {"More game classes", "register_all_game", register_all_game},
+    };
+    for (const GroupEntry& g : groups) {
         const size_t classes = cat.classes.size(), functions = cat.functions.size();
-        fn(L);
-        take(std::string("Classes of ") + name, std::string("Registered by `") + name + "`.", classes,
-             functions);
+        g.fn(L);
+        take(g.title, std::string("Registered by `") + g.name + "`.", classes, functions);
     }
 
     std::map<std::string, const LuaClass*> byName;
