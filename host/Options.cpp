@@ -153,7 +153,7 @@ std::string usageText() {
     for (const auto& entry : kOptions) {
         std::string left = "  --" + std::string(entry.name);
         if (!entry.value.empty()) left += " " + std::string(entry.value);
-        left.resize(std::max<size_t>(left.size() + 2, 28), ' ');
+        left.resize(std::max<size_t>(left.size() + 2, 29), ' ');
         out += left + std::string(entry.help) + "\n";
     }
     out +=
