@@ -28,16 +28,6 @@ constexpr size_t kGatewayMax = 1023;
 constexpr size_t kMaxOutput = 16u << 20;  // a peer that stops reading is dropped past this
 constexpr size_t kMaxConnections = 64;
 
-void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logLine(const char* format, ...) {
-    char buf[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    std::fprintf(stderr, "devserver: %s\n", buf);
-}
-
 bool setNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL, 0);
     return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;

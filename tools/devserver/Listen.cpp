@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 
 namespace devserver {
 
@@ -34,6 +36,15 @@ Listener listenOnLoopback(int port, int backlog) {
     result.fd = fd;
     result.port = ntohs(addr.sin_port);
     return result;
+}
+
+void logLine(const char* format, ...) {
+    char buf[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    std::fprintf(stderr, "devserver: %s\n", buf);
 }
 
 }  // namespace devserver

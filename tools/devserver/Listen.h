@@ -10,4 +10,7 @@ struct Listener {
 };
 Listener listenOnLoopback(int port, int backlog);
 
+// One line "devserver: TEXT" on standard error (TEXT cut at 1023 bytes), for every part of the server.
+void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace devserver

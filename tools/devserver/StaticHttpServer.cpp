@@ -26,16 +26,6 @@ constexpr size_t kMaxRequestHead = 8192;
 constexpr int kPollMs = 100;
 constexpr int kIdleLimitMs = 10000;  // a client that sends no request in time is dropped
 
-void logHttp(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logHttp(const char* format, ...) {
-    char buf[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    std::fprintf(stderr, "devserver: %s\n", buf);
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -130,7 +120,7 @@ bool StaticHttpServer::start(int port, std::string& error) {
     }
     _listener = listener.fd;
     _port = listener.port;
-    logHttp("http server on 127.0.0.1:%d, root %s", _port, _root.c_str());
+    logLine("http server on 127.0.0.1:%d, root %s", _port, _root.c_str());
     _acceptor = std::thread([this] { acceptLoop(); });
     return true;
 }
@@ -208,7 +198,7 @@ void StaticHttpServer::serve(int fd) {
     const std::string target =
         line.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
     if (method != "GET" && method != "HEAD") {
-        logHttp("http %s %s 405", method.c_str(), target.c_str());
+        logLine("http %s %s 405", method.c_str(), target.c_str());
         sendStatus(fd, 405, "Method Not Allowed");
         ::close(fd);
         return;
@@ -218,7 +208,7 @@ void StaticHttpServer::serve(int fd) {
     struct stat st {};
     if (in < 0 || ::fstat(in, &st) != 0) {
         if (in >= 0) ::close(in);
-        logHttp("http %s %s 404", method.c_str(), target.c_str());
+        logLine("http %s %s 404", method.c_str(), target.c_str());
         sendStatus(fd, 404, "Not Found");
         ::close(fd);
         return;
@@ -240,7 +230,7 @@ void StaticHttpServer::serve(int fd) {
             if (_bytesPerSecond > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
-    logHttp("http %s %s 200 %lld bytes", method.c_str(), target.c_str(), static_cast<long long>(st.st_size));
+    logLine("http %s %s 200 %lld bytes", method.c_str(), target.c_str(), static_cast<long long>(st.st_size));
     ::close(in);
     ::close(fd);
 }
