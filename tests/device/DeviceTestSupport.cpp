@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../support/JvmText.h"
 #include "device/JavaNatives.h"
 #include "device/NativeCrashHandler.h"
 #include "java/jni/JniStrings.h"
@@ -61,10 +62,5 @@ bool JvmTest::callStaticBool(const char* cls, const char* method) {
 
 std::string JvmTest::takeOut() {
     JNIEnv* e = env();
-    jclass c = side()->findClass(e, "com/kestrova/vurn/Vellumir/Out");
-    jmethodID id = e->GetStaticMethodID(c, "take", "()Ljava/lang/String;");
-    auto text = static_cast<jstring>(e->CallStaticObjectMethod(c, id));
-    std::string out = java::jni::toUtf8(e, text);
-    e->DeleteLocalRef(text);
-    return out;
+    return testsupport::takeCollectedText(e, side()->findClass(e, "com/kestrova/vurn/Vellumir/Out"));
 }

@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "../support/JvmText.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "java/desktop/DesktopJavaSide.h"
@@ -188,12 +189,7 @@ protected:
     // What the stand-in Recorder was called with since the last take.
     static std::string take() {
         JNIEnv* env = side()->env();
-        jclass cls = side()->findClass(env, "citadel/test/Recorder");
-        jmethodID id = env->GetStaticMethodID(cls, "take", "()Ljava/lang/String;");
-        auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, id));
-        std::string out = java::jni::toUtf8(env, text);
-        env->DeleteLocalRef(text);
-        return out;
+        return testsupport::takeCollectedText(env, side()->findClass(env, "citadel/test/Recorder"));
     }
 
     static constexpr const char* kRecorder = "citadel/test/Recorder";
