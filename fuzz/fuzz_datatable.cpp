@@ -12,9 +12,9 @@
 #include "app/SystemManager.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/WidgetConfig.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "scene/WidgetConfig.h"
 
 namespace {
 

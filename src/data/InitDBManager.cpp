@@ -2,7 +2,7 @@
 
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
-#include "scene/WidgetConfig.h"
+#include "data/WidgetConfig.h"
 
 void InitDBManager() {
     // A table that fails to load stays empty; lookups then give their fallbacks.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Constants.h"
+#include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "data/LocaleStringManager.h"
 #include "engine/base/Director.h"
@@ -12,7 +13,6 @@
 #include "engine/io/FileUtils.h"
 #include "login/Player.h"
 #include "publisher/Platform.h"
-#include "scene/SceneManager.h"
 
 namespace {
 
@@ -41,15 +41,15 @@ ExtraParams tips(const char* key) {
 void reportMissingApp(const char* key) {
     std::string k = key;
     scheduler()->performFunctionInMainThread(
-        [k] { SceneManager::getInstance()->dispatchEvent(EVENT_SHOW_TIPS_WIDGET, tips(k.c_str())); });
+        [k] { EventChannel::getInstance()->dispatchEvent(EVENT_SHOW_TIPS_WIDGET, tips(k.c_str())); });
 }
 
 void reportResult(const char* key, EventType event) {
     std::string k = key;
     scheduler()->performFunctionInMainThread([k, event] {
         ExtraParams params = tips(k.c_str());
-        SceneManager::getInstance()->dispatchEvent(EVENT_SHOW_TIPS_WIDGET, params);
-        SceneManager::getInstance()->dispatchEvent(event, params);
+        EventChannel::getInstance()->dispatchEvent(EVENT_SHOW_TIPS_WIDGET, params);
+        EventChannel::getInstance()->dispatchEvent(event, params);
     });
 }
 

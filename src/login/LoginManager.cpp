@@ -1,5 +1,6 @@
 #include "login/LoginManager.h"
 
+#include "core/EventChannel.h"
 #include "data/LocaleStringManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -37,10 +38,10 @@ std::string localized(const char* key) {
 }
 
 void dispatch(EventType code) {
-    SceneManager::getInstance()->dispatchEvent(code);
+    EventChannel::getInstance()->dispatchEvent(code);
 }
 void dispatch(EventType code, const ExtraParams& params) {
-    SceneManager::getInstance()->dispatchEvent(code, params);
+    EventChannel::getInstance()->dispatchEvent(code, params);
 }
 
 // Runs fn at the next frame on the main thread.
@@ -102,7 +103,7 @@ void LoginManager::registerEvents() {
     };
     for (const auto& entry : table) {
         Handler handler = entry.handler;
-        SceneManager::getInstance()->registerEvent(
+        EventChannel::getInstance()->registerEvent(
             entry.code, [this, handler](ExtraParams params) { (this->*handler)(params); });
     }
 }

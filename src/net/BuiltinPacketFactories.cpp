@@ -1,5 +1,6 @@
 #include "net/BuiltinPacketFactories.h"
 
+#include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
@@ -8,7 +9,6 @@
 #include "login/Player.h"
 #include "net/Amf3Object.h"
 #include "net/TcpClientManager.h"
-#include "scene/SceneManager.h"
 
 namespace {
 
@@ -17,13 +17,13 @@ void logMessage(const Amf3Object* message) {
 }
 
 void dispatch(EventType code) {
-    SceneManager::getInstance()->dispatchEvent(code);
+    EventChannel::getInstance()->dispatchEvent(code);
 }
 
 void dispatchContent(EventType code, const std::string& content) {
     ExtraParams params;
     params.setValue("content", content);
-    SceneManager::getInstance()->dispatchEvent(code, params);
+    EventChannel::getInstance()->dispatchEvent(code, params);
 }
 
 std::string errText(const Amf3Object* message) {
@@ -72,7 +72,7 @@ void TokenPacketFactory::onMessage(TcpClientType, const Amf3Object* message) {
     player->setZoneType(message->getIntValue("pType", 0));
     ExtraParams params;
     params.setValue("token", sid);
-    SceneManager::getInstance()->dispatchEvent(EVENT_WORLD_SERVER_LOGIN_SUCCESS, params);
+    EventChannel::getInstance()->dispatchEvent(EVENT_WORLD_SERVER_LOGIN_SUCCESS, params);
 }
 
 void TokenPacketFactory::onError(TcpClientType, const Amf3Object* message, int errCode) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/EventChannel.h"
 #include "data/LocaleStringManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -12,7 +13,6 @@
 #include "net/Amf3Utils.h"
 #include "net/PacketBuffer.h"
 #include "net/PacketFactory.h"
-#include "scene/SceneManager.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ void TcpClientManager::destroy() {
 }
 
 void TcpClientManager::dispatchFor(TcpClient* client, EventType world, EventType game) {
-    SceneManager::getInstance()->dispatchEvent(client->getType() == CLIENT_GAME_SERVER ? game : world);
+    EventChannel::getInstance()->dispatchEvent(client->getType() == CLIENT_GAME_SERVER ? game : world);
 }
 
 void TcpClientManager::onConnected(TcpClient* client) {

@@ -6,18 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/EventType.h"
-#include "core/ExtraParams.h"
+#include "core/EventChannel.h"
 #include "engine/base/Ref.h"
 
 class SceneController;
 class WidgetController;
 
-// A handler gets its own copy of the event's bag.
-using EventHandler = std::function<void(ExtraParams)>;
-
 // The five scenes and their controllers, the registry of panel controllers, the sheets that stay
-// loaded, and the framework's event channel: every part of the game talks through dispatchEvent.
+// loaded, and the face of the event channel (core/EventChannel) to scripts and scene code.
 class SceneManager : public engine::Ref {
 public:
     static SceneManager* getInstance();
@@ -41,9 +37,8 @@ public:
     SceneController* findSceneController(const std::string& name) const;
     WidgetController* findWidgetController(const std::string& name) const;
 
+    // Forwards to the event channel.
     void registerEvent(EventType code, EventHandler handler);
-    // The handler runs only while `owner` lives: controllers tie their handlers to their own lifetime
-    // so that the table, which outlives them, never calls into a freed controller.
     void registerEvent(EventType code, EventHandler handler, std::weak_ptr<const void> owner);
     void registerScriptEvent(EventType code, int handler);
     void dispatchEvent(EventType code, ExtraParams params);
@@ -65,16 +60,9 @@ private:
     static bool formatLayoutNames(const char* folder, const char* file, std::string& name,
                                   std::string& layoutFile);
 
-    struct Registration {
-        EventHandler handler;
-        std::weak_ptr<const void> owner;
-        bool owned = false;
-    };
-
     std::map<std::string, SceneController*> _sceneControllers;
     std::map<std::string, WidgetController*> _widgetControllers;
     std::vector<WidgetController*> _replacedWidgetControllers;  // still owned, no longer found by name
-    std::multimap<EventType, Registration> _events;
     std::string _firstScene = "logo";
     SceneController* _currentSceneController = nullptr;
     std::map<std::string, std::string> _preloads;

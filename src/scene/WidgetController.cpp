@@ -1,5 +1,6 @@
 #include "scene/WidgetController.h"
 
+#include "data/WidgetConfig.h"
 #include "engine/actions/Action.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/UIHelper.h"
 #include "engine/ui/Widget.h"
 #include "scene/SceneController.h"
-#include "scene/WidgetConfig.h"
 #include "ui/AnimationHelper.h"
 
 namespace {

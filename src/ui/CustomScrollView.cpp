@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Event.h"
 #include "engine/base/Log.h"
 #include "engine/base/Touch.h"
-#include "scene/SceneManager.h"
 
 CustomScrollView* CustomScrollView::create() {
     auto* view = new CustomScrollView;
@@ -138,7 +138,7 @@ void CustomScrollView::zoomTo(float scale) {
     ExtraParams params;
     params.setValue("scale", s);
     params.setValue("name", getName());
-    SceneManager::getInstance()->dispatchEvent(EVENT_MAP_ZOOM, params);
+    EventChannel::getInstance()->dispatchEvent(EVENT_MAP_ZOOM, params);
 }
 
 void CustomScrollView::zoomBy(float factor) {

@@ -6,13 +6,13 @@
 
 #include "app/AppInit.h"
 #include "app/SystemManager.h"
+#include "core/EventChannel.h"
 #include "core/EventType.h"
 #include "core/ExtraParams.h"
 #include "data/InitDBManager.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "scene/SceneManager.h"
 #include "update/AssetsManager.h"
 
 namespace {
@@ -92,7 +92,7 @@ void UpgradeManager::reload() {
 void UpgradeManager::_onError(int code) {
     ExtraParams params;
     params.setValue("error", static_cast<int32_t>(code));
-    SceneManager::getInstance()->dispatchEvent(EVENT_UPGRADE_ERROR, params);
+    EventChannel::getInstance()->dispatchEvent(EVENT_UPGRADE_ERROR, params);
 }
 
 void UpgradeManager::_onProgress(int percent, double nowDownloaded, double totalToDownload) {
@@ -100,17 +100,17 @@ void UpgradeManager::_onProgress(int percent, double nowDownloaded, double total
     params.setValue("progress", static_cast<int32_t>(percent));
     params.setValue("nowDownloaded", nowDownloaded);
     params.setValue("totalToDownload", totalToDownload);
-    SceneManager::getInstance()->dispatchEvent(EVENT_UPGRADE_PROGRESS, params);
+    EventChannel::getInstance()->dispatchEvent(EVENT_UPGRADE_PROGRESS, params);
 }
 
 void UpgradeManager::_onNewVersion(std::string version) {
     ExtraParams params;
     params.setValue("version", version);
-    SceneManager::getInstance()->dispatchEvent(EVENT_FOUND_NEW_VERSION, params);
+    EventChannel::getInstance()->dispatchEvent(EVENT_FOUND_NEW_VERSION, params);
 }
 
 void UpgradeManager::_onSuccess() {
     reload();
     ExtraParams params;
-    SceneManager::getInstance()->dispatchEvent(EVENT_UPGRADE_SUCCESS, params);
+    EventChannel::getInstance()->dispatchEvent(EVENT_UPGRADE_SUCCESS, params);
 }

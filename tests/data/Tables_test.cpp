@@ -10,8 +10,8 @@
 #include "data/FormationManager.h"
 #include "data/InitDBManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/WidgetConfig.h"
 #include "engine/base/Log.h"
-#include "scene/WidgetConfig.h"
 
 namespace {
 

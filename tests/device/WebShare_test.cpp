@@ -7,6 +7,7 @@
 
 #include "app/SystemManager.h"
 #include "core/Constants.h"
+#include "core/EventChannel.h"
 #include "device/NoticeHelper.h"
 #include "device/ShareManager.h"
 #include "device/WebView.h"
@@ -15,7 +16,6 @@
 #include "engine/io/FileUtils.h"
 #include "login/Player.h"
 #include "publisher/desktop/DesktopPlatform.h"
-#include "scene/SceneManager.h"
 
 namespace fs = std::filesystem;
 
@@ -156,7 +156,7 @@ protected:
         std::ofstream(_dir / "shot.png", std::ios::binary) << "PNGDATA";
         for (EventType code :
              {EVENT_SHOW_TIPS_WIDGET, EVENT_PLATFORM_SHARE_SUCESS, EVENT_PLATFORM_SHARE_FAIL})
-            SceneManager::getInstance()->registerEvent(
+            EventChannel::getInstance()->registerEvent(
                 code,
                 [this, code](ExtraParams p) {
                     events.push_back(std::to_string(static_cast<int>(code)) + " " +

@@ -2,10 +2,10 @@
 #include <memory>
 
 #include "../script/script_fixture.h"
+#include "core/EventChannel.h"
 #include "net/Amf3Object.h"
 #include "net/ScriptPacketFactory.h"
 #include "net/TcpClientManager.h"
-#include "scene/SceneManager.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(NetBindingsTest, ScriptFactoriesGetTheMessageAndTheirErrors) {
 
     std::vector<std::string> tips;
     auto owner = std::make_shared<int>(0);
-    SceneManager::getInstance()->registerEvent(
+    EventChannel::getInstance()->registerEvent(
         EVENT_SHOW_TIPS_WIDGET, [&](ExtraParams p) { tips.push_back(p.getStringValue("content")); }, owner);
 
     manager->onMessage(CLIENT_WORLD_SERVER, message(4400));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "data/FormationManager.h"
 #include "engine/base/Director.h"
@@ -12,7 +13,6 @@
 #include "net/BuiltinPacketFactories.h"
 #include "net/InitPacketFactories.h"
 #include "net/TcpClientManager.h"
-#include "scene/SceneManager.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct FactoryFixture : ::testing::Test {
         for (EventType e : {EVENT_WORLD_SERVER_LOGIN_SUCCESS, EVENT_WORLD_SERVER_LOGIN_FAILED,
                             EVENT_BIND_SUCCESS, EVENT_BIND_FAIL, EVENT_LOGOUT, EVENT_USER_SHOW,
                             EVENT_HIDE_LOADING_WIDGET, EVENT_SHOW_TIPS_WIDGET}) {
-            SceneManager::getInstance()->registerEvent(
+            EventChannel::getInstance()->registerEvent(
                 e,
                 [this, e](ExtraParams p) {
                     events.push_back({e, p.getStringValue("content"), p.getStringValue("token")});

@@ -7,6 +7,7 @@
 
 #include "NetTestSupport.h"
 #include "app/SystemManager.h"
+#include "core/EventChannel.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -15,7 +16,6 @@
 #include "net/InitPacketFactories.h"
 #include "net/PacketBuffer.h"
 #include "net/PacketFactory.h"
-#include "scene/SceneManager.h"
 
 using namespace nettest;
 
@@ -75,7 +75,7 @@ struct ManagerFixture : ::testing::Test {
         for (EventType e : {EVENT_WORLD_SERVER_NETWORK_CONNECTED, EVENT_WORLD_SERVER_NETWORK_DISCONNECTED,
                             EVENT_WORLD_SERVER_LOGIN_FAILED, EVENT_GAME_SERVER_NETWORK_CONNECTED,
                             EVENT_GAME_SERVER_NETWORK_DISCONNECTED, EVENT_GAME_SERVER_LOGIN_FAILED}) {
-            SceneManager::getInstance()->registerEvent(
+            EventChannel::getInstance()->registerEvent(
                 e, [this, e](ExtraParams) { events.push_back(e); }, owner);
         }
         manager->initClient(CLIENT_WORLD_SERVER, "127.0.0.1", worldServer.port());

@@ -18,64 +18,22 @@ SceneManager* manager() {
     return SceneManager::getInstance();
 }
 
-// Codes no scene or panel uses, so these tests own them.
-constexpr auto kCodeA = static_cast<EventType>(90001);
-constexpr auto kCodeB = static_cast<EventType>(90002);
+// A code no scene or panel uses, so this test owns it.
+constexpr auto kCode = static_cast<EventType>(90004);
 
-TEST_F(SceneTest, EachHandlerGetsItsOwnCopyInRegistrationOrder) {
+// The scene manager is the channel's face: both reach one table.
+TEST_F(SceneTest, RegisterAndDispatchReachTheEventChannel) {
     auto token = std::make_shared<int>(0);
     std::vector<std::string> seen;
-    for (const char* who : {"first", "second"}) {
-        manager()->registerEvent(
-            kCodeA,
-            [&seen, who](ExtraParams params) {
-                seen.push_back(std::string(who) + ":" + params.getStringValue("k"));
-                params.setValue("k", "changed by " + std::string(who));
-            },
-            token);
-    }
+    manager()->registerEvent(
+        kCode, [&](ExtraParams params) { seen.push_back("manager:" + params.getStringValue("k")); }, token);
+    EventChannel::getInstance()->registerEvent(
+        kCode, [&](ExtraParams params) { seen.push_back("channel:" + params.getStringValue("k")); }, token);
     ExtraParams bag;
     bag.setValue("k", "v");
-    manager()->dispatchEvent(kCodeA, bag);
-    EXPECT_EQ(seen, (std::vector<std::string>{"first:v", "second:v"}));
-    EXPECT_EQ(bag.getStringValue("k"), "v");
-}
-
-TEST_F(SceneTest, HandlersMayDispatchAndRegisterDuringDispatch) {
-    auto token = std::make_shared<int>(0);
-    std::vector<std::string> seen;
-    manager()->registerEvent(
-        kCodeB,
-        [&, token](ExtraParams) {
-            seen.push_back("outer");
-            manager()->registerEvent(
-                kCodeB, [&](ExtraParams) { seen.push_back("late"); }, token);
-            manager()->dispatchEvent(kCodeA);
-        },
-        token);
-    manager()->registerEvent(
-        kCodeA, [&](ExtraParams) { seen.push_back("nested"); }, token);
-    manager()->dispatchEvent(kCodeB);
-    EXPECT_EQ(seen, (std::vector<std::string>{"outer", "nested", "late"}));
-}
-
-TEST_F(SceneTest, EventWithoutHandlerLogsOneLine) {
-    engine::LogCapture cap;
-    manager()->dispatchEvent(static_cast<EventType>(90999));
-    EXPECT_EQ(cap.count("dispatchEvent : event with code=90999 not handle"), 1u);
-    EXPECT_EQ(cap.lines().size(), 1u);
-}
-
-TEST_F(SceneTest, HandlerOfAFreedOwnerGoesQuiet) {
-    int calls = 0;
-    auto token = std::make_shared<int>(0);
-    manager()->registerEvent(
-        static_cast<EventType>(90003), [&](ExtraParams) { ++calls; }, token);
-    token.reset();
-    engine::LogCapture cap;
-    manager()->dispatchEvent(static_cast<EventType>(90003));
-    EXPECT_EQ(calls, 0);
-    EXPECT_FALSE(cap.contains("not handle"));
+    manager()->dispatchEvent(kCode, bag);
+    EventChannel::getInstance()->dispatchEvent(kCode);
+    EXPECT_EQ(seen, (std::vector<std::string>{"manager:v", "channel:v", "manager:", "channel:"}));
 }
 
 TEST_F(SceneTest, PreloadLinesBecomeSheetKeys) {

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "core/EventChannel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
-#include "scene/SceneManager.h"
 
 namespace {
 
 // The zoom events the view sends.
 struct ZoomRecorder {
     ZoomRecorder() {
-        SceneManager::getInstance()->registerEvent(
+        EventChannel::getInstance()->registerEvent(
             EVENT_MAP_ZOOM,
             [this](ExtraParams p) {
                 scales.push_back(p.getFloatValue("scale"));

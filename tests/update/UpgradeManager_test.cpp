@@ -9,11 +9,11 @@
 #include "UpdateTestSupport.h"
 #include "app/AppInit.h"
 #include "app/SystemManager.h"
+#include "core/EventChannel.h"
 #include "core/EventType.h"
 #include "data/InitDBManager.h"
 #include "data/LocaleStringManager.h"
 #include "engine/base/Log.h"
-#include "scene/SceneManager.h"
 #include "update/AssetsManager.h"
 
 using namespace updatetest;
@@ -27,7 +27,7 @@ protected:
         initSearchPath();
         for (int code :
              {EVENT_FOUND_NEW_VERSION, EVENT_UPGRADE_PROGRESS, EVENT_UPGRADE_SUCCESS, EVENT_UPGRADE_ERROR})
-            SceneManager::getInstance()->registerEvent(
+            EventChannel::getInstance()->registerEvent(
                 static_cast<EventType>(code),
                 [this, code](ExtraParams p) {
                     events.push_back({code, p});
@@ -98,7 +98,7 @@ TEST_F(UpgradeManagerTest, SuccessfulUpdateReloadsTheTablesBeforeItsEvent) {
               makeZip({{"data/String.xml", "<strings><string key=\"greeting\" value=\"new\"/></strings>"}})));
     UpgradeManager::getInstance()->initManager();
     std::string seen;
-    SceneManager::getInstance()->registerEvent(
+    EventChannel::getInstance()->registerEvent(
         EVENT_UPGRADE_SUCCESS,
         [&](ExtraParams) {
             seen = LocaleStringManager::getInstance()->getLocaleString("greeting", "");

@@ -1,11 +1,11 @@
-#include "scene/WidgetConfig.h"
+#include "data/WidgetConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "../data/DataTestSupport.h"
+#include "DataTestSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/WidgetConfig.h"
+#include "data/WidgetConfig.h"
 
 #include "core/NumberText.h"
 
