@@ -1,6 +1,7 @@
 #include "login/LoginManager.h"
 
 #include "core/EventChannel.h"
+#include "core/MessageCommands.h"
 #include "data/LocaleStringManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -21,17 +22,6 @@ int32_t LoginManager::mLoginFailedTimes = 0;
 int32_t LoginManager::mReLoginFailedTimes = 0;
 
 namespace {
-
-constexpr int kCmdLoginWorld = 10001;
-constexpr int kCmdRefreshToken = 10002;
-constexpr int kCmdLoginGame = 10003;
-constexpr int kCmdUserId = 10004;
-constexpr int kCmdBind = 11010;
-constexpr int kCmdPlayerInfo = 11000;
-constexpr int kCmdCas = 30001;
-constexpr int kCmdSync30005 = 30005;
-constexpr int kCmdSync30070 = 30070;
-constexpr int kCmdSync30008 = 30008;
 
 std::string localized(const char* key) {
     return LocaleStringManager::getInstance()->getLocaleString(key, "");
@@ -60,13 +50,13 @@ void sendGame(int cmd) {
 }
 
 void sendUserId() {
-    Amf3Object* message = request(kCmdUserId);
+    Amf3Object* message = request(MSG_PLAYER_CHANGE);
     message->setValue("userId", static_cast<double>(Player::getInstance()->getId()));
     TcpHelper::sendToGameServer(message);
 }
 
 void sendCasId() {
-    Amf3Object* message = request(kCmdCas);
+    Amf3Object* message = request(MSG_BUILDING_LIST);
     message->setValue("casId", static_cast<int>(Player::getInstance()->getCasId()));
     TcpHelper::sendToGameServer(message);
 }
@@ -162,22 +152,22 @@ void LoginManager::sendWorldLogin(int cmd) {
 }
 
 void LoginManager::loginWorldServer(ExtraParams&) {
-    sendWorldLogin(kCmdLoginWorld);
+    sendWorldLogin(MSG_USER_LOGIN);
 }
 
 void LoginManager::loginGameServer(ExtraParams&) {
-    Amf3Object* message = request(kCmdLoginGame);
+    Amf3Object* message = request(MSG_USER_INFO);
     message->setValue("sid", Player::getInstance()->getSessionId());
     TcpHelper::sendToGameServer(message);
 }
 
 void LoginManager::bind(LoginType) {
-    sendWorldLogin(kCmdBind);
+    sendWorldLogin(MSG_USER_BIND);
 }
 
 void LoginManager::refreshClientToken() {
     Player* player = Player::getInstance();
-    Amf3Object* message = request(kCmdRefreshToken);
+    Amf3Object* message = request(MSG_REFRESHTOKEN_TO_SERVER);
     message->setValue("openkey", player->getToken());
     message->setValue("pay_token", player->getPayToken());
     message->setValue("refreshToken", player->getRefreshToken());
@@ -226,15 +216,15 @@ void LoginManager::flushSyncInfo() {
     Player* player = Player::getInstance();
     if (player->getId() < 1 || player->getCasId() < 1) return;
     sendUserId();
-    sendGame(kCmdSync30005);
+    sendGame(MSG_GOVERNMENT_INFO);
     sendCasId();
-    sendGame(kCmdSync30070);
-    sendGame(kCmdSync30008);
+    sendGame(MSG_BUILD_WORKER_LIST);
+    sendGame(MSG_GET_ARMY_INFO);
 }
 
 void LoginManager::flushPlayerInfo() {
-    sendGame(kCmdPlayerInfo);
-    sendGame(kCmdSync30070);
+    sendGame(MSG_USER_SHOW);
+    sendGame(MSG_BUILD_WORKER_LIST);
 }
 
 void LoginManager::flushGoverment() {
