@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "core/LazyLibrary.h"
 #include "data/StringHelper.h"
+#include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -29,14 +29,15 @@ struct Sqlite {
 // Null when SQLite cannot be loaded (logged once).
 const Sqlite* sqlite() {
     static const Sqlite* const loaded = []() -> const Sqlite* {
-        static LazyLibrary lib("libsqlite3.so.0");
+        static engine::LazyLibrary lib("libsqlite3.so.0");
         static Sqlite s{};
-        if (lib.find("sqlite3_open", s.open) && lib.find("sqlite3_close", s.close) &&
-            lib.find("sqlite3_exec", s.exec) && lib.find("sqlite3_free", s.free) &&
-            lib.find("sqlite3_errmsg", s.errmsg))
-            return &s;
-        lib.logFailure();
-        return nullptr;
+        if (!lib.bind({{"sqlite3_open", &s.open},
+                       {"sqlite3_close", &s.close},
+                       {"sqlite3_exec", &s.exec},
+                       {"sqlite3_free", &s.free},
+                       {"sqlite3_errmsg", &s.errmsg}}))
+            return nullptr;
+        return &s;
     }();
     return loaded;
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
 #include "java/jni/JniJavaSide.h"
 
@@ -86,13 +87,11 @@ const Unwinder& unwinder() {
     State& s = state();
     std::call_once(s.unwinderLoaded, [&s] {
         Unwinder& u = s.unwinder;
-        void* lib = ::dlopen("libunwind.so.8", RTLD_NOW | RTLD_LOCAL);
-        if (!lib) return;
-        u.initLocal2 = reinterpret_cast<decltype(u.initLocal2)>(::dlsym(lib, CITADEL_STR(unw_init_local2)));
-        u.step = reinterpret_cast<decltype(u.step)>(::dlsym(lib, CITADEL_STR(unw_step)));
-        u.getReg = reinterpret_cast<decltype(u.getReg)>(::dlsym(lib, CITADEL_STR(unw_get_reg)));
-        u.getProcName =
-            reinterpret_cast<decltype(u.getProcName)>(::dlsym(lib, CITADEL_STR(unw_get_proc_name)));
+        static engine::LazyLibrary lib("libunwind.so.8");
+        lib.bind({{CITADEL_STR(unw_init_local2), &u.initLocal2},
+                  {CITADEL_STR(unw_step), &u.step},
+                  {CITADEL_STR(unw_get_reg), &u.getReg},
+                  {CITADEL_STR(unw_get_proc_name), &u.getProcName}});
     });
     return s.unwinder;
 }

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/SystemManager.h"
-#include "core/LazyLibrary.h"
 #include "data/StringHelper.h"
 #include "engine/base/Director.h"
+#include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
@@ -170,18 +170,19 @@ struct Minizip {
 // Null when minizip cannot be loaded (logged once). Code holding an open archive uses unz().
 const Minizip* minizip() {
     static const Minizip* const loaded = []() -> const Minizip* {
-        static LazyLibrary lib("libminizip.so.1");
+        static engine::LazyLibrary lib("libminizip.so.1");
         static Minizip m{};
-        if (lib.find("unzOpen64", m.open64) && lib.find("unzGetGlobalInfo64", m.getGlobalInfo64) &&
-            lib.find("unzClose", m.close) && lib.find("unzGoToFirstFile", m.goToFirstFile) &&
-            lib.find("unzGoToNextFile", m.goToNextFile) &&
-            lib.find("unzGetCurrentFileInfo64", m.getCurrentFileInfo64) &&
-            lib.find("unzOpenCurrentFile", m.openCurrentFile) &&
-            lib.find("unzReadCurrentFile", m.readCurrentFile) &&
-            lib.find("unzCloseCurrentFile", m.closeCurrentFile))
-            return &m;
-        lib.logFailure();
-        return nullptr;
+        if (!lib.bind({{"unzOpen64", &m.open64},
+                       {"unzGetGlobalInfo64", &m.getGlobalInfo64},
+                       {"unzClose", &m.close},
+                       {"unzGoToFirstFile", &m.goToFirstFile},
+                       {"unzGoToNextFile", &m.goToNextFile},
+                       {"unzGetCurrentFileInfo64", &m.getCurrentFileInfo64},
+                       {"unzOpenCurrentFile", &m.openCurrentFile},
+                       {"unzReadCurrentFile", &m.readCurrentFile},
+                       {"unzCloseCurrentFile", &m.closeCurrentFile}}))
+            return nullptr;
+        return &m;
     }();
     return loaded;
 }

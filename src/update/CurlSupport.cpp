@@ -1,11 +1,11 @@
 #include "update/CurlSupport.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -30,30 +30,20 @@ curl_version_info_data* noVersion(CURLversion) {
     return &info;
 }
 
-template <typename F>
-bool find(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(::dlsym(lib, name));
-    return fn != nullptr;
-}
-
 CurlLibrary load() {
     const CurlLibrary unavailable{noHandle, notLoaded, notPerformed, nothing, nothing, noVersion};
     // Never closed: handles and libcurl's global state live until the process ends.
-    void* lib = ::dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (lib == nullptr) {
-        const char* why = ::dlerror();
-        engine::log("cannot load %s: %s", kLibraryName, why ? why : "unknown error");
-        return unavailable;
-    }
+    static engine::LazyLibrary lib(kLibraryName);
     CurlLibrary c{};
     CURLcode (*globalInit)(long) = nullptr;
-    if (!find(lib, "curl_global_init", globalInit) || !find(lib, "curl_easy_init", c.easy_init) ||
-        !find(lib, "curl_easy_setopt", c.easy_setopt) || !find(lib, "curl_easy_perform", c.easy_perform) ||
-        !find(lib, "curl_easy_reset", c.easy_reset) || !find(lib, "curl_easy_cleanup", c.easy_cleanup) ||
-        !find(lib, "curl_version_info", c.version_info)) {
-        engine::log("cannot load %s: a function is missing", kLibraryName);
+    if (!lib.bind({{"curl_global_init", &globalInit},
+                   {"curl_easy_init", &c.easy_init},
+                   {"curl_easy_setopt", &c.easy_setopt},
+                   {"curl_easy_perform", &c.easy_perform},
+                   {"curl_easy_reset", &c.easy_reset},
+                   {"curl_easy_cleanup", &c.easy_cleanup},
+                   {"curl_version_info", &c.version_info}}))
         return unavailable;
-    }
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         engine::log("cannot load %s: its global set-up failed", kLibraryName);
         return unavailable;
@@ -69,22 +59,19 @@ const CurlLibrary& libcurl() {
 }
 
 const CryptoLibrary* libcrypto() {
-    static const CryptoLibrary* const lib = []() -> const CryptoLibrary* {
-        constexpr const char* kName = "libcrypto.so.3";
-        void* handle = ::dlopen(kName, RTLD_NOW | RTLD_LOCAL);
+    static const CryptoLibrary* const loaded = []() -> const CryptoLibrary* {
+        static engine::LazyLibrary lib("libcrypto.so.3");
         static CryptoLibrary c{};
-        if (handle == nullptr || !find(handle, "EVP_MD_CTX_new", c.md_ctx_new) ||
-            !find(handle, "EVP_DigestInit_ex", c.digest_init_ex) ||
-            !find(handle, "EVP_DigestUpdate", c.digest_update) ||
-            !find(handle, "EVP_DigestFinal_ex", c.digest_final_ex) ||
-            !find(handle, "EVP_MD_CTX_free", c.md_ctx_free) || !find(handle, "EVP_sha256", c.sha256)) {
-            const char* why = handle ? "a function is missing" : ::dlerror();
-            engine::log("cannot load %s: %s", kName, why ? why : "unknown error");
+        if (!lib.bind({{"EVP_MD_CTX_new", &c.md_ctx_new},
+                       {"EVP_DigestInit_ex", &c.digest_init_ex},
+                       {"EVP_DigestUpdate", &c.digest_update},
+                       {"EVP_DigestFinal_ex", &c.digest_final_ex},
+                       {"EVP_MD_CTX_free", &c.md_ctx_free},
+                       {"EVP_sha256", &c.sha256}}))
             return nullptr;
-        }
         return &c;
     }();
-    return lib;
+    return loaded;
 }
 
 void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/LazyLibrary.h"
+
 namespace java::jni {
 
 namespace fs = std::filesystem;
@@ -58,17 +60,9 @@ JavaVM* startJvm(const std::string& classPath, const std::vector<std::string>& e
     std::string jdk = findJdk(error);
     if (jdk.empty()) return nullptr;
     std::string library = jdk + "/lib/server/libjvm.so";
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        error = "cannot load " + library + ": " + (why ? why : "unknown error");
-        return nullptr;
-    }
-    auto create = reinterpret_cast<CreateJavaVM>(::dlsym(handle, "JNI_CreateJavaVM"));
-    if (!create) {
-        error = library + " has no JNI_CreateJavaVM";
-        return nullptr;
-    }
+    engine::LazyLibrary jvm(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    CreateJavaVM create = nullptr;
+    if (!jvm.bind({{"JNI_CreateJavaVM", &create}}, error)) return nullptr;
     std::string classPathOption = "-Djava.class.path=" + classPath;
     std::vector<std::string> texts{classPathOption, "-Xrs"};
     texts.insert(texts.end(), extraOptions.begin(), extraOptions.end());
