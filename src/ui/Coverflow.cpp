@@ -15,12 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
 Coverflow* Coverflow::create() {
-    auto* coverflow = new Coverflow;
-    if (!coverflow->init()) {
-        delete coverflow;
-        return nullptr;
-    }
-    return engine::autoreleased(coverflow);
+    return engine::initialized(new Coverflow);
 }
 
 Coverflow::~Coverflow() {

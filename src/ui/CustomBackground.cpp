@@ -16,25 +16,11 @@ namespace {
 constexpr float kContentScaleFactor = 1.f;
 constexpr size_t kBatchCapacity = 29;
 
-template <typename T>
-T* made(T* widget) {
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    return engine::autoreleased(widget);
-}
-
 }  // namespace
 
 CustomSprite* CustomSprite::create(engine::SpriteFrame* frame) {
     if (!frame) return nullptr;
-    auto* sprite = new CustomSprite;
-    if (!sprite->initWithSpriteFrame(frame)) {
-        delete sprite;
-        return nullptr;
-    }
-    return engine::autoreleased(sprite);
+    return engine::initialized(new CustomSprite, &CustomSprite::initWithSpriteFrame, frame);
 }
 
 void CustomSprite::setTextureCoords(const engine::Rect& rect) {
@@ -62,7 +48,7 @@ void CustomSprite::setTextureCoords(const engine::Rect& rect) {
 }
 
 CustomBackground* CustomBackground::create() {
-    return made(new CustomBackground);
+    return engine::initialized(new CustomBackground);
 }
 
 CustomBackground::~CustomBackground() {
@@ -135,7 +121,7 @@ void CustomBackground::initBackground() {
 }
 
 CustomGridView* CustomGridView::create() {
-    return made(new CustomGridView);
+    return engine::initialized(new CustomGridView);
 }
 
 std::string CustomGridView::getDescription() const {

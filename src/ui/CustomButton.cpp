@@ -5,23 +5,15 @@
 
 namespace {
 
-template <typename T>
-T* made(T* button, const std::string& normal, const std::string& pressed, const std::string& disabled,
-        int texType) {
-    const auto type =
-        texType == 1 ? engine::Widget::TextureResType::PLIST : engine::Widget::TextureResType::LOCAL;
-    if (!button->init(normal, pressed, disabled, type)) {
-        delete button;
-        return nullptr;
-    }
-    return engine::autoreleased(button);
+engine::Widget::TextureResType textureType(int texType) {
+    return texType == 1 ? engine::Widget::TextureResType::PLIST : engine::Widget::TextureResType::LOCAL;
 }
 
 }  // namespace
 
 CustomButton* CustomButton::createCustomButton(const std::string& normal, const std::string& pressed,
                                                const std::string& disabled, int texType) {
-    return made(new CustomButton, normal, pressed, disabled, texType);
+    return engine::initialized(new CustomButton, normal, pressed, disabled, textureType(texType));
 }
 
 std::string CustomButton::getDescription() const {
@@ -59,7 +51,7 @@ void CustomButton::copySpecialProperties(engine::Widget* model) {
 FixedPriorityButton* FixedPriorityButton::createCustomButton(const std::string& normal,
                                                              const std::string& pressed,
                                                              const std::string& disabled, int texType) {
-    return made(new FixedPriorityButton, normal, pressed, disabled, texType);
+    return engine::initialized(new FixedPriorityButton, normal, pressed, disabled, textureType(texType));
 }
 
 std::string FixedPriorityButton::getDescription() const {

@@ -4,12 +4,7 @@
 #include "ui/RichTextHelper.h"
 
 CustomRichText* CustomRichText::create() {
-    auto* widget = new CustomRichText;
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    return engine::autoreleased(widget);
+    return engine::initialized(new CustomRichText);
 }
 
 std::string CustomRichText::getDescription() const {

@@ -12,12 +12,7 @@
 #include "engine/base/Touch.h"
 
 CustomScrollView* CustomScrollView::create() {
-    auto* view = new CustomScrollView;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    return engine::autoreleased(view);
+    return engine::initialized(new CustomScrollView);
 }
 
 CustomScrollView::~CustomScrollView() {

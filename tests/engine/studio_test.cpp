@@ -39,9 +39,7 @@ protected:
 class Gadget : public Layout {
 public:
     static Ref* createInstance() {
-        auto* g = new Gadget;
-        g->init();
-        return autoreleased(g);
+        return initialized(new Gadget);
     }
     std::string applied;
 };

@@ -14,9 +14,7 @@ namespace {
 class ClockedCoverflow : public Coverflow {
 public:
     static ClockedCoverflow* create() {
-        auto* c = new ClockedCoverflow;
-        c->init();
-        return engine::autoreleased(c);
+        return engine::initialized(new ClockedCoverflow);
     }
     int now = 1000;
     using Coverflow::checkSelectedItem;

@@ -27,18 +27,8 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-template <typename T>
-static T* makeEase(ActionInterval* action) {
-    auto* e = new T;
-    if (!e->initWithAction(action)) {
-        delete e;
-        return nullptr;
-    }
-    return autoreleased(e);
-}
-
 EaseSineOut* EaseSineOut::create(ActionInterval* action) {
-    return makeEase<EaseSineOut>(action);
+    return initialized(new EaseSineOut, &EaseSineOut::initWithAction, action);
 }
 EaseSineOut* EaseSineOut::clone() const {
     EaseSineOut* e = create(_inner->clone());
@@ -50,7 +40,7 @@ float EaseSineOut::ease(float t) const {
 }
 
 EaseSineIn* EaseSineIn::create(ActionInterval* action) {
-    return makeEase<EaseSineIn>(action);
+    return initialized(new EaseSineIn, &EaseSineIn::initWithAction, action);
 }
 EaseSineIn* EaseSineIn::clone() const {
     EaseSineIn* e = create(_inner->clone());

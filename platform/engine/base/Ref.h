@@ -34,6 +34,27 @@ T* autoreleased(T* obj) {
     return obj;
 }
 
+// The body of the engine's create(): runs the new object's init(args...) and hands it back autoreleased,
+// or deletes it and returns nullptr when init fails. `return initialized(new Layout)`.
+template <typename T, typename... A>
+T* initialized(T* obj, A&&... args) {
+    if (!obj->init(std::forward<A>(args)...)) {
+        delete obj;
+        return nullptr;
+    }
+    return autoreleased(obj);
+}
+
+// The same with an init of another name: `initialized(new Sprite, &Sprite::initWithFile, filename)`.
+template <typename T, typename Base, typename... P, typename... A>
+T* initialized(T* obj, bool (Base::*init)(P...), A&&... args) {
+    if (!(obj->*init)(std::forward<A>(args)...)) {
+        delete obj;
+        return nullptr;
+    }
+    return autoreleased(obj);
+}
+
 // Holds one reference for its lifetime (RAII for tests and owners).
 template <typename T>
 class RefPtr {

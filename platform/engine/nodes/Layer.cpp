@@ -10,12 +10,7 @@ Layer::Layer() {
 }
 
 Layer* Layer::create() {
-    Layer* s = new Layer;
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    return autoreleased(s);
+    return initialized(new Layer);
 }
 
 bool Layer::init() {

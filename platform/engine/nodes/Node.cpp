@@ -21,12 +21,7 @@ const char* const kUpdateKey = "__update";
 Node::Node() = default;
 
 Node* Node::create() {
-    Node* n = new Node;
-    if (!n->init()) {
-        delete n;
-        return nullptr;
-    }
-    return autoreleased(n);
+    return initialized(new Node);
 }
 
 Node::~Node() {

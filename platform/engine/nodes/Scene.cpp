@@ -10,12 +10,7 @@ Scene::Scene() {
 }
 
 Scene* Scene::create() {
-    Scene* s = new Scene;
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    return autoreleased(s);
+    return initialized(new Scene);
 }
 
 bool Scene::init() {

@@ -12,25 +12,12 @@
 
 namespace engine {
 
-namespace {
-
-template <typename Init>
-Sprite* makeSprite(Sprite* sprite, Init&& init) {
-    if (!init(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    return autoreleased(sprite);
-}
-
-}  // namespace
-
 Sprite* Sprite::create() {
-    return makeSprite(new Sprite, [](Sprite* s) { return s->initWithTexture(nullptr, Rect::ZERO, false); });
+    return initialized(new Sprite, &Sprite::initWithTexture, nullptr, Rect::ZERO, false);
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    return makeSprite(new Sprite, [&](Sprite* s) { return s->initWithFile(filename); });
+    return initialized(new Sprite, &Sprite::initWithFile, filename);
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
@@ -45,12 +32,12 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture) return nullptr;
-    return makeSprite(new Sprite, [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return initialized(new Sprite, &Sprite::initWithTexture, texture, rect, rotated);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
-    return makeSprite(new Sprite, [&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return initialized(new Sprite, &Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {

@@ -18,22 +18,12 @@ Button::Button() {
 Button::~Button() = default;
 
 Button* Button::create() {
-    auto* button = new Button;
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    return autoreleased(button);
+    return initialized(new Button);
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType type) {
-    auto* button = new Button;
-    if (!button->init(normalImage, selectedImage, disableImage, type)) {
-        delete button;
-        return nullptr;
-    }
-    return autoreleased(button);
+    return initialized(new Button, normalImage, selectedImage, disableImage, type);
 }
 
 bool Button::init() {

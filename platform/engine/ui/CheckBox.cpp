@@ -13,12 +13,7 @@ CheckBox::CheckBox() {
 CheckBox::~CheckBox() = default;
 
 CheckBox* CheckBox::create() {
-    auto* box = new CheckBox;
-    if (!box->init()) {
-        delete box;
-        return nullptr;
-    }
-    return autoreleased(box);
+    return initialized(new CheckBox);
 }
 
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& backGroundSelected,

@@ -13,12 +13,7 @@ ImageView::ImageView() {
 ImageView::~ImageView() = default;
 
 ImageView* ImageView::create() {
-    auto* view = new ImageView;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    return autoreleased(view);
+    return initialized(new ImageView);
 }
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureResType type) {

@@ -16,12 +16,7 @@ Layout::Layout() = default;
 Layout::~Layout() = default;
 
 Layout* Layout::create() {
-    auto* layout = new Layout;
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    return autoreleased(layout);
+    return initialized(new Layout);
 }
 
 bool Layout::init() {

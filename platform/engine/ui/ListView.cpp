@@ -11,12 +11,7 @@ ListView::~ListView() {
 }
 
 ListView* ListView::create() {
-    auto* view = new ListView;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    return autoreleased(view);
+    return initialized(new ListView);
 }
 
 bool ListView::init() {

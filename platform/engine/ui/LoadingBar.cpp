@@ -15,12 +15,7 @@ LoadingBar::LoadingBar() {
 LoadingBar::~LoadingBar() = default;
 
 LoadingBar* LoadingBar::create() {
-    auto* bar = new LoadingBar;
-    if (!bar->init()) {
-        delete bar;
-        return nullptr;
-    }
-    return autoreleased(bar);
+    return initialized(new LoadingBar);
 }
 
 LoadingBar* LoadingBar::create(const std::string& textureName, float percentage) {

@@ -15,12 +15,7 @@ PageView::~PageView() {
 }
 
 PageView* PageView::create() {
-    auto* view = new PageView;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    return autoreleased(view);
+    return initialized(new PageView);
 }
 
 bool PageView::init() {

@@ -165,12 +165,7 @@ RichText::~RichText() {
 }
 
 RichText* RichText::create() {
-    auto* text = new RichText;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    return autoreleased(text);
+    return initialized(new RichText);
 }
 
 bool RichText::init() {

@@ -11,12 +11,7 @@ ScrollView::ScrollView() = default;
 ScrollView::~ScrollView() = default;
 
 ScrollView* ScrollView::create() {
-    auto* view = new ScrollView;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    return autoreleased(view);
+    return initialized(new ScrollView);
 }
 
 bool ScrollView::init() {

@@ -17,12 +17,7 @@ Slider::Slider() {
 Slider::~Slider() = default;
 
 Slider* Slider::create() {
-    auto* slider = new Slider;
-    if (!slider->init()) {
-        delete slider;
-        return nullptr;
-    }
-    return autoreleased(slider);
+    return initialized(new Slider);
 }
 
 bool Slider::init() {

@@ -12,12 +12,7 @@ Text::Text() {
 Text::~Text() = default;
 
 Text* Text::create() {
-    auto* text = new Text;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    return autoreleased(text);
+    return initialized(new Text);
 }
 
 Text* Text::create(const std::string& content, const std::string& fontName, float fontSize) {

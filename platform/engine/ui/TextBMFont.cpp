@@ -155,12 +155,7 @@ TextBMFont::TextBMFont() {
 TextBMFont::~TextBMFont() = default;
 
 TextBMFont* TextBMFont::create() {
-    auto* text = new TextBMFont;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    return autoreleased(text);
+    return initialized(new TextBMFont);
 }
 
 TextBMFont* TextBMFont::create(const std::string& content, const std::string& fntFile) {
@@ -259,12 +254,7 @@ TextAtlas::~TextAtlas() {
 }
 
 TextAtlas* TextAtlas::create() {
-    auto* text = new TextAtlas;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    return autoreleased(text);
+    return initialized(new TextAtlas);
 }
 
 TextAtlas* TextAtlas::create(const std::string& stringValue, const std::string& charMapFile, int itemWidth,

@@ -31,12 +31,7 @@ TextField::TextField() {
 TextField::~TextField() = default;
 
 TextField* TextField::create() {
-    auto* field = new TextField;
-    if (!field->init()) {
-        delete field;
-        return nullptr;
-    }
-    return autoreleased(field);
+    return initialized(new TextField);
 }
 
 TextField* TextField::create(const std::string& placeholder, const std::string& fontName, float fontSize) {

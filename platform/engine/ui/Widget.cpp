@@ -26,12 +26,7 @@ bool Widget::isAlive(const Widget* widget, unsigned id) {
 }
 
 Widget* Widget::create() {
-    auto* widget = new Widget;
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    return autoreleased(widget);
+    return initialized(new Widget);
 }
 
 Widget::~Widget() {
