@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
@@ -22,7 +23,7 @@ namespace {
 class StudioTest : public UiTest {
 protected:
     void TearDown() override {
-        for (const char* name : {"Gadget", "GadgetReader", "Mystery", "ui_host/ui_host.ExportJson"})
+        for (const char* name : {"Gadget", "GadgetReader", "Mystery", "Shelf", "ui_host/ui_host.ExportJson"})
             ObjectFactory::getInstance()->removeType(name);
         UiTest::TearDown();
     }
@@ -216,6 +217,32 @@ TEST_F(StudioTest, RegisteredClassesAndReaders) {
     auto* fallback = find<Button>(root, "w://NotRegistered");
     ASSERT_NE(fallback, nullptr) << "an unregistered w:// class falls back to the record's class";
     EXPECT_EQ(fallback->getTitleText(), "still a button");
+}
+
+// A game's list with no reader of its own: read as a list, which is also a scroll view and a panel.
+class Shelf : public ListView {
+public:
+    static Ref* createInstance() {
+        auto* s = new Shelf;
+        s->init();
+        return autoreleased(s);
+    }
+};
+
+TEST_F(StudioTest, AGameSubclassIsReadByItsNearestEngineBase) {
+    ObjectFactory::getInstance()->registerType("Shelf", &Shelf::createInstance);
+    assets.write("l.ExportJson", layout(R"({"classname":"Panel","options":{"name":"root"},"children":[
+        {"classname":"Shelf","options":{"name":"shelf","width":50,"height":40,"itemMargin":7,
+                                        "innerWidth":80,"direction":2,"clipAble":true,"customProperty":"rows=2"}}]})"));
+    Widget* root = reader->widgetFromJsonFile("l.ExportJson");
+    ASSERT_NE(root, nullptr);
+    auto* shelf = find<Shelf>(root, "shelf");
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_EQ(shelf->getItemsMargin(), 7) << "the list's options";
+    EXPECT_EQ(shelf->getDirection(), ScrollView::Direction(2)) << "the scroll view's options";
+    EXPECT_EQ(shelf->getInnerContainerSize().width, 80);
+    EXPECT_TRUE(shelf->isClippingEnabled()) << "the panel's options";
+    EXPECT_EQ(shelf->getCustomProperty(), "rows=2");
 }
 
 TEST_F(StudioTest, BadLayoutsNeverCrash) {

@@ -3,7 +3,6 @@
 #include <rapidjson/error/en.h>
 
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/assets/SpriteFrameCache.h"
@@ -13,19 +12,7 @@
 #include "engine/studio/JsonHelper.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/WidgetReader.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CheckBox.h"
-#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
-#include "engine/ui/ListView.h"
-#include "engine/ui/LoadingBar.h"
-#include "engine/ui/PageView.h"
-#include "engine/ui/RichText.h"
-#include "engine/ui/ScrollView.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/TextBMFont.h"
-#include "engine/ui/TextField.h"
 
 namespace engine {
 
@@ -33,65 +20,6 @@ namespace {
 
 // Deeper trees than any editor makes are refused rather than risking the stack.
 constexpr int kMaxDepth = 100;
-
-struct BuiltIn {
-    const char* className;
-    Widget* (*create)();
-};
-
-// The editor's class names (and the engine's own) and what they become.
-const std::vector<BuiltIn>& builtIns() {
-    static const std::vector<BuiltIn> table = {
-        {"Panel", []() -> Widget* { return Layout::create(); }},
-        {"Layout", []() -> Widget* { return Layout::create(); }},
-        {"Button", []() -> Widget* { return Button::create(); }},
-        {"Label", []() -> Widget* { return Text::create(); }},
-        {"Text", []() -> Widget* { return Text::create(); }},
-        {"ImageView", []() -> Widget* { return ImageView::create(); }},
-        {"LoadingBar", []() -> Widget* { return LoadingBar::create(); }},
-        {"ScrollView", []() -> Widget* { return ScrollView::create(); }},
-        {"Widget", []() -> Widget* { return Widget::create(); }},
-        {"RichText", []() -> Widget* { return RichText::create(); }},
-        {"ListView", []() -> Widget* { return ListView::create(); }},
-        {"PageView", []() -> Widget* { return PageView::create(); }},
-        {"CheckBox", []() -> Widget* { return CheckBox::create(); }},
-        {"Slider", []() -> Widget* { return Slider::create(); }},
-        {"TextField", []() -> Widget* { return TextField::create(); }},
-        {"LabelBMFont", []() -> Widget* { return TextBMFont::create(); }},
-        {"TextBMFont", []() -> Widget* { return TextBMFont::create(); }},
-        {"LabelAtlas", []() -> Widget* { return TextAtlas::create(); }},
-        {"TextAtlas", []() -> Widget* { return TextAtlas::create(); }},
-    };
-    return table;
-}
-
-const BuiltIn* findBuiltIn(const std::string& name) {
-    static const auto* byName = [] {
-        auto* map = new std::unordered_map<std::string, const BuiltIn*>;
-        for (const auto& b : builtIns()) map->emplace(b.className, &b);
-        return map;
-    }();
-    auto it = byName->find(name);
-    return it == byName->end() ? nullptr : it->second;
-}
-
-// The reader of a widget's own type, for classes that bring none.
-WidgetReaderProtocol* readerForType(Widget* w) {
-    if (dynamic_cast<ListView*>(w)) return ListViewReader::getInstance();
-    if (dynamic_cast<ScrollView*>(w)) return ScrollViewReader::getInstance();
-    if (dynamic_cast<PageView*>(w)) return PageViewReader::getInstance();
-    if (dynamic_cast<Layout*>(w)) return LayoutReader::getInstance();
-    if (dynamic_cast<CheckBox*>(w)) return CheckBoxReader::getInstance();
-    if (dynamic_cast<Slider*>(w)) return SliderReader::getInstance();
-    if (dynamic_cast<TextField*>(w)) return TextFieldReader::getInstance();
-    if (dynamic_cast<TextBMFont*>(w)) return TextBMFontReader::getInstance();
-    if (dynamic_cast<TextAtlas*>(w)) return TextAtlasReader::getInstance();
-    if (dynamic_cast<Button*>(w)) return ButtonReader::getInstance();
-    if (dynamic_cast<Text*>(w)) return TextReader::getInstance();
-    if (dynamic_cast<ImageView*>(w)) return ImageViewReader::getInstance();
-    if (dynamic_cast<LoadingBar*>(w)) return LoadingBarReader::getInstance();
-    return WidgetReader::getInstance();
-}
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -238,32 +166,28 @@ Widget* GUIReader::createWidget(const std::string& classname, const rapidjson::V
     const json::KeyIndex index(options);
     const std::string className = classNameFor(classname, json::getString(options, "name"));
 
-    // Registered classes come first; the editor's own names are the fallback.
     auto* factory = ObjectFactory::getInstance();
     Widget* widget = dynamic_cast<Widget*>(factory->createObject(className));
-    const BuiltIn* builtIn = findBuiltIn(className);
-    if (!builtIn && className != classname) builtIn = findBuiltIn(classname);
-    if (!widget && builtIn) widget = builtIn->create();
-    WidgetReaderProtocol* reader = nullptr;
+    // An unregistered "w://" class falls back to the record's own class.
+    if (!widget && className != classname) widget = dynamic_cast<Widget*>(factory->createObject(classname));
     if (!widget) {
         // A class this build does not know still keeps its place in the tree and its children.
         if (unknownClassesLogged().insert(className).second)
             log("unknown widget class %s, loaded as a panel", className.c_str());
         widget = Layout::create();
-        reader = UnknownClassReader::getInstance();
-    } else {
-        // One buffer for the reader's name: this runs for every record.
-        static std::string readerName;
-        readerName.assign(className).append("Reader");
-        reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(readerName));
+        UnknownClassReader::getInstance()->setPropsFromJsonDictionary(widget, options);
+        return widget;
     }
-    if (reader) {
+    std::string readerName = className + "Reader";
+    if (auto* reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(readerName))) {
         reader->setPropsFromJsonDictionary(widget, options);
-    } else {
-        reader = readerForType(widget);
-        reader->setPropsFromJsonDictionary(widget, options);
-        reader->setCustomProps(className, widget, json::getString(options, "customProperty"));
+        return widget;
     }
+    readerName = widget->getReaderName();
+    auto* reader = dynamic_cast<WidgetReaderProtocol*>(factory->createObject(readerName));
+    if (!reader) reader = WidgetReader::getInstance();
+    reader->setPropsFromJsonDictionary(widget, options);
+    reader->setCustomProps(className, widget, json::getString(options, "customProperty"));
     return widget;
 }
 

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-// Creates objects by class name: the widgets layouts name and their readers. A later registration under
-// a name replaces the earlier one.
+// Creates objects by class name: the widgets layouts name and their readers. The engine's own widgets and
+// readers are there from the start; a later registration under a name replaces the earlier one.
 class ObjectFactory {
 public:
     using Instance = std::function<Ref*()>;

@@ -23,6 +23,7 @@ public:
     virtual bool init(const std::string& normalImage, const std::string& selectedImage,
                       const std::string& disableImage, TextureResType type);
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "ButtonReader"; }
 
     // Each returns false (with a log line) when its named image cannot be loaded.
     bool loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,

@@ -25,6 +25,7 @@ public:
     ~CheckBox() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "CheckBoxReader"; }
 
     // Each returns false (with a log line) when its named image cannot be loaded.
     bool loadTextures(const std::string& backGround, const std::string& backGroundSelected,

@@ -16,6 +16,7 @@ public:
     static ImageView* createInstance() { return create(); }
     ~ImageView() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "ImageViewReader"; }
 
     // False (with a log line) when the image cannot be loaded.
     bool loadTexture(const std::string& fileName, TextureResType type = TextureResType::LOCAL);

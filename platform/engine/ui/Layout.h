@@ -21,6 +21,7 @@ public:
     ~Layout() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "LayoutReader"; }
 
     // An empty name removes the background image. A missing image logs and leaves none.
     virtual void setBackGroundImage(const std::string& fileName, TextureResType type = TextureResType::LOCAL);

@@ -21,6 +21,7 @@ public:
     ~ListView() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "ListViewReader"; }
 
     void pushBackCustomItem(Widget* item);
     void insertCustomItem(Widget* item, int index);

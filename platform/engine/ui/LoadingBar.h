@@ -19,6 +19,7 @@ public:
     static LoadingBar* createInstance() { return create(); }
     ~LoadingBar() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "LoadingBarReader"; }
 
     // False (with a log line) when the image cannot be loaded.
     bool loadTexture(const std::string& texture, TextureResType type = TextureResType::LOCAL);

@@ -21,6 +21,7 @@ public:
     ~PageView() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "PageViewReader"; }
 
     void addPage(Layout* page);
     void insertPage(Layout* page, int index);

@@ -23,6 +23,7 @@ public:
     ~ScrollView() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "ScrollViewReader"; }
 
     Layout* getInnerContainer() const { return _innerContainer; }
     // Never smaller than the view.

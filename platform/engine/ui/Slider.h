@@ -21,6 +21,7 @@ public:
     ~Slider() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "SliderReader"; }
 
     // Each returns false (with a log line) when its named image cannot be loaded.
     bool loadBarTexture(const std::string& file, TextureResType type = TextureResType::LOCAL);

@@ -19,6 +19,7 @@ public:
     ~Text() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "TextReader"; }
 
     void setString(const std::string& text);
     const std::string& getString() const;

@@ -41,6 +41,7 @@ public:
     static TextBMFont* createInstance() { return create(); }
     ~TextBMFont() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "TextBMFontReader"; }
 
     // False (with a log line) when the font cannot be loaded; the text then shows nothing.
     bool setFntFile(const std::string& fntFile);
@@ -78,6 +79,7 @@ public:
     static TextAtlas* createInstance() { return create(); }
     ~TextAtlas() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "TextAtlasReader"; }
 
     // False (with a log line) when the image cannot be loaded.
     bool setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,

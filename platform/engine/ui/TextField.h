@@ -24,6 +24,7 @@ public:
     ~TextField() override;
     bool init() override;
     std::string getDescription() const override;
+    const char* getReaderName() const override { return "TextFieldReader"; }
 
     void setString(const std::string& text);
     const std::string& getString() const { return _text; }

@@ -36,6 +36,9 @@ public:
     ~Widget() override;
     bool init() override;
     std::string getDescription() const override;
+    // The object-factory name of the layout reader for this type; a subclass without a reader of its own
+    // is read as its base class is.
+    virtual const char* getReaderName() const { return "WidgetReader"; }
 
     // State.
     virtual void setEnabled(bool enabled);
