@@ -62,7 +62,7 @@ TEST(SystemManager, FailedLoadClearsFlagsAndKeepsAddresses) {
         dir.write("good.xml", systemXml(R"(<e name="showFps" value="true"/><e name="test" value="true"/>)"
                                         R"(<e name="server_list_url" value="http://kept"/>)"));
     ASSERT_TRUE(system.load(good.c_str()));
-    EXPECT_FALSE(system.load((dir.path() + "/missing.xml").c_str()));
+    EXPECT_FALSE(system.load((dir.folder() + "missing.xml").c_str()));
     EXPECT_FALSE(system.getShowFps());
     EXPECT_FALSE(system.getTestMode());
     EXPECT_EQ(system.getServerListURL(), "http://kept");

@@ -36,10 +36,10 @@ protected:
         files->reset();
         files->setDefaultResourceRootPath(_assets.path());
         files->setWritablePath(_data.path());
-        files->setSearchPaths({_data.path() + "/"});
+        files->setSearchPaths({_data.folder()});
         engine::UserDefault::destroyInstance();
         _app.setVersionName("1.0.0");
-        makeDatabase(_assets.path() + "/db/game.db",
+        makeDatabase(_assets.folder() + "db/game.db",
                      "CREATE TABLE hero (id INTEGER, name TEXT, title TEXT);"
                      "INSERT INTO hero VALUES (1, 'Ana', NULL);"
                      "INSERT INTO hero VALUES (2, 'Bo', 'Sir');");
@@ -48,7 +48,7 @@ protected:
         engine::UserDefault::destroyInstance();
         engine::FileUtils::getInstance()->reset();
     }
-    std::string installed() const { return _data.path() + "/db/game.db"; }
+    std::string installed() const { return _data.folder() + "db/game.db"; }
     static std::string marker() { return engine::UserDefault::getInstance()->getStringForKey("db_game.db"); }
 
     TempDir _assets, _data;
@@ -85,7 +85,7 @@ TEST_F(SqliteDBTest, InstallsOnFirstUseAndAgainAfterAnApplicationChange) {
 TEST_F(SqliteDBTest, FailedCopyReturnsFalseButUpdatesTheMarker) {
     EXPECT_FALSE(SqliteDB::init("db/missing.db"));
     EXPECT_EQ(engine::UserDefault::getInstance()->getStringForKey("db_missing.db"), "1.0.0");
-    EXPECT_FALSE(fs::exists(_data.path() + "/db/missing.db"));
+    EXPECT_FALSE(fs::exists(_data.folder() + "db/missing.db"));
 }
 
 TEST_F(SqliteDBTest, QueriesReturnRowsOfColumnTexts) {
@@ -121,7 +121,7 @@ TEST_F(SqliteDBTest, QueriesReturnRowsOfColumnTexts) {
 
 TEST_F(SqliteDBTest, ReinstallingUnderAnOpenConnectionLeavesThatConnectionWhole) {
     // Connections are cached for the process: this test has a database of its own.
-    fs::copy_file(_assets.path() + "/db/game.db", _assets.path() + "/db/live.db");
+    fs::copy_file(_assets.folder() + "db/game.db", _assets.folder() + "db/live.db");
     ASSERT_TRUE(SqliteDB::init("db/live.db"));
     SqliteDB* db = SqliteDB::getDatabase("db/live.db");
     ASSERT_NE(db, nullptr);
@@ -133,7 +133,7 @@ TEST_F(SqliteDBTest, ReinstallingUnderAnOpenConnectionLeavesThatConnectionWhole)
     EXPECT_EQ(db->filter("PRAGMA integrity_check")[0].begin()->second, "ok");
     // The installed file is the fresh packaged copy.
     sqlite3* fresh = nullptr;
-    sqlite3_open((_data.path() + "/db/live.db").c_str(), &fresh);
+    sqlite3_open((_data.folder() + "db/live.db").c_str(), &fresh);
     int count = 0;
     sqlite3_exec(
         fresh, "SELECT * FROM hero", [](void* n, int, char**, char**) { return ++*static_cast<int*>(n), 0; },
@@ -143,10 +143,10 @@ TEST_F(SqliteDBTest, ReinstallingUnderAnOpenConnectionLeavesThatConnectionWhole)
 }
 
 TEST_F(SqliteDBTest, UnopenableDatabaseIsNotCached) {
-    fs::create_directories(_data.path() + "/adir");
+    fs::create_directories(_data.folder() + "adir");
     engine::LogCapture log;
     EXPECT_EQ(SqliteDB::getDatabase("adir"), nullptr);
-    EXPECT_TRUE(log.contains("open " + _data.path() +
+    EXPECT_TRUE(log.contains("open " + _data.path().string() +
                              "/adir error:14 \xA3\xAC"
                              "cause by:"));
     EXPECT_EQ(SqliteDB::s_cache.count("adir"), 0u);

@@ -83,7 +83,7 @@ TEST(StringHelper, ReadConfigKeepsOnlyLinesOfExactlyTwoPieces) {
     EXPECT_EQ(config.getStringValue("key"), "value");
     EXPECT_EQ(config.getStringValue(""), "leading");  // "==doubled" and "=leading": the later wins
     EXPECT_EQ(config.getValues().size(), 4u) << "broken, empty= and a=b=c are ignored";
-    EXPECT_TRUE(StringHelper::readConfig(dir.path() + "/missing").getValues().empty());
+    EXPECT_TRUE(StringHelper::readConfig(dir.folder() + "missing").getValues().empty());
 }
 
 TEST(StringHelper, NumberConversions) {

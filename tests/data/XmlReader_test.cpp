@@ -12,7 +12,7 @@ namespace {
 
 class XmlReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { useSearchPaths({_dir.path() + "/"}); }
+    void SetUp() override { useSearchPaths({_dir.folder()}); }
     void TearDown() override {
         engine::AutoreleasePool::getInstance()->clear();
         engine::FileUtils::getInstance()->reset();

@@ -55,19 +55,6 @@ bool inOrder(const std::vector<std::string>& lines, const std::vector<std::strin
     return true;
 }
 
-TempDir::TempDir(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()))
-        _path = pattern;
-    else
-        ADD_FAILURE() << "no temp folder " << pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    if (!_path.empty()) fs::remove_all(_path, ec);
-}
-
 std::vector<std::string> folderArgs(const fs::path& root) {
     return {"--assets", (root / "assets").string(), "--data", (root / "data").string(),
             "--cache",  (root / "cache").string()};

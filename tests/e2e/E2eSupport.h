@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDir.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -22,19 +24,7 @@ void writeFile(const fs::path& path, const std::string& text);
 // `wanted` appear in `lines` in this order (other lines may come between).
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);
 
-// A fresh folder under the system's temp folder, removed with everything in it at the end.
-// path() is empty when it could not be made (the failure is already reported).
-class TempDir {
-public:
-    explicit TempDir(const std::string& prefix);
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return _path; }
-
-private:
-    fs::path _path;
-};
+using testsupport::TempDir;
 
 // "--assets <root>/assets --data <root>/data --cache <root>/cache"
 std::vector<std::string> folderArgs(const fs::path& root);

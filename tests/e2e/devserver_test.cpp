@@ -4,13 +4,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/Gzip.h"
 #include "E2eSupport.h"
 #include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
@@ -18,6 +18,7 @@
 #ifdef CITADEL_DEVSERVER_BIN
 
 using namespace e2e;
+using testsupport::gzip;
 using amf3::Type;
 using amf3::Value;
 // A message as a client reads it: none when the connection ended.
@@ -41,19 +42,6 @@ int cmdOf(const Msg& v) {
     return c && c->is(Type::Integer) ? c->asInteger() : -1;
 }
 
-std::vector<uint8_t> gzip(const amf3::Bytes& data) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&zs, data.size()) + 32);
-    zs.next_in = const_cast<Bytef*>(data.data());
-    zs.avail_in = static_cast<uInt>(data.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 // A client connection speaking frames; reads wait at most a generous 10 s so a broken server
 // fails the test instead of hanging it.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDir.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -24,25 +25,7 @@ protected:
     std::vector<std::string> journal;
 };
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "citadel-engine-XXXXXX").string();
-        path = std::string(mkdtemp(tmpl.data())) + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string write(const std::string& rel, const std::string& content) const {
-        const std::filesystem::path p = path + rel;
-        std::filesystem::create_directories(p.parent_path());
-        FILE* f = fopen(p.c_str(), "wb");
-        fwrite(content.data(), 1, content.size(), f);
-        fclose(f);
-        return p.string();
-    }
-};
+using testsupport::TempDir;
 
 // A node that writes its lifecycle calls into a shared journal as "<name>:<call>".
 class Probe : public engine::Node {

@@ -11,7 +11,7 @@ using namespace engine;
 
 TEST(Log, SinksGetTheFormattedTextAndTheFileGetsWholeLines) {
     enginetest::TempDir dir;
-    const std::string file = dir.path + "log.txt";
+    const std::string file = dir.folder() + "log.txt";
     ASSERT_TRUE(setLogFile(file));
     {
         LogCapture cap;
@@ -33,7 +33,7 @@ TEST(Log, SinksGetTheFormattedTextAndTheFileGetsWholeLines) {
 
 TEST(Log, UnopenableLogFileIsReported) {
     enginetest::TempDir dir;
-    EXPECT_FALSE(setLogFile(dir.path + "no/such/dir/log.txt"));
+    EXPECT_FALSE(setLogFile(dir.folder() + "no/such/dir/log.txt"));
     EXPECT_TRUE(setLogFile(""));
 }
 

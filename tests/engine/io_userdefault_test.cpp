@@ -16,7 +16,7 @@ namespace {
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FileUtils::getInstance()->setWritablePath(dir.path);
+        FileUtils::getInstance()->setWritablePath(dir.folder());
         UserDefault::destroyInstance();
     }
     void TearDown() override {
@@ -28,7 +28,7 @@ protected:
         UserDefault::destroyInstance();
         return UserDefault::getInstance();
     }
-    std::string file() const { return dir.path + "keyvalue.xml"; }
+    std::string file() const { return dir.folder() + "keyvalue.xml"; }
     TempDir dir;
 };
 
@@ -77,7 +77,7 @@ TEST_F(UserDefaultTest, FileIsOwnerOnlyAndNoTemporaryRemains) {
     ASSERT_EQ(::stat((file() + ".bak").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the backup holds the token too";
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(dir.folder())) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"keyvalue.xml", "keyvalue.xml.bak"}));
 }
@@ -98,10 +98,10 @@ TEST_F(UserDefaultTest, FailedFlushKeepsTheOldFile) {
     ud->setStringForKey("k", "old");
     ASSERT_TRUE(ud->flush());
     ud->setStringForKey("k", "new");
-    ::chmod(dir.path.c_str(), 0500);  // the folder takes no new file
+    ::chmod(dir.folder().c_str(), 0500);  // the folder takes no new file
     LogCapture cap;
     const bool ok = ud->flush();
-    ::chmod(dir.path.c_str(), 0700);
+    ::chmod(dir.folder().c_str(), 0700);
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     EXPECT_FALSE(ok);
     EXPECT_TRUE(cap.contains("UserDefault::flush"));

@@ -72,13 +72,6 @@ protected:
         LuaTest::TearDown();
         if (gadget) gadget->release();
     }
-    // Runs `body` as a function: its result as text, or "error: <message>".
-    std::string eval(const std::string& body) {
-        const std::string code = "local ok, r = pcall(function() " + body +
-                                 " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
-        EXPECT_EQ(run(code), 0) << body;
-        return global("out");
-    }
     Gadget* gadget = nullptr;
 };
 

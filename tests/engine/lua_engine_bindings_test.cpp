@@ -11,15 +11,7 @@
 
 namespace {
 
-class LuaEngineBindingsTest : public enginetest::LuaTest {
-protected:
-    std::string eval(const std::string& body) {
-        const std::string code = "local ok, r = pcall(function() " + body +
-                                 " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
-        EXPECT_EQ(run(code), 0) << body;
-        return global("out");
-    }
-};
+class LuaEngineBindingsTest : public enginetest::LuaTest {};
 
 TEST_F(LuaEngineBindingsTest, NodeMethods) {
     struct Case {
@@ -173,8 +165,8 @@ TEST_F(LuaEngineBindingsTest, UserDefaultAndFileUtils) {
     enginetest::TempDir dir;
     dir.write("assets/config/System.xml", "<r/>");
     auto* fu = engine::FileUtils::getInstance();
-    fu->setWritablePath(dir.path);
-    fu->addSearchPath(dir.path + "assets");
+    fu->setWritablePath(dir.folder());
+    fu->addSearchPath(dir.folder() + "assets");
     engine::UserDefault::destroyInstance();
     EXPECT_EQ(
         eval("local u = engine.UserDefault:getInstance()"
@@ -190,7 +182,7 @@ TEST_F(LuaEngineBindingsTest, UserDefaultAndFileUtils) {
         eval("local f = engine.FileUtils:getInstance() return f:getWritablePath() .. '|' .."
              " tostring(f:isFileExist('config/System.xml')) .. tostring(f:isFileExist('nope.xml')) .. '|' .."
              " f:fullPathForFilename('config/System.xml')"),
-        dir.path + "|truefalse|" + dir.path + "assets/config/System.xml");
+        dir.folder() + "|truefalse|" + dir.folder() + "assets/config/System.xml");
     engine::UserDefault::destroyInstance();
 }
 

@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "../support/LuaRunner.h"
 #include "base_fixture.h"
 #include "engine/lua/LuaEngine.h"
 
 namespace enginetest {
 
 // A fresh script engine and director for every test, with the search paths reset.
-class LuaTest : public EngineTest {
+class LuaTest : public EngineTest, protected testsupport::LuaRunner {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
@@ -24,19 +25,6 @@ protected:
         engine::FileUtils::getInstance()->reset();
         EngineTest::TearDown();
     }
-    int run(const std::string& code) { return stack->executeString(code.c_str()); }
-    // tostring() of a global, as the script sees it.
-    std::string global(const char* name) {
-        lua_getglobal(L, "tostring");
-        lua_getglobal(L, name);
-        lua_call(L, 1, 1);
-        std::string s = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return s;
-    }
-
-    engine::LuaStack* stack = nullptr;
-    lua_State* L = nullptr;
 };
 
 }  // namespace enginetest

@@ -119,7 +119,7 @@ TEST_F(LuaTest, ScriptFilesRunThroughTheSearchPaths) {
     dir.write("script/ok.lua", "ran = (ran or 0) + 1");
     dir.write("script/broken.lua", "x = = 1");
     dir.write("script/raises.lua", "error('raised here')");
-    engine::FileUtils::getInstance()->addSearchPath(dir.path + "script");
+    engine::FileUtils::getInstance()->addSearchPath(dir.folder() + "script");
     engine::LogCapture log;
     EXPECT_EQ(stack->executeScriptFile("ok.lua"), 0);
     EXPECT_EQ(global("ran"), "1");
@@ -141,8 +141,8 @@ TEST_F(LuaTest, RequireFindsModulesThroughTheSearchPathsEarlierPathWins) {
     packaged.write("common/only.lua", "return 'only packaged'");
     packaged.write("common/bad.lua", "return = 1");
     auto* fu = engine::FileUtils::getInstance();
-    fu->addSearchPath(packaged.path);
-    fu->addSearchPath(download.path, true);
+    fu->addSearchPath(packaged.folder());
+    fu->addSearchPath(download.folder(), true);
     ASSERT_EQ(run("a = require('common.util'); b = require('common/only'); c = require('common.only.lua')"),
               0);
     EXPECT_EQ(global("a"), "downloaded");

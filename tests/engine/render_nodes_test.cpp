@@ -66,7 +66,7 @@ protected:
         std::string error;
         assets.write(rel, "");
         EXPECT_TRUE(
-            engine::writePng(assets.path + rel, w, int(rows.size()) * band, px.data(), size_t(w) * 4, error));
+            engine::writePng(assets.folder() + rel, w, int(rows.size()) * band, px.data(), size_t(w) * 4, error));
         return rel;
     }
     std::string solid(const std::string& rel, int w, int h, uint32_t c) {
@@ -255,7 +255,7 @@ TEST_F(RenderNodesTest, AtlasFramesDrawUprightWhetherStoredTurnedOrNotAndFlip) {
         for (int x = 0; x < 2; ++x) put(x, y, y < 6 ? kRed : kBlue);
     std::string error;
     assets.write("sheet.png", "");
-    ASSERT_TRUE(engine::writePng(assets.path + "sheet.png", 8, 8, px.data(), 32, error));
+    ASSERT_TRUE(engine::writePng(assets.folder() + "sheet.png", 8, 8, px.data(), 32, error));
     atlas("sheet.plist", "sheet.png", {{"plain", 0, 0, 4, 2, false}, {"turned", 0, 4, 4, 2, true}});
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
 
@@ -287,7 +287,7 @@ TEST_F(RenderNodesTest, TexturesAreQuantisedToTheirFormatAndBadOnesDrawNothingOn
     scene->addChild(sprite(solid("odd.png", 2, 2, 0x127fe8ffu), 0, 0));
     // A good header over broken pixel data: it loads, but cannot be decoded.
     const std::string good = solid("broken.png", 8, 8, kRed);
-    std::string bytes = readAll(assets.path + good);
+    std::string bytes = readAll(assets.folder() + good);
     bytes.resize(bytes.size() - 20);
     assets.write(good, bytes);
     scene->addChild(sprite(good, 10, 10));
@@ -297,7 +297,7 @@ TEST_F(RenderNodesTest, TexturesAreQuantisedToTheirFormatAndBadOnesDrawNothingOn
     draw();
     EXPECT_EQ(at(0, 0), 0x1177eeffu);
     EXPECT_EQ(count(kRed), 0u);
-    EXPECT_EQ(log.count("render: cannot decode " + assets.path + good), 1u);
+    EXPECT_EQ(log.count("render: cannot decode " + assets.folder() + good), 1u);
 }
 
 TEST_F(RenderNodesTest, TextDrawsItsGlyphsInItsColourWhereTheLayoutPutsIt) {

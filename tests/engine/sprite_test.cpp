@@ -142,9 +142,9 @@ TEST_F(SpriteTest, TextMetricsFromFreeType) {
     // A name resolves as a .ttf through the search paths, else the default font.
     EXPECT_EQ(TextMetrics::lineWidth("Hello", "NoSuchFont", 20), one);
     std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-                               assets.path + "mono.ttf");
-    EXPECT_EQ(TextMetrics::resolveFontFile("mono"), assets.path + "mono.ttf");
-    EXPECT_EQ(TextMetrics::resolveFontFile("mono.ttf"), assets.path + "mono.ttf");
+                               assets.folder() + "mono.ttf");
+    EXPECT_EQ(TextMetrics::resolveFontFile("mono"), assets.folder() + "mono.ttf");
+    EXPECT_EQ(TextMetrics::resolveFontFile("mono.ttf"), assets.folder() + "mono.ttf");
     EXPECT_NE(TextMetrics::lineWidth("iiiii", "mono", 20), TextMetrics::lineWidth("iiiii", "", 20));
 
     // Wrapping: between words where possible, else between characters; line feeds always break.

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::FileUtils::getInstance()->reset();
-        engine::FileUtils::getInstance()->setDefaultResourceRootPath(assets.path);
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(assets.folder());
         engine::Configuration::getInstance()->clear();
         engine::Texture2D::setDefaultAlphaPixelFormat(engine::Texture2D::PixelFormat::AUTO);
     }
@@ -44,7 +44,7 @@ protected:
     }
     std::string png(const std::string& rel, int w, int h, bool alpha = true) {
         assets.write(rel, "");
-        EXPECT_TRUE(writePng(assets.path + rel, w, h, alpha));
+        EXPECT_TRUE(writePng(assets.folder() + rel, w, h, alpha));
         return rel;
     }
     // A format-2 atlas: frames are {name, x, y, w, h, rotated}.

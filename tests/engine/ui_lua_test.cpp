@@ -36,12 +36,6 @@ protected:
         LuaStack::pushObject(L, obj, "engine.Ref");
         lua_setglobal(L, name);
     }
-    std::string eval(const std::string& body) {
-        const std::string code = "local ok, r = pcall(function() " + body +
-                                 " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
-        EXPECT_EQ(run(code), 0) << body;
-        return global("out");
-    }
     Scene* scene = nullptr;
 };
 

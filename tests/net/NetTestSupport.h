@@ -193,12 +193,7 @@ inline bool writeAll(int fd, const Bytes& data) {
     return true;
 }
 
-// Runs engine frames on this (the main) thread until `done` holds or the wait runs out.
-inline bool runFramesUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    return testsupport::runFramesUntil(done, std::chrono::milliseconds(timeoutMs),
-                                       std::chrono::milliseconds(1));
-}
-
 using testsupport::runFrames;
+using testsupport::runFramesUntil;
 
 }  // namespace nettest

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
+#include "../support/Gzip.h"
 #include "NetTestSupport.h"
 #include "net/FrameReader.h"
 #include "net/GZipUtils.h"
 #include "net/PacketBuffer.h"
 
 using namespace nettest;
+using testsupport::gzip;
 
 namespace {
 
@@ -38,19 +39,6 @@ Fed feed(FrameReader& reader, const Bytes& in) {
     return out;
 }
 
-Bytes gzip(const Bytes& in) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&zs, in.size()) + 64);
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 TEST(FrameReaderTest, CutsFramesOutOfTheStream) {
     FrameReader reader;

@@ -1,10 +1,10 @@
 #include "net/TcpClient.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <thread>
 
+#include "../support/Gzip.h"
 #include "NetTestSupport.h"
 #include "app/SystemManager.h"
 #include "engine/base/Director.h"
@@ -15,6 +15,7 @@
 #include "net/SqSocket.h"
 
 using namespace nettest;
+using testsupport::gzip;
 
 namespace {
 
@@ -39,19 +40,6 @@ struct Recorder : TcpListener {
     size_t count(const std::string& what) const { return std::count(events.begin(), events.end(), what); }
 };
 
-Bytes gzip(const Bytes& in) {
-    z_stream zs{};
-    deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&zs, in.size()) + 64);
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 struct ClientFixture : ::testing::Test {
     TestServer server;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/LuaRunner.h"
+#include "../support/TempDir.h"
 #include "app/SystemManager.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
@@ -20,35 +22,18 @@
 
 namespace scripttest {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "citadel-script-XXXXXX").string();
-        path = std::string(mkdtemp(tmpl.data())) + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    void write(const std::string& rel, const std::string& content) const {
-        const std::filesystem::path p = path + rel;
-        std::filesystem::create_directories(p.parent_path());
-        FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(content.data(), 1, content.size(), f);
-        std::fclose(f);
-    }
-};
+using testsupport::TempDir;
 
 // A packaged assets folder and a writable folder of its own, a fresh script engine and fresh tables
 // for every test.
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public ::testing::Test, protected testsupport::LuaRunner {
 protected:
     void SetUp() override {
         engine::Director::getInstance()->reset();
         auto* fu = engine::FileUtils::getInstance();
         fu->reset();
-        fu->setDefaultResourceRootPath(assets.path);
-        fu->setWritablePath(data.path);
+        fu->setDefaultResourceRootPath(assets.folder());
+        fu->setWritablePath(data.folder());
         fresh();
     }
     void TearDown() override {
@@ -73,26 +58,8 @@ protected:
         stack = engine::LuaEngine::getInstance()->getLuaStack();
         L = stack->getLuaState();
     }
-    int run(const std::string& code) { return stack->executeString(code.c_str()); }
-    std::string global(const char* name) {
-        lua_getglobal(L, "tostring");
-        lua_getglobal(L, name);
-        lua_call(L, 1, 1);
-        std::string s = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        return s;
-    }
-    // Runs `body` as a function: its result as text, or "error: <message>".
-    std::string eval(const std::string& body) {
-        const std::string code = "local ok, r = pcall(function() " + body +
-                                 " end) out = ok and tostring(r) or ('error: ' .. tostring(r))";
-        EXPECT_EQ(run(code), 0) << body;
-        return global("out");
-    }
 
     TempDir assets, data;
-    engine::LuaStack* stack = nullptr;
-    lua_State* L = nullptr;
 };
 
 }  // namespace scripttest

@@ -24,9 +24,9 @@ TEST_F(ScriptTest, StartingTwiceRegistersOnceAndRunsBothFiles) {
     EXPECT_EQ(global("EVENT_COUNT"), "0");  // the constants were not registered again
     const auto paths = engine::FileUtils::getInstance()->getSearchPaths();
     ASSERT_GE(paths.size(), 2u);
-    EXPECT_EQ(paths[paths.size() - 2], data.path + "download/script/");
-    EXPECT_EQ(paths.back(), assets.path + "script/");
-    EXPECT_EQ(std::count(paths.begin(), paths.end(), assets.path + "script/"), 1);
+    EXPECT_EQ(paths[paths.size() - 2], data.folder() + "download/script/");
+    EXPECT_EQ(paths.back(), assets.folder() + "script/");
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), assets.folder() + "script/"), 1);
 }
 
 TEST_F(ScriptTest, DownloadedScriptWinsOverThePackagedOne) {

@@ -46,8 +46,9 @@ inline void writeAssetFile(const std::filesystem::path& dir, const std::string& 
 
 // Runs engine frames on this (the main) thread until done holds, pausing between them so workers
 // get the processor; false once the timeout has passed.
-inline bool runFramesUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
-                           std::chrono::milliseconds pause) {
+inline bool runFramesUntil(const std::function<bool()>& done,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(15)) {
+    constexpr std::chrono::milliseconds pause(1);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline) return false;

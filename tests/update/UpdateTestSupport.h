@@ -14,6 +14,9 @@
 
 namespace updatetest {
 
+using testsupport::runFrames;
+using testsupport::runFramesUntil;
+
 class TestApplication : public engine::Application {
 public:
     bool onLaunch() override { return true; }
@@ -47,11 +50,6 @@ protected:
         engine::FileUtils::getInstance()->reset();
         fs::remove_all(_root);
     }
-    // Runs frames on this (the main) thread until `done` holds; false after 15 s.
-    static bool runFramesUntil(const std::function<bool()>& done) {
-        return testsupport::runFramesUntil(done, std::chrono::seconds(15), std::chrono::milliseconds(2));
-    }
-    static void runFrames(int n) { testsupport::runFrames(n); }
     static std::string key(const char* name) {
         return engine::UserDefault::getInstance()->getStringForKey(name);
     }
