@@ -22,7 +22,8 @@
 // Add a specialisation here (or next to a class) to let bindings take or return a new type.
 namespace engine::lua {
 
-// A script function handed to native code: its handler reference into the function registry.
+// A script function handed to native code: its handler reference into the function registry. Code
+// that keeps or calls it holds it in a Handler (Handler.h).
 struct LuaFunction {
     int handler = 0;
 };
@@ -37,6 +38,13 @@ struct LuaAny {
 // Returned by a method that pushed its results itself.
 struct LuaResults {
     int count = 0;
+};
+
+// A native object pushed as the given script type (or its most derived bound class): for calls whose
+// argument type is known only at run time.
+struct ObjectAs {
+    Ref* object = nullptr;
+    const char* type = nullptr;
 };
 
 template <class T, class Enable = void>
@@ -149,6 +157,11 @@ struct Value<LuaFunction> {
             return;
         lua_pushnil(L);
     }
+};
+
+template <>
+struct Value<ObjectAs> {
+    static void push(lua_State* L, const ObjectAs& v) { LuaStack::pushObject(L, v.object, v.type); }
 };
 
 template <>
