@@ -4,6 +4,7 @@
 #include "core/ExtraParams.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/lua/Handler.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/ui/Widget.h"
 #include "net/Amf3Object.h"
@@ -31,6 +32,11 @@ private:
     engine::LuaStack* _stack;
     int _top;
 };
+
+// A reference its holder keeps (and never gives back), in the engine's state.
+engine::lua::Handler held(int handler) {
+    return engine::lua::Handler::unowned(stack()->getLuaState(), handler);
+}
 
 }  // namespace
 
@@ -76,65 +82,35 @@ int ScriptHelper::executeGlobalFunc(const char* name, WidgetController* controll
 }
 
 int ScriptHelper::executeFunc(int handler, ExtraParams& params) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushObject(&params, "ExtraParams");
-    return s->executeFunctionByHandler(handler, 1);
+    return held(handler).call(&params);
 }
 
 int ScriptHelper::executeFunc(int handler, int value, ExtraParams& params) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushInt(value);
-    s->pushObject(&params, "ExtraParams");
-    return s->executeFunctionByHandler(handler, 2);
+    return held(handler).call(value, &params);
 }
 
 int ScriptHelper::executeFunc(int handler, Amf3Object* message) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushObject(message, "Amf3Object");
-    return s->executeFunctionByHandler(handler, 1);
+    return held(handler).call(message);
 }
 
 int ScriptHelper::executeFunc(int handler, engine::Widget* widget, int value) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushObject(widget, "engine.Widget");
-    s->pushInt(value);
-    return s->executeFunctionByHandler(handler, 2);
+    return held(handler).call(widget, value);
 }
 
 int ScriptHelper::executeFunc(int handler, engine::Ref* object, const char* typeName) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushObject(object, typeName);
-    return s->executeFunctionByHandler(handler, 1);
+    return held(handler).call(engine::lua::ObjectAs{object, typeName});
 }
 
 int ScriptHelper::executeFunc(int handler, const std::string& first, const std::string& second) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushString(first);
-    s->pushString(second);
-    return s->executeFunctionByHandler(handler, 2);
+    return held(handler).call(first, second);
 }
 
 int ScriptHelper::executeFunc(int handler, const std::string& text, int value) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushString(text);
-    s->pushInt(value);
-    return s->executeFunctionByHandler(handler, 2);
+    return held(handler).call(text, value);
 }
 
 int ScriptHelper::executeFunc(int handler, const std::string& text, int32_t first, int32_t second) {
-    engine::LuaStack* s = stack();
-    StackLevel level(s);
-    s->pushString(text);
-    s->pushLong(first);
-    s->pushLong(second);
-    return s->executeFunctionByHandler(handler, 3);
+    return held(handler).call(text, first, second);
 }
 
 int ScriptHelper::gc() {

@@ -1,5 +1,6 @@
 #include "engine/lua/LuaEngineBindings.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/lua/Handler.h"
 #include "engine/lua/LuaBinding.h"
 #include "engine/lua/LuaTypeMap.h"
 #include "engine/lua/LuaUiBindings.h"
@@ -22,13 +24,9 @@ using namespace engine::lua;
 
 namespace {
 
-// Script timers: an entry id stands for one scheduled handler; the stack is the scheduler target, so
-// closing the stack ends its timers.
-struct ScriptEntry {
-    LuaStack* stack;
-    int handler;
-};
-std::unordered_map<int, ScriptEntry> s_entries;
+// Script timers: an entry id stands for one scheduled handler, owned here until the entry is
+// unscheduled; the stack is the scheduler target, so closing the stack ends its timers.
+std::unordered_map<int, std::shared_ptr<const Handler>> s_entries;
 int s_nextEntry = 0;
 
 std::string entryKey(int id) {
@@ -39,13 +37,11 @@ int scheduleScriptFunc(Scheduler* s, lua_State* L, LuaFunction fn, float interva
     LuaStack* stack = LuaStack::fromState(L);
     if (stack == nullptr) return 0;
     const int id = ++s_nextEntry;
-    const int handler = fn.handler;
-    s_entries[id] = {stack, handler};
+    auto handler = std::make_shared<const Handler>(L, fn);
+    s_entries[id] = handler;
     s->schedule(
-        [stack, handler, alive = stack->lifetime()](float dt) {
-            if (alive.expired()) return;
-            stack->pushFloat(dt);
-            stack->executeFunctionByHandler(handler, 1);
+        [weak = std::weak_ptr<const Handler>(handler)](float dt) {
+            if (auto h = weak.lock()) h->call(dt);
         },
         stack, interval, paused, entryKey(id));
     return id;
@@ -53,18 +49,16 @@ int scheduleScriptFunc(Scheduler* s, lua_State* L, LuaFunction fn, float interva
 
 void unscheduleScriptEntry(Scheduler* s, lua_State* L, int id) {
     auto it = s_entries.find(id);
-    if (it == s_entries.end() || it->second.stack != LuaStack::fromState(L)) return;
-    s->unschedule(entryKey(id), it->second.stack);
-    it->second.stack->releaseFunction(it->second.handler);
+    if (it == s_entries.end() || !it->second->belongsTo(L)) return;
+    s->unschedule(entryKey(id), it->second->stack());
     s_entries.erase(it);
 }
 
+// The action does not give its function back: it stays referenced for the state's life.
 CallFunc* createCallFunc(lua_State* L, LuaFunction fn) {
-    LuaStack* stack = LuaStack::fromState(L);
-    if (stack == nullptr) return nullptr;
-    return CallFunc::create([stack, handler = fn.handler, alive = stack->lifetime()] {
-        if (!alive.expired()) stack->executeFunctionByHandler(handler, 0);
-    });
+    if (LuaStack::fromState(L) == nullptr) return nullptr;
+    auto handler = std::make_shared<const Handler>(Handler::unowned(L, fn.handler));
+    return CallFunc::create([handler] { handler->call(); });
 }
 
 template <class... Z>

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/lua/Handler.h"
 #include "engine/lua/LuaBinding.h"
-#include "engine/lua/LuaStack.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
@@ -24,50 +24,28 @@ using namespace engine::lua;
 
 namespace {
 
-// A script handler owned by a native listener: released with the last copy of the listener, unless the
-// script state is already gone.
-class ScriptHandler {
-public:
-    ScriptHandler(LuaStack* stack, int handler)
-        : _stack(stack), _handler(handler), _alive(stack->lifetime()) {}
-    ~ScriptHandler() {
-        if (!_alive.expired()) _stack->releaseFunction(_handler);
-    }
-    ScriptHandler(const ScriptHandler&) = delete;
-    ScriptHandler& operator=(const ScriptHandler&) = delete;
-
-    // Calls the handler with the sender and a code: the touch phase (0 began, 1 moved, 2 ended,
-    // 3 cancelled), or the widget's own event.
-    void call(Ref* sender, int code) const {
-        if (_alive.expired()) return;
-        _stack->pushObject(sender, "engine.Widget");
-        _stack->pushInt(code);
-        _stack->executeFunctionByHandler(_handler, 2);
-    }
-
-private:
-    LuaStack* _stack;
-    int _handler;
-    std::weak_ptr<void> _alive;
-};
-
-std::shared_ptr<ScriptHandler> handlerFor(lua_State* L, LuaFunction fn) {
-    LuaStack* stack = LuaStack::fromState(L);
-    return stack ? std::make_shared<ScriptHandler>(stack, fn.handler) : nullptr;
+// A listener's script function, released with the last copy of the listener. The sender reaches the
+// script as a widget, with a code: the touch phase (0 began, 1 moved, 2 ended, 3 cancelled), or the
+// widget's own event.
+std::shared_ptr<const Handler> handlerFor(lua_State* L, LuaFunction fn) {
+    if (LuaStack::fromState(L) == nullptr) return nullptr;
+    return std::make_shared<const Handler>(L, fn);
 }
 
 void addTouchEventListener(Widget* widget, lua_State* L, LuaFunction fn) {
     if (auto handler = handlerFor(L, fn))
-        widget->addTouchEventListener(
-            [handler](Ref* sender, Widget::TouchEventType phase) { handler->call(sender, int(phase)); });
+        widget->addTouchEventListener([handler](Ref* sender, Widget::TouchEventType phase) {
+            handler->call(ObjectAs{sender, "engine.Widget"}, int(phase));
+        });
 }
 
 // The editor widgets' own events, as fn(sender, code) with the codes of their event types.
 template <class W>
 void addWidgetEventListener(W* widget, lua_State* L, LuaFunction fn) {
     if (auto handler = handlerFor(L, fn))
-        widget->addEventListener(
-            [handler](Ref* sender, typename W::EventType e) { handler->call(sender, int(e)); });
+        widget->addEventListener([handler](Ref* sender, typename W::EventType e) {
+            handler->call(ObjectAs{sender, "engine.Widget"}, int(e));
+        });
 }
 
 const LuaClass kWidget =

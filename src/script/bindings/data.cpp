@@ -9,8 +9,7 @@
 #include "data/SqliteDB.h"
 #include "data/StringHelper.h"
 #include "data/XmlReader.h"
-#include "engine/lua/LuaStack.h"
-#include "script/ScriptHelper.h"
+#include "engine/lua/Handler.h"
 #include "script/bindings/Bindings.h"
 
 using namespace engine::lua;
@@ -36,10 +35,8 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 
 // The function is called once per child element of the root, then let go.
 bool parseXML(lua_State* L, const std::string& path, LuaFunction fn) {
-    const bool parsed = XmlReader::parseXML(
-        path, [&](XmlNode* node) { ScriptHelper::executeFunc(fn.handler, node, "XmlNode"); });
-    engine::LuaStack::releaseFunction(L, fn.handler);
-    return parsed;
+    const Handler handler(L, fn);
+    return XmlReader::parseXML(path, [&](XmlNode* node) { handler.call(ObjectAs{node, "XmlNode"}); });
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include "device/NoticeHelper.h"
 #include "device/ShareManager.h"
 #include "device/WebView.h"
-#include "engine/lua/LuaEngine.h"
-#include "script/ScriptHelper.h"
+#include "engine/lua/Handler.h"
 #include "script/bindings/Bindings.h"
 
 using namespace engine::lua;
@@ -14,38 +13,31 @@ using namespace engine::lua;
 namespace {
 
 // A script function as the web view's listener: called with (url, 0) when a page completes and with
-// (url, code) when it fails.
+// (url, code) when it fails. The function goes back to its state with the listener.
 class ScriptWebViewListener : public WebViewListener {
 public:
-    ScriptWebViewListener(lua_State* L, int handler) : _L(L), _handler(handler) {}
-    // The function goes back to the registry unless its state was closed meanwhile (the engine
-    // restarted): then it is gone already.
-    ~ScriptWebViewListener() override {
-        engine::LuaEngine* lua = engine::LuaEngine::getInstance();
-        if (lua->getLuaState() == _L) lua->getLuaStack()->releaseFunction(_handler);
-    }
-    void onComplete(const std::string& url) override { ScriptHelper::executeFunc(_handler, url, 0); }
-    void onError(int code, const std::string& url) override {
-        ScriptHelper::executeFunc(_handler, url, code);
-    }
-    int handler() const { return _handler; }
+    ScriptWebViewListener(lua_State* L, LuaFunction fn) : _handler(L, fn) {}
+    void onComplete(const std::string& url) override { _handler.call(url, 0); }
+    void onError(int code, const std::string& url) override { _handler.call(url, code); }
+    const Handler& handler() const { return _handler; }
 
 private:
-    lua_State* _L;
-    int _handler;
+    Handler _handler;
 };
 
 ScriptWebViewListener* s_scriptListener = nullptr;
 
 void setListener(WebView* view, lua_State* L, std::optional<LuaFunction> fn) {
     ScriptWebViewListener* old = s_scriptListener;
-    s_scriptListener = fn ? new ScriptWebViewListener(L, fn->handler) : nullptr;
+    s_scriptListener = fn ? new ScriptWebViewListener(L, *fn) : nullptr;
     view->setListener(s_scriptListener);
     delete old;
 }
 
-LuaFunction getListener(WebView* view) {
-    if (s_scriptListener && view->getListener() == s_scriptListener) return {s_scriptListener->handler()};
+// Only a state's own function goes back to it.
+LuaFunction getListener(WebView* view, lua_State* L) {
+    if (s_scriptListener && view->getListener() == s_scriptListener && s_scriptListener->handler().belongsTo(L))
+        return {s_scriptListener->handler().ref()};
     return {};
 }
 

@@ -1,3 +1,4 @@
+#include "engine/lua/Handler.h"
 #include "net/Amf3Object.h"
 #include "net/ScriptPacketFactory.h"
 #include "net/TcpClientManager.h"
@@ -14,6 +15,11 @@ namespace {
 
 TcpClientManager* manager() {
     return TcpClientManager::getInstance();
+}
+
+// A factory that is replaced does not give its functions back: they stay referenced for the state's life.
+Handler kept(lua_State* L, LuaFunction fn) {
+    return Handler::unowned(L, fn.handler);
 }
 
 }  // namespace
@@ -37,11 +43,11 @@ const LuaClass kTcpHelperClass = luaClass<TcpHelper>(
 const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
     "ScriptPacketFactory", "PacketFactory",
     {
-        {"registerFactory", classFn([](int cmd, LuaFunction handler) {
-             ScriptPacketFactory::registerFactory(cmd, handler.handler, 0);
+        {"registerFactory", classFn([](lua_State* L, int cmd, LuaFunction handler) {
+             ScriptPacketFactory::registerFactory(cmd, kept(L, handler));
          }),
-         classFn([](int cmd, LuaFunction handler, LuaFunction errorHandler) {
-             ScriptPacketFactory::registerFactory(cmd, handler.handler, errorHandler.handler);
+         classFn([](lua_State* L, int cmd, LuaFunction handler, LuaFunction errorHandler) {
+             ScriptPacketFactory::registerFactory(cmd, kept(L, handler), kept(L, errorHandler));
          }),
          doc("(command, message handler[, error handler]): each gets the Amf3Object")},
     });
