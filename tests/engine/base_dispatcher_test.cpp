@@ -2,6 +2,7 @@
 
 #include "base_fixture.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/ui/Widget.h"
 
 using namespace engine;
 using enginetest::EngineTest;
@@ -304,6 +305,33 @@ TEST_F(DispatcherTest, SceneGraphOrderFollowsTheGraphBetweenEvents) {
     Director::getInstance()->replaceScene(next);
     frame();
     EXPECT_EQ(heardNow(), began({"c", "d"}));
+}
+
+// Touches rank nodes as drawing orders them, a widget's renderers among its children included; one
+// added later is ranked from the next event.
+TEST_F(DispatcherTest, ProtectedChildrenHearInTheOrderTheyAreDrawn) {
+    Widget* w = Widget::create();
+    w->setName("w");
+    scene->addChild(w);
+    Node* back = Node::create();
+    Node* front = Node::create();
+    w->addProtectedChild(back, -1);
+    w->addProtectedChild(front, 1);
+    onNode(w, "w");
+    onNode(back, "back");
+    onNode(front, "front");
+    onNode(child(w, "child", 1), "child");
+    touch(Code::BEGAN, 1);
+    touch(Code::ENDED, 1);
+    // Drawn: back, w, front, child (the renderer first among equals).
+    EXPECT_EQ(heard, began({"child", "front", "w", "back"}));
+
+    heard.clear();
+    Node* late = Node::create();
+    w->addProtectedChild(late, 0);
+    onNode(late, "late");
+    touch(Code::BEGAN, 2);
+    EXPECT_EQ(heard, began({"child", "front", "late", "w", "back"}));
 }
 
 TEST_F(DispatcherTest, ManyCustomEventNamesEachReachTheirOwnListeners) {

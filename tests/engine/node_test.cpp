@@ -199,6 +199,23 @@ TEST_F(NodeTest, CallbacksAndActionsWaitWhileTheNodeIsNotRunning) {
     EXPECT_FALSE(n->isScheduled("tick"));
 }
 
+namespace {
+
+// Logs the draw-order walk: a node's name at its own place, "/name" when its subtree is done.
+class WalkLog final : public Node::DrawOrderVisitor {
+public:
+    explicit WalkLog(bool skipHidden) : _skipHidden(skipHidden) {}
+    bool enter(Node* node) override { return !_skipHidden || node->isVisible(); }
+    void visit(Node* node) override { names.push_back(node->getName()); }
+    void leave(Node* node) override { names.push_back("/" + node->getName()); }
+    Names names;
+
+private:
+    bool _skipHidden;
+};
+
+}  // namespace
+
 TEST_F(NodeTest, VisitOrderSkipsHiddenSubtrees) {
     RefPtr<Node> root(Node::create());
     root->setName("root");
@@ -210,9 +227,61 @@ TEST_F(NodeTest, VisitOrderSkipsHiddenSubtrees) {
     root->addChild(hidden, 0);
     hidden->addChild(named("under-hidden"));
     hidden->setVisible(false);
-    Names order;
-    root->visitInDrawOrder([&](Node* n) { order.push_back(n->getName()); });
-    EXPECT_EQ(order, (Names{"back", "root", "front"}));
+    WalkLog skipping(true);
+    root->walkInDrawOrder(skipping);
+    EXPECT_EQ(skipping.names, (Names{"back", "/back", "root", "front", "/front", "/root"}));
+    WalkLog all(false);
+    root->walkInDrawOrder(all);
+    EXPECT_EQ(all.names, (Names{"back", "/back", "root", "hidden", "under-hidden", "/under-hidden", "/hidden",
+                                "front", "/front", "/root"}));
+}
+
+// A widget's renderers take their places among its children by z-order, before the children of the
+// same z, even after one of them changed its z.
+TEST_F(NodeTest, DrawOrderWalkMergesProtectedChildrenByZ) {
+    RefPtr<Widget> w(Widget::create());
+    w->setName("w");
+    w->addChild(named("c0"), 0);
+    w->addChild(named("c-1"), -1);
+    w->addChild(named("c1"), 1);
+    Node* r = named("r-1");
+    w->addProtectedChild(r, -1);
+    w->addProtectedChild(named("r0"), 0);
+    w->addProtectedChild(named("r2"), 2);
+    auto walk = [&] {
+        WalkLog log(true);
+        w->walkInDrawOrder(log);
+        Names own;
+        for (const std::string& n : log.names)
+            if (n[0] != '/') own.push_back(n);
+        return own;
+    };
+    EXPECT_EQ(walk(), (Names{"r-1", "c-1", "w", "r0", "c0", "c1", "r2"}));
+    r->setLocalZOrder(1);
+    EXPECT_EQ(walk(), (Names{"c-1", "w", "r0", "c0", "r-1", "c1", "r2"}));
+}
+
+// The walk keeps its own stack: a chain far deeper than the native stack could take is walked whole.
+TEST_F(NodeTest, DrawOrderWalkTakesDeepTrees) {
+    std::vector<Node*> chain{Node::create()};
+    chain[0]->retain();
+    for (int i = 1; i < 50000; ++i) {
+        chain.push_back(Node::create());
+        chain[size_t(i) - 1]->addChild(chain.back(), i % 2 ? -1 : 1);
+    }
+    struct Count final : Node::DrawOrderVisitor {
+        bool enter(Node*) override { return ++entered, true; }
+        void visit(Node*) override { ++visited; }
+        void leave(Node*) override { ++left; }
+        size_t entered = 0, visited = 0, left = 0;
+    } count;
+    chain[0]->walkInDrawOrder(count);
+    EXPECT_EQ(count.entered, chain.size());
+    EXPECT_EQ(count.visited, chain.size());
+    EXPECT_EQ(count.left, chain.size());
+    // Taken apart from the leaf up: freeing the chain from the top would recurse as deep.
+    for (size_t i = chain.size() - 1; i > 0; --i) chain[i]->removeFromParent();
+    chain[0]->release();
 }
 
 namespace {

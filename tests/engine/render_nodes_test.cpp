@@ -181,6 +181,30 @@ TEST_F(RenderNodesTest, ANodeKindDrawsThroughItsHookUnderItsTransformAndBetweenI
     EXPECT_EQ(count(kGreen), 4u * 4u);  // over it: 1 unit, 2 by 2 of the parent's, at 2 pixels a unit
 }
 
+// Drawing keeps its own stack too: a marker at the end of a very deep chain is drawn under the
+// transform of every node above it.
+TEST_F(RenderNodesTest, DeepTreesDrawWithoutNativeRecursion) {
+    std::vector<Node*> chain{Node::create()};
+    chain[0]->retain();
+    for (int i = 1; i < 50000; ++i) {
+        chain.push_back(Node::create());
+        chain.back()->setPosition(i % 2000 == 0 ? 1.f : 0.f, 0);
+        chain[size_t(i) - 1]->addChild(chain.back());
+    }
+    Marker* marker = Marker::create(Color4B{0, 0, 255, 255});
+    marker->setContentSize(Size(2, 2));
+    chain.back()->addChild(marker);
+    renderer.clear(Color4B{0, 0, 0, 255});
+    DrawState root;
+    root.transform = AffineTransform{2.f, 0.f, 0.f, -2.f, 0.f, 64.f};
+    chain[0]->visitDraw(renderer, root);
+    EXPECT_EQ(count(kBlue), 4u * 4u);
+    EXPECT_EQ(at(24.5f, 1), kBlue);  // 24 units to the right, one per two thousand nodes
+    marker->removeFromParent();
+    for (size_t i = chain.size() - 1; i > 0; --i) chain[i]->removeFromParent();
+    chain[0]->release();
+}
+
 TEST_F(RenderNodesTest, PanelsDrawColoursAndClipTheirChildren) {
     Layout* solidPanel = Layout::create();
     solidPanel->setContentSize(Size(10, 10));

@@ -22,14 +22,19 @@ struct DrawRank {
     }
 };
 
-void rankInDrawOrder(Node* node, std::unordered_map<const Node*, DrawRank>& ranks) {
-    const std::vector<Node*>& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) rankInDrawOrder(children[i], ranks);
-    const size_t index = ranks.size();
-    ranks.emplace(node, DrawRank{node->getGlobalZOrder(), index});
-    for (; i < children.size(); ++i) rankInDrawOrder(children[i], ranks);
-}
+// Ranks every node of a subtree in the order it is drawn, protected children included.
+class Ranking final : public Node::DrawOrderVisitor {
+public:
+    explicit Ranking(std::unordered_map<const Node*, DrawRank>& ranks) : _ranks(ranks) {}
+    bool enter(Node*) override { return true; }
+    void visit(Node* node) override {
+        const size_t index = _ranks.size();
+        _ranks.emplace(node, DrawRank{node->getGlobalZOrder(), index});
+    }
+
+private:
+    std::unordered_map<const Node*, DrawRank>& _ranks;
+};
 
 // The node and all its ancestors are visible, up to the running scene.
 bool shownInRunningScene(const Node* node) {
@@ -332,7 +337,10 @@ void EventDispatcher::buildOrder(Group& group, std::vector<EventListener*>& out)
     });
     if (!graph.empty()) {
         std::unordered_map<const Node*, DrawRank> ranks;
-        if (Scene* scene = Director::getInstance()->getRunningScene()) rankInDrawOrder(scene, ranks);
+        if (Scene* scene = Director::getInstance()->getRunningScene()) {
+            Ranking ranking(ranks);
+            scene->walkInDrawOrder(ranking);
+        }
         // Nodes outside the running scene hear nothing until the graph changes again.
         std::erase_if(graph, [&](EventListener* l) { return !ranks.count(l->_node); });
         std::sort(graph.begin(), graph.end(), [&](EventListener* a, EventListener* b) {

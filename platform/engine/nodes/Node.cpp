@@ -423,41 +423,128 @@ DrawState Node::drawStateUnder(const DrawState& parent) const {
     return s;
 }
 
-void Node::visitDraw(Renderer& renderer, const DrawState& parent) {
-    if (!_visible) return;
-    const DrawState state = drawStateUnder(parent);
-    if (state.opacity == 0) return;
-    drawInOrder(renderer, state, getChildren(), nullptr);
+const std::vector<Node*>& Node::getProtectedChildren() const {
+    static const std::vector<Node*> none;
+    return none;
 }
 
-void Node::drawInOrder(Renderer& renderer, const DrawState& state, const std::vector<Node*>& children,
-                       const std::vector<Node*>* more) {
-    // Copies: a draw hook may not change the tree, but a copy keeps a mistake from crashing the walk.
-    const std::vector<Node*> a = children;
-    std::vector<Node*> b = more ? *more : std::vector<Node*>();
-    std::stable_sort(b.begin(), b.end(), [](const Node* x, const Node* y) { return x->_localZOrder < y->_localZOrder; });
-    size_t i = 0, j = 0;
-    bool selfDrawn = false;
-    while (i < a.size() || j < b.size()) {
-        // The extra list (a widget's own renderers) goes first among equals.
-        const bool takeB = j < b.size() && (i >= a.size() || b[j]->_localZOrder <= a[i]->_localZOrder);
-        Node* next = takeB ? b[j++] : a[i++];
-        if (!selfDrawn && next->_localZOrder >= 0) {
-            draw(renderer, state);
-            selfDrawn = true;
+namespace {
+
+// The walk's stack, kept per thread and reused so that a steady frame allocates nothing. A walk started
+// from inside another (a draw hook drawing elsewhere) works above the outer one's part; entries are
+// reached by index, since the vectors may grow meanwhile.
+struct WalkStack {
+    struct Frame {
+        Node* node;
+        size_t begin;  // its children, merged, in `pending`
+        size_t next;
+        bool selfDone;
+    };
+    std::vector<Frame> frames;
+    std::vector<Node*> pending;
+    std::vector<DrawState> states;
+};
+
+WalkStack& walkStack() {
+    thread_local WalkStack stack;
+    return stack;
+}
+
+}  // namespace
+
+void Node::walkInDrawOrder(DrawOrderVisitor& visitor) {
+    if (!visitor.enter(this)) return;
+    WalkStack& w = walkStack();
+    const size_t base = w.frames.size();
+    const size_t pendingBase = w.pending.size();
+    struct Unwind {
+        WalkStack& w;
+        size_t frames, pending;
+        ~Unwind() {
+            w.frames.resize(frames);
+            w.pending.resize(pending);
         }
-        next->visitDraw(renderer, state);
+    } unwind{w, base, pendingBase};
+    // Copies of the child lists: a hook may not change the tree, but a copy keeps a mistake from
+    // crashing the walk.
+    auto push = [&w](Node* node) {
+        const size_t begin = w.pending.size();
+        const std::vector<Node*>& own = node->getProtectedChildren();
+        w.pending.insert(w.pending.end(), own.begin(), own.end());
+        const std::vector<Node*>& children = node->getChildren();
+        w.pending.insert(w.pending.end(), children.begin(), children.end());
+        // The children are in order already; a stable insertion sort puts the protected ones (listed
+        // first, so first among equals) in their places at little cost.
+        if (!own.empty()) {
+            for (size_t i = begin + 1; i < w.pending.size(); ++i) {
+                Node* n = w.pending[i];
+                size_t j = i;
+                for (; j > begin && w.pending[j - 1]->_localZOrder > n->_localZOrder; --j)
+                    w.pending[j] = w.pending[j - 1];
+                w.pending[j] = n;
+            }
+        }
+        w.frames.push_back({node, begin, begin, false});
+    };
+    push(this);
+    while (w.frames.size() > base) {
+        WalkStack::Frame& f = w.frames.back();
+        if (f.next < w.pending.size()) {
+            Node* next = w.pending[f.next];
+            if (!f.selfDone && next->_localZOrder >= 0) {
+                f.selfDone = true;
+                visitor.visit(f.node);
+                continue;
+            }
+            ++f.next;
+            if (visitor.enter(next)) push(next);
+            continue;
+        }
+        Node* node = f.node;
+        if (!f.selfDone) {
+            f.selfDone = true;
+            visitor.visit(node);
+            continue;
+        }
+        w.pending.resize(f.begin);
+        w.frames.pop_back();
+        visitor.leave(node);
     }
-    if (!selfDrawn) draw(renderer, state);
 }
 
-void Node::visitInDrawOrder(const std::function<void(Node*)>& fn) {
-    if (!_visible) return;
-    const std::vector<Node*> children = getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->_localZOrder < 0; ++i) children[i]->visitInDrawOrder(fn);
-    fn(this);
-    for (; i < children.size(); ++i) children[i]->visitInDrawOrder(fn);
+void Node::visitDraw(Renderer& renderer, const DrawState& parent) {
+    class Drawing final : public DrawOrderVisitor {
+    public:
+        Drawing(Renderer& renderer, const DrawState& root, std::vector<DrawState>& states)
+            : _renderer(renderer), _root(root), _states(states), _base(states.size()) {}
+        ~Drawing() { _states.resize(_base); }
+
+        bool enter(Node* node) override {
+            if (!node->_visible) return false;
+            const DrawState state = node->drawStateUnder(_states.size() > _base ? _states.back() : _root);
+            if (state.opacity == 0) return false;
+            _states.push_back(state);
+            node->beginDraw(_renderer, state);
+            return true;
+        }
+        // The hooks get copies: one that draws another tree grows the stack under them.
+        void visit(Node* node) override {
+            const DrawState state = _states.back();
+            node->draw(_renderer, state);
+        }
+        void leave(Node* node) override {
+            const DrawState state = _states.back();
+            _states.pop_back();
+            node->endDraw(_renderer, state);
+        }
+
+    private:
+        Renderer& _renderer;
+        const DrawState& _root;
+        std::vector<DrawState>& _states;
+        const size_t _base;
+    } drawing(renderer, parent, walkStack().states);
+    walkInDrawOrder(drawing);
 }
 
 Scheduler* Node::getScheduler() const {

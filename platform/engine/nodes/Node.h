@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -166,13 +165,36 @@ public:
     // The frame's walk of the tree in draw order (children below 0, the node, the rest); runs every frame
     // so that nodes can bring their layout up to date. Nothing is drawn here.
     virtual void visit();
-    // Rasterising, only when pixels are wanted: visitDraw walks the visible subtree in the same order and
-    // calls draw() on each node with its state. A node kind shows its content by overriding draw(); one
+    // Rasterising, only when pixels are wanted: draws the visible subtree under `parent` in draw order,
+    // calling draw() on each node with its state. A node kind shows its content by overriding draw(); one
     // built from other nodes needs nothing.
-    virtual void visitDraw(Renderer& renderer, const DrawState& parent);
+    void visitDraw(Renderer& renderer, const DrawState& parent);
     virtual void draw(Renderer& renderer, const DrawState& state) {}
-    // Calls fn for every visible node of this subtree in draw order, the back-most first.
-    void visitInDrawOrder(const std::function<void(Node*)>& fn);
+    // Around the node's part of the drawing: before anything of its subtree (clipping, a background) and
+    // after all of it.
+    virtual void beginDraw(Renderer& renderer, const DrawState& state) {}
+    virtual void endDraw(Renderer& renderer, const DrawState& state) {}
+
+    // Nodes kept outside getChildren() (a widget's renderers) that are still drawn, and hit, with it.
+    virtual const std::vector<Node*>& getProtectedChildren() const;
+
+    // The one walk of the tree in draw order, for drawing and for touch ranking: below each node come
+    // its children and protected children merged by local z-order (protected ones first among equals),
+    // the node itself between those below 0 and the rest. It runs on an explicit stack, so depth costs
+    // no native stack.
+    class DrawOrderVisitor {
+    public:
+        // On reaching a node; false skips it and its subtree.
+        virtual bool enter(Node* node) = 0;
+        // The node's own place in the order.
+        virtual void visit(Node* node) = 0;
+        // After its subtree (only for nodes entered).
+        virtual void leave(Node* node) {}
+
+    protected:
+        ~DrawOrderVisitor() = default;
+    };
+    void walkInDrawOrder(DrawOrderVisitor& visitor);
 
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;
@@ -182,10 +204,6 @@ protected:
     Node();
     // The state this node draws with under `parent`: transform, colour and opacity multiplied in.
     DrawState drawStateUnder(const DrawState& parent) const;
-    // Draws `children` and `more` (each ordered by local z-order) merged by z, with this node's own
-    // draw() between those below 0 and the rest.
-    void drawInOrder(Renderer& renderer, const DrawState& state, const std::vector<Node*>& children,
-                     const std::vector<Node*>* more);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
     void setOrderOfArrival(uint64_t order) { _orderOfArrival = order; }

@@ -73,10 +73,7 @@ void Layout::onSizeChanged() {
     requestDoLayout();
 }
 
-void Layout::visitDraw(Renderer& renderer, const DrawState& parent) {
-    if (!_visible) return;
-    const DrawState state = drawStateUnder(parent);
-    if (state.opacity == 0) return;
+void Layout::beginDraw(Renderer& renderer, const DrawState& state) {
     const AffineTransform& t = state.transform;
     const float w = _contentSize.width, h = _contentSize.height;
     if (_clippingEnabled) {
@@ -113,7 +110,9 @@ void Layout::visitDraw(Renderer& renderer, const DrawState& parent) {
             renderer.fillQuad(bl, br, tl, at(0, 0), at(w, 0), at(0, h), at(w, h));
         }
     }
-    drawInOrder(renderer, state, getChildren(), &_protectedChildren);
+}
+
+void Layout::endDraw(Renderer& renderer, const DrawState&) {
     if (_clippingEnabled) renderer.popClip();
 }
 

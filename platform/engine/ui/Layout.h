@@ -54,7 +54,8 @@ public:
     ClippingType getClippingType() const { return _clippingType; }
 
     // Background colour first, then the children and renderers, clipped to the panel when it clips.
-    void visitDraw(Renderer& renderer, const DrawState& parent) override;
+    void beginDraw(Renderer& renderer, const DrawState& state) override;
+    void endDraw(Renderer& renderer, const DrawState& state) override;
 
     virtual void setLayoutType(Type type) { _layoutType = type; }
     Type getLayoutType() const { return _layoutType; }

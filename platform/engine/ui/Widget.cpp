@@ -291,6 +291,7 @@ void Widget::addProtectedChild(Node* child, int localZOrder, int tag) {
                                 [](int z, Node* n) { return z < n->getLocalZOrder(); });
     _protectedChildren.insert(pos, child);
     child->setParent(this);
+    EventDispatcher::sceneGraphChanged();  // renderers are ranked for touches as they are drawn
     if (_running) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -309,6 +310,7 @@ void Widget::removeProtectedChild(Node* child, bool cleanup) {
     if (it == _protectedChildren.end()) return;
     _protectedChildren.erase(it);
     child->setParent(nullptr);
+    EventDispatcher::sceneGraphChanged();
     child->release();
 }
 
@@ -358,13 +360,6 @@ void Widget::visit() {
     Node::visit();
     const std::vector<Node*> renderers = _protectedChildren;
     for (Node* child : renderers) child->visit();
-}
-
-void Widget::visitDraw(Renderer& renderer, const DrawState& parent) {
-    if (!_visible) return;
-    const DrawState state = drawStateUnder(parent);
-    if (state.opacity == 0) return;
-    drawInOrder(renderer, state, getChildren(), &_protectedChildren);
 }
 
 void Widget::cleanup() {

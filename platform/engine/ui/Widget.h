@@ -112,7 +112,7 @@ public:
     void addProtectedChild(Node* child, int localZOrder = 0, int tag = INVALID_TAG);
     void removeProtectedChild(Node* child, bool cleanup = true);
     void removeAllProtectedChildren(bool cleanup = true);
-    const std::vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
+    const std::vector<Node*>& getProtectedChildren() const override { return _protectedChildren; }
     Node* getProtectedChildByTag(int tag) const;
     void removeChild(Node* child, bool cleanup = true) override;
 
@@ -120,8 +120,6 @@ public:
     void onExit() override;
     void cleanup() override;
     void visit() override;
-    // Draws the children and the widget's own renderers merged by z-order.
-    void visitDraw(Renderer& renderer, const DrawState& parent) override;
 
 protected:
     Widget();
