@@ -2,9 +2,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -94,6 +98,22 @@ public:
         char c;
         return recv(_fd, &c, 1, 0) == 0;
     }
+    // What arrives until the peer closes, `max` bytes came or `limit` has passed.
+    std::string readFor(std::chrono::milliseconds limit, size_t max = SIZE_MAX) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::string got;
+        char buf[65536];
+        while (got.size() < max) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            const ssize_t n = recv(_fd, buf, std::min(sizeof buf, max - got.size()), 0);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
 
 private:
     bool readAll(uint8_t* p, size_t n) {
@@ -128,6 +148,13 @@ protected:
         return status;
     }
     std::string serverLog() const { return readFile(_dir / "server.log"); }
+    // The port of the HTTP server started with --http-port 0, 0 when it did not start.
+    int httpPort() {
+        std::vector<std::string> groups;
+        if (!_server || !_server->process.waitForLog(R"(http server on 127\.0\.0\.1:(\d+))", &groups))
+            return 0;
+        return std::stoi(groups[0]);
+    }
     std::string writeFile(const std::string& name, const std::string& text) {
         const fs::path path = _dir / name;
         e2e::writeFile(path, text);
@@ -291,6 +318,41 @@ TEST_F(DevServer, RefusesBadOptionsAndRepliesFiles) {
         ASSERT_FALSE(r.errLines.empty()) << c.args;
         EXPECT_NE(r.errLines[0].find(c.reason), std::string::npos) << c.args << ": " << r.errLines[0];
     }
+}
+
+// A rate is bytes per second, however large: a download comes no faster and no slower than that.
+TEST_F(DevServer, HttpRateIsBytesPerSecond) {
+    const size_t size = 600000;
+    writeFile("www/package.zip", std::string(size, 'z'));
+    start({"--http-port", "0", "--http-root", (_dir / "www").string(), "--http-rate", "600000"});
+    Client http(httpPort());
+    ASSERT_TRUE(http.connected()) << serverLog();
+    const auto began = std::chrono::steady_clock::now();
+    http.raw("GET /package.zip HTTP/1.0\r\n\r\n");
+    // A second at the rate asked for; the generous limit is far below what a lower cap would take.
+    const std::string response = http.readFor(10s);
+    const auto took = std::chrono::steady_clock::now() - began;
+    const size_t body = response.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(response.size() - body - 4, size);
+    EXPECT_GE(took, 500ms);
+    EXPECT_EQ(stop(), 0);
+    EXPECT_NE(serverLog().find("http GET /package.zip 200 600000 bytes"), std::string::npos) << serverLog();
+}
+
+// A client that goes away mid-transfer is logged as such, not as a whole response.
+TEST_F(DevServer, HttpTransferAbortedByTheClientIsLoggedSo) {
+    writeFile("www/package.zip", std::string(400000, 'z'));
+    start({"--http-port", "0", "--http-root", (_dir / "www").string(), "--http-rate", "100000"});
+    {
+        Client http(httpPort());
+        http.raw("GET /package.zip HTTP/1.0\r\n\r\n");
+        EXPECT_EQ(http.readFor(10s, 30000).size(), 30000u);
+    }
+    EXPECT_TRUE(_server->process.waitForLog(R"(http GET /package\.zip aborted after \d+ of 400000 bytes)"))
+        << serverLog();
+    EXPECT_EQ(stop(), 0);
+    EXPECT_EQ(serverLog().find("200 400000 bytes"), std::string::npos) << serverLog();
 }
 
 // A port in use is named as the world's or the game's.

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Listen.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr size_t kMaxRequestHead = 8192;
 constexpr int kPollMs = 100;
+constexpr size_t kBodyChunk = 65536;
 constexpr int kIdleLimitMs = 10000;  // a client that sends no request in time is dropped
 
 int hexValue(char c) {
@@ -170,6 +172,30 @@ std::string StaticHttpServer::resolve(const std::string& target) const {
     return full;
 }
 
+const char* StaticHttpServer::sendBody(int fd, int in, long long& sent) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<char> buffer(kBodyChunk);
+    // With a rate, a tenth of a second's worth at a time, each sent when the rate allows it.
+    const size_t slice =
+        _bytesPerSecond > 0 ? std::clamp<size_t>(_bytesPerSecond / 10, 1, buffer.size()) : buffer.size();
+    const Clock::time_point began = Clock::now();
+    for (;;) {
+        if (_stopping.load()) return "stopped";
+        const ssize_t r = ::read(in, buffer.data(), slice);
+        if (r == 0) return nullptr;
+        if (r < 0) return "unreadable";
+        if (!sendAll(fd, buffer.data(), static_cast<size_t>(r))) return "aborted";
+        sent += r;
+        if (_bytesPerSecond == 0) continue;
+        const Clock::time_point due =
+            began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                        static_cast<double>(sent) / static_cast<double>(_bytesPerSecond)));
+        // In short naps, so a stop is noticed whatever the rate.
+        while (!_stopping.load() && Clock::now() < due)
+            std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(kPollMs)));
+    }
+}
+
 void StaticHttpServer::serve(int fd) {
     std::string head;
     char buffer[2048];
@@ -218,19 +244,16 @@ void StaticHttpServer::serve(int fd) {
                                 "HTTP/1.0 200 OK\r\nContent-Type: %s\r\nContent-Length: %lld\r\n"
                                 "Connection: close\r\n\r\n",
                                 contentType(file), static_cast<long long>(st.st_size));
-    bool ok = sendAll(fd, response, static_cast<size_t>(n));
-    if (ok && method == "GET") {
-        // With a rate, a tenth of it goes out every tenth of a second.
-        const size_t slice = _bytesPerSecond > 0
-                                 ? std::max<size_t>(1, std::min<size_t>(sizeof buffer, _bytesPerSecond / 10))
-                                 : sizeof buffer;
-        ssize_t r = 0;
-        while (ok && !_stopping.load() && (r = ::read(in, buffer, slice)) > 0) {
-            ok = sendAll(fd, buffer, static_cast<size_t>(r));
-            if (_bytesPerSecond > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
-    logLine("http %s %s 200 %lld bytes", method.c_str(), target.c_str(), static_cast<long long>(st.st_size));
+    long long sent = 0;
+    const char* failed = !sendAll(fd, response, static_cast<size_t>(n)) ? "aborted"
+                         : method == "GET"                              ? sendBody(fd, in, sent)
+                                                                        : nullptr;
+    if (!failed)
+        logLine("http %s %s 200 %lld bytes", method.c_str(), target.c_str(),
+                static_cast<long long>(st.st_size));
+    else
+        logLine("http %s %s %s after %lld of %lld bytes", method.c_str(), target.c_str(), failed, sent,
+                static_cast<long long>(st.st_size));
     ::close(in);
     ::close(fd);
 }

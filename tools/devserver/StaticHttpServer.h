@@ -13,7 +13,7 @@ namespace devserver {
 // elsewhere) is not found.
 class StaticHttpServer {
 public:
-    // A rate above 0 limits every response body to about that many bytes per second (to watch a
+    // A rate above 0 limits every response body to that many bytes per second (to watch a
     // download's progress on a fast link).
     explicit StaticHttpServer(std::string root, size_t bytesPerSecond = 0);
     ~StaticHttpServer();
@@ -28,6 +28,9 @@ public:
 private:
     void acceptLoop();
     void serve(int fd);
+    // The file's bytes at the rate: null when all went out, else why not ("aborted" by the client,
+    // "stopped", "unreadable"). `sent` counts what went out.
+    const char* sendBody(int fd, int in, long long& sent);
     // The file for a request target, or "" when there is none inside the root.
     std::string resolve(const std::string& target) const;
 

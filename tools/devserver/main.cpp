@@ -24,8 +24,7 @@ const char kUsage[] =
     "  --replies FILE             JSON object mapping command numbers to reply objects (or lists of them)\n"
     "  --http-port N              a static HTTP server on 127.0.0.1 (0 takes a free one; the log names it)\n"
     "  --http-root DIR            the folder it serves: version files, update packages, digests, pictures\n"
-    "  --http-rate BYTES          send at most about BYTES bytes per second per response (default: no "
-    "limit)\n";
+    "  --http-rate BYTES          send each response body at BYTES bytes per second (default: no limit)\n";
 
 int g_stopPipe[2] = {-1, -1};
 
