@@ -222,7 +222,9 @@ TEST_F(DevServer, AnswersFromRepliesFile) {
     start({"--replies", writeFile("replies.json", R"({
         "30001": {"ids": [1, 268435455], "big": 268435456, "ratio": 0.5, "one": 1.0, "nested": {"a": "b"}, "ok": true},
         "12001": [{"cmd": 12002}, {"n": null}],
-        "10001": {"errCode": -20000, "err": "banned"}
+        "10001": {"errCode": -20000, "err": "banned"},
+        "30002": {"deep": )" + std::string(126, '[') + std::string(126, ']') +
+                                                      R"(}
     })")});
     Client game(_gamePort);
     game.send(msg({{"cmd", Value::number(30001)}}));
@@ -243,6 +245,9 @@ TEST_F(DevServer, AnswersFromRepliesFile) {
     Msg second = game.reply();
     EXPECT_EQ(cmdOf(second), 12001);
     EXPECT_TRUE(get(second, "n")->is(Type::Null));
+
+    game.send(msg({{"cmd", Value::integer(30002)}}));  // as deep as a file may nest
+    EXPECT_EQ(cmdOf(game.reply()), 30002);
 
     Client world(_worldPort);
     world.send(msg({{"cmd", Value::integer(10001)}}));  // the file stands in for the built-in answer
@@ -303,6 +308,12 @@ TEST_F(DevServer, RefusesBadOptionsAndRepliesFiles) {
         {"--world-port 0 --game-port 0 --replies " + _dir.string(), "is a folder"},
         {"--world-port 0 --game-port 0 --replies " + writeFile("bom.json", "\xEF\xBB\xBF{}"),
          "byte-order mark"},
+        // Deeper than a client decodes: refused, whether the file ends or not.
+        {"--world-port 0 --game-port 0 --replies " + writeFile("open.json", std::string(30000, '[')),
+         "nested deeper than 128 levels"},
+        {"--world-port 0 --game-port 0 --replies " +
+             writeFile("deep.json", "{\"1\": " + std::string(50000, '[') + std::string(50000, ']') + "}"),
+         "nested deeper than 128 levels"},
     };
     int n = 0;
     for (const char* json : {"{", "[]", R"({"x": {}})", R"({"1": 5})", R"({"1": [{}, 2]})"})

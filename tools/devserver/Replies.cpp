@@ -11,14 +11,20 @@
 #include <fstream>
 #include <sstream>
 
+#include "amf3/Decoder.h"
+
 namespace devserver {
 namespace {
+
+// A client decodes no deeper than this, so a deeper reply could never reach it.
+constexpr size_t kMaxDepth = amf3::DecodeLimits{}.maxDepth;
 
 // Builds AMF3 values straight from the parser's events. (Debian's rapidjson Document trips
 // UndefinedBehaviorSanitizer on its first push; the reader alone, parsing in place, does not.)
 class Builder {
 public:
     amf3::Value result() const { return _root; }
+    bool tooDeep() const { return _tooDeep; }
 
     bool Null() { return add(amf3::Value::null()); }
     bool Bool(bool b) { return add(amf3::Value::boolean(b)); }
@@ -65,6 +71,10 @@ private:
         return true;
     }
     bool open(amf3::Value v) {
+        if (_open.size() >= kMaxDepth) {
+            _tooDeep = true;
+            return false;
+        }
         _open.push_back({std::move(v), _key});
         return true;
     }
@@ -78,6 +88,7 @@ private:
     amf3::Value _root;
     std::vector<Open> _open;
     std::string _key;
+    bool _tooDeep = false;
 };
 
 bool parseCommand(const char* text, int& cmd) {
@@ -113,7 +124,14 @@ bool Replies::load(const std::string& path, std::string& error) {
     rapidjson::InsituStringStream stream(json.data());
     rapidjson::Reader reader;
     Builder builder;
-    rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseInsituFlag>(stream, builder);
+    // Iterative: the parser's own stack, not the thread's, follows the nesting.
+    rapidjson::ParseResult ok =
+        reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag>(stream, builder);
+    if (builder.tooDeep()) {
+        error = path + ": nested deeper than " + std::to_string(kMaxDepth) + " levels at offset " +
+                std::to_string(ok.Offset());
+        return false;
+    }
     if (!ok) {
         error = path + ": " + rapidjson::GetParseError_En(ok.Code()) + " at offset " +
                 std::to_string(ok.Offset());
