@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +101,8 @@ public:
         char c;
         return recv(_fd, &c, 1, 0) == 0;
     }
+    // Whether the last readFor stopped because the peer closed.
+    bool ended() const { return _ended; }
     // What arrives until the peer closes, `max` bytes came or `limit` has passed.
     std::string readFor(std::chrono::milliseconds limit, size_t max = SIZE_MAX) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -109,6 +114,7 @@ public:
             pollfd p{_fd, POLLIN, 0};
             if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
             const ssize_t n = recv(_fd, buf, std::min(sizeof buf, max - got.size()), 0);
+            _ended = n == 0;
             if (n <= 0) break;
             got.append(buf, static_cast<size_t>(n));
         }
@@ -127,6 +133,7 @@ private:
     }
     int _fd;
     bool _connected = false;
+    bool _ended = false;
 };
 
 class DevServer : public ::testing::Test {
@@ -148,6 +155,27 @@ protected:
         return status;
     }
     std::string serverLog() const { return readFile(_dir / "server.log"); }
+    // The server under an open-file limit ("SOFT:HARD", or "SOFT:" to keep the hard one), its log
+    // in server.log; the ports stay 0 when it did not start.
+    std::unique_ptr<ChildProcess> startLimited(const std::string& nofile,
+                                               const std::vector<std::string>& extra) {
+        std::vector<std::string> argv{"/usr/bin/prlimit",
+                                      "--nofile=" + nofile,
+                                      CITADEL_DEVSERVER_BIN,
+                                      "--world-port",
+                                      "0",
+                                      "--game-port",
+                                      "0"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        auto child = std::make_unique<ChildProcess>(argv, _dir / "server.out", _dir / "server.log");
+        std::vector<std::string> ports;
+        if (child->waitForLog(R"(world server on 127\.0\.0\.1:(\d+), game server on 127\.0\.0\.1:(\d+))",
+                              &ports)) {
+            _worldPort = std::stoi(ports[0]);
+            _gamePort = std::stoi(ports[1]);
+        }
+        return child;
+    }
     // The port of the HTTP server started with --http-port 0, 0 when it did not start.
     int httpPort() {
         std::vector<std::string> groups;
@@ -301,6 +329,9 @@ TEST_F(DevServer, RefusesBadOptionsAndRepliesFiles) {
         {"--game-port 1", "--world-port is missing"},
         {"--world-port x --game-port 1", "bad value for --world-port"},
         {"--world-port 0 --game-port 0 --heartbeat -1", "bad value for --heartbeat"},
+        {"--world-port 0 --game-port 0 --idle-timeout x", "bad value for --idle-timeout"},
+        // A client only answers heartbeats: a shorter idle time would drop quiet players.
+        {"--world-port 0 --game-port 0 --idle-timeout 30", "not longer than --heartbeat 30"},
         {"--world-port 0 --game-port 0 --replies /nonexistent.json", "No such file"},
         {"--world-port 0 --game-port 0 --bogus 1", "unknown option --bogus"},
         {"--world-port 0 --game-port 0 stray", "unexpected argument stray"},
@@ -364,6 +395,96 @@ TEST_F(DevServer, HttpTransferAbortedByTheClientIsLoggedSo) {
         << serverLog();
     EXPECT_EQ(stop(), 0);
     EXPECT_EQ(serverLog().find("200 400000 bytes"), std::string::npos) << serverLog();
+}
+
+// Many players logging in at once, all held open together: the server raises its own open-file
+// limit (started here with a low soft one) and answers every one of them.
+TEST_F(DevServer, HoldsAThousandClientsLoggingInAtOnce) {
+    constexpr size_t kClients = 1000;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < kClients + 200)
+        GTEST_SKIP() << "the open-file hard limit " << limit.rlim_max << " leaves no room for " << kClients
+                     << " clients and the server";
+    limit.rlim_cur = limit.rlim_max;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    auto server = startLimited("256:", {"--heartbeat", "0"});
+    ASSERT_GT(_worldPort, 0) << serverLog();
+
+    std::vector<std::unique_ptr<Client>> clients;
+    for (size_t i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<Client>(_worldPort));
+        clients.back()->send(msg({{"cmd", Value::integer(10001)},
+                                  {"openid", Value::string("player-" + std::to_string(i))},
+                                  {"pType", Value::integer(1)}}));
+    }
+    size_t answered = 0;
+    for (auto& c : clients) answered += cmdOf(c->reply()) == 10001;
+    EXPECT_EQ(answered, kClients);
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->wait().status, 0);
+    std::smatch granted;
+    const std::string log = serverLog();
+    ASSERT_TRUE(
+        std::regex_search(log, granted, std::regex(R"(up to (\d+) connections \(open-file limit (\d+)\))")))
+        << log;
+    EXPECT_GE(std::stoul(granted[1]), kClients);
+    EXPECT_GT(std::stoul(granted[2]), 256u);
+    EXPECT_EQ(log.find("refusing"), std::string::npos) << log;
+}
+
+// Under a hard limit it cannot raise, the server says what it can hold and logs each connection it
+// refuses; those it holds are served.
+TEST_F(DevServer, RefusalsPastTheOpenFileLimitAreLogged) {
+    constexpr size_t kClients = 60;
+    auto server = startLimited("100:100", {"--heartbeat", "0"});
+    ASSERT_GT(_worldPort, 0) << serverLog();
+    std::smatch granted;
+    std::string log = serverLog();
+    ASSERT_TRUE(
+        std::regex_search(log, granted, std::regex(R"(up to (\d+) connections \(open-file limit 100\))")))
+        << log;
+    const size_t held = std::stoul(granted[1]);
+    ASSERT_LT(held, kClients);
+
+    std::vector<std::unique_ptr<Client>> clients;
+    for (size_t i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<Client>(_worldPort));
+        clients.back()->send(msg({{"cmd", Value::integer(10002)}}));
+    }
+    size_t answered = 0;
+    for (auto& c : clients) answered += cmdOf(c->reply()) == 10002;
+    EXPECT_EQ(answered, held);
+    server->signal(SIGTERM);
+    EXPECT_EQ(server->wait().status, 0);
+    log = serverLog();
+    size_t refusals = 0;
+    for (const std::string& line : splitLines(log))
+        refusals +=
+            line.find("world: refusing a connection: " + std::to_string(held) + " open") != std::string::npos;
+    EXPECT_EQ(refusals, kClients - held) << log;
+}
+
+// A connection that sends nothing for the idle time is closed; one that answers its heartbeats, as a
+// client does, stays open however long it is otherwise quiet.
+TEST_F(DevServer, IdleConnectionsAreClosed) {
+    start({"--heartbeat", "0.2", "--idle-timeout", "1"});
+    Client silent(_gamePort);
+    Client live(_gamePort);
+    const auto until = std::chrono::steady_clock::now() + 2500ms;
+    while (std::chrono::steady_clock::now() < until) {
+        Msg beat = live.receive();
+        ASSERT_EQ(cmdOf(beat), 100000);
+        live.send(msg({{"cmd", Value::integer(100001)}}));
+    }
+    live.send(msg({{"cmd", Value::integer(10002)}}));
+    EXPECT_EQ(cmdOf(live.reply()), 10002);
+    silent.readFor(10s);
+    EXPECT_TRUE(silent.ended());
+    EXPECT_EQ(stop(), 0);
+    const std::string log = serverLog();
+    EXPECT_NE(log.find("game #1: closed (no byte for 1 s)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("game #2: closed (no byte"), std::string::npos) << log;
 }
 
 // A port in use is named as the world's or the game's.

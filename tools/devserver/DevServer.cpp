@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -26,7 +27,29 @@ namespace {
 constexpr char kGatewayStart[] = "brq_l7_forward";
 constexpr size_t kGatewayMax = 1023;
 constexpr size_t kMaxOutput = 16u << 20;  // a peer that stops reading is dropped past this
-constexpr size_t kMaxConnections = 64;
+// Descriptors kept apart from the connections: the standard streams, the listeners, the stop pipe,
+// the HTTP server's sockets and files.
+constexpr size_t kReservedFiles = 64;
+constexpr int kAcceptBurst = 256;  // accepted per wake, so a rush does not starve the others
+
+std::chrono::steady_clock::duration seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+}
+
+// The soft open-file limit raised to the hard one where it can be; the soft limit afterwards.
+rlim_t raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        // An unlimited hard limit is more than the kernel grants: ask for what is needed.
+        raised.rlim_cur = limit.rlim_max != RLIM_INFINITY
+                              ? limit.rlim_max
+                              : std::max<rlim_t>(limit.rlim_cur, Server::kMaxConnections + kReservedFiles);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur;
+}
 
 bool setNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL, 0);
@@ -112,10 +135,11 @@ Server::~Server() {
         if (c->fd >= 0) ::close(c->fd);
     if (_worldListener >= 0) ::close(_worldListener);
     if (_gameListener >= 0) ::close(_gameListener);
+    if (_spareFd >= 0) ::close(_spareFd);
 }
 
 int Server::openListener(const char* role, int port, int& bound, std::string& error) {
-    const Listener listener = listenOnLoopback(port, 16);
+    const Listener listener = listenOnLoopback(port, SOMAXCONN);
     if (listener.noSocket) {
         error = std::string("socket: ") + std::strerror(errno);
         return -1;
@@ -130,6 +154,13 @@ int Server::openListener(const char* role, int port, int& bound, std::string& er
 }
 
 bool Server::listen(std::string& error) {
+    const rlim_t files = raiseOpenFileLimit();
+    _maxConnections = files == RLIM_INFINITY   ? kMaxConnections
+                      : files > kReservedFiles ? std::min<size_t>(kMaxConnections, files - kReservedFiles)
+                                               : 0;
+    logLine("up to %zu connections (open-file limit %llu)", _maxConnections,
+            static_cast<unsigned long long>(files));
+    _spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     _worldListener = openListener("world", _options.worldPort, _worldPort, error);
     if (_worldListener < 0) return false;
     _gameListener = openListener("game", _options.gamePort, _gamePort, error);
@@ -137,21 +168,37 @@ bool Server::listen(std::string& error) {
 }
 
 void Server::accept(int listener, Role role) {
-    int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    if (_connections.size() >= kMaxConnections) {
-        logLine("%s: too many connections, refusing one", roleName(role));
-        ::close(fd);
-        return;
+    for (int i = 0; i < kAcceptBurst; ++i) {
+        const int fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) refuseWithoutDescriptor(listener, role);
+            return;
+        }
+        if (_connections.size() >= _maxConnections) {
+            logLine("%s: refusing a connection: %zu open, the most it holds", roleName(role),
+                    _connections.size());
+            ::close(fd);
+            continue;
+        }
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        c->role = role;
+        c->id = _nextId++;
+        c->lastInput = Clock::now();
+        c->nextHeartbeat = c->lastInput + seconds(_options.heartbeatSeconds);
+        logLine("%s #%d: connected", roleName(role), c->id);
+        _connections.emplace(c->id, std::move(c));
     }
-    auto c = std::make_unique<Connection>();
-    c->fd = fd;
-    c->role = role;
-    c->id = _nextId++;
-    c->nextHeartbeat = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(_options.heartbeatSeconds));
-    logLine("%s #%d: connected", roleName(role), c->id);
-    _connections.emplace(c->id, std::move(c));
+}
+
+// A connection left waiting would wake every poll: the spare descriptor lets it be taken and closed.
+void Server::refuseWithoutDescriptor(int listener, Role role) {
+    logLine("%s: refusing a connection: %s", roleName(role), std::strerror(errno));
+    if (_spareFd < 0) return;
+    ::close(_spareFd);
+    const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    _spareFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 void Server::close(Connection& c, const char* why) {
@@ -167,6 +214,7 @@ void Server::readFrom(Connection& c) {
     for (;;) {
         ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
         if (n > 0) {
+            c.lastInput = Clock::now();
             c.in.insert(c.in.end(), buf, buf + n);
             if (skipGatewayHeader(c) && !readFrames(c)) return;
             if (c.closed) return;
@@ -324,20 +372,29 @@ void Server::send(Connection& c, const amf3::Value& msg) {
 
 void Server::heartbeats(Clock::time_point now) {
     if (_options.heartbeatSeconds <= 0) return;
-    auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_options.heartbeatSeconds));
     static const amf3::Value kHeartbeat = message(100000, {});
     for (auto& [id, c] : _connections) {
         if (c->closed || now < c->nextHeartbeat) continue;
-        c->nextHeartbeat = now + period;
+        c->nextHeartbeat = now + seconds(_options.heartbeatSeconds);
         send(*c, kHeartbeat);
     }
 }
 
+void Server::dropIdle(Clock::time_point now) {
+    if (_options.idleSeconds <= 0) return;
+    char why[64];
+    std::snprintf(why, sizeof why, "no byte for %g s", _options.idleSeconds);
+    for (auto& [id, c] : _connections)
+        if (!c->closed && now - c->lastInput >= seconds(_options.idleSeconds)) close(*c, why);
+}
+
 int Server::pollTimeoutMs(Clock::time_point now) const {
-    if (_options.heartbeatSeconds <= 0 || _connections.empty()) return -1;
     auto next = Clock::time_point::max();
-    for (const auto& [id, c] : _connections) next = std::min(next, c->nextHeartbeat);
+    for (const auto& [id, c] : _connections) {
+        if (_options.heartbeatSeconds > 0) next = std::min(next, c->nextHeartbeat);
+        if (_options.idleSeconds > 0) next = std::min(next, c->lastInput + seconds(_options.idleSeconds));
+    }
+    if (next == Clock::time_point::max()) return -1;
     if (next <= now) return 0;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
     return static_cast<int>(std::min<long long>(ms, 60000));
@@ -370,6 +427,7 @@ void Server::run(int stopFd) {
             }
         }
         heartbeats(Clock::now());
+        dropIdle(Clock::now());
         std::erase_if(_connections, [](const auto& entry) { return entry.second->closed; });
     }
 }

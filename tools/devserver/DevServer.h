@@ -16,6 +16,7 @@ struct Options {
     int worldPort = -1;
     int gamePort = -1;
     double heartbeatSeconds = 30.0;  // 0: no heartbeats
+    double idleSeconds = 120.0;      // a connection that sends nothing this long is closed; 0: never
     std::string repliesPath;
 };
 
@@ -26,13 +27,16 @@ class Server {
 public:
     // The largest frame length read, and the largest body a gzip frame may inflate to.
     static constexpr uint32_t kMaxFrameLength = 4u << 20;
+    // Connections held at once, fewer when the open-file limit is lower.
+    static constexpr size_t kMaxConnections = 10000;
 
     Server(Options options, Replies replies);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds both listeners; a port of 0 takes a free one.
+    // Raises the open-file limit as far as allowed (and logs what it allows), then binds both
+    // listeners; a port of 0 takes a free one.
     bool listen(std::string& error);
     int worldPort() const { return _worldPort; }
     int gamePort() const { return _gamePort; }
@@ -50,11 +54,13 @@ private:
         std::vector<uint8_t> in;
         std::vector<uint8_t> out;
         Clock::time_point nextHeartbeat;
+        Clock::time_point lastInput;
         bool closed = false;
     };
 
     int openListener(const char* role, int port, int& bound, std::string& error);
     void accept(int listener, Role role);
+    void refuseWithoutDescriptor(int listener, Role role);
     void readFrom(Connection& c);
     void writeTo(Connection& c);
     bool skipGatewayHeader(Connection& c);
@@ -64,12 +70,15 @@ private:
     std::vector<amf3::Value> builtInReplies(int cmd, const amf3::Value& request);
     void send(Connection& c, const amf3::Value& message);
     void heartbeats(Clock::time_point now);
+    void dropIdle(Clock::time_point now);
     int pollTimeoutMs(Clock::time_point now) const;
     void close(Connection& c, const char* why);
     static const char* roleName(Role r) { return r == Role::World ? "world" : "game"; }
 
     Options _options;
     Replies _replies;
+    size_t _maxConnections = kMaxConnections;
+    int _spareFd = -1;  // given up to refuse a connection when no descriptor is left
     int _worldListener = -1;
     int _gameListener = -1;
     int _worldPort = 0;

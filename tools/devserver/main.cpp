@@ -16,15 +16,21 @@
 namespace {
 
 const char kUsage[] =
-    "usage: citadel-devserver --world-port N --game-port N [--heartbeat SECONDS] [--replies FILE]\n"
-    "                         [--http-port N --http-root DIR [--http-rate BYTES]]\n"
-    "  --world-port, --game-port  ports on 127.0.0.1 (0 takes a free one; the log names it)\n"
+    "usage: citadel-devserver --world-port N --game-port N [--heartbeat SECONDS] [--idle-timeout SECONDS]\n"
+    "                         [--replies FILE] [--http-port N --http-root DIR [--http-rate BYTES]]\n"
+    "  --world-port, --game-port  ports on 127.0.0.1 (0 takes a free one; the log names it); up to 10000\n"
+    "                             connections at once, fewer under a lower open-file limit (the soft limit\n"
+    "                             is raised to the hard one; the log says how many); others are refused\n"
     "  --heartbeat SECONDS        period of the heartbeat (cmd 100000) to every connection; 0: none (default "
     "30)\n"
+    "  --idle-timeout SECONDS     close a connection that sent no byte for so long (default 120; 0: never);\n"
+    "                             longer than the heartbeat, which a client answers\n"
     "  --replies FILE             JSON object mapping command numbers to reply objects (or lists of them)\n"
     "  --http-port N              a static HTTP server on 127.0.0.1 (0 takes a free one; the log names it)\n"
     "  --http-root DIR            the folder it serves: version files, update packages, digests, pictures\n"
     "  --http-rate BYTES          send each response body at BYTES bytes per second (default: no limit)\n";
+
+static_assert(devserver::Server::kMaxConnections == 10000, "the usage text names the connection limit");
 
 int g_stopPipe[2] = {-1, -1};
 
@@ -66,6 +72,12 @@ bool parseSeconds(const char* text, double& seconds) {
     return true;
 }
 
+std::string formatSeconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +101,8 @@ int main(int argc, char** argv) {
             ok = parsePort(value, options.gamePort);
         else if (arg == "--heartbeat")
             ok = parseSeconds(value, options.heartbeatSeconds);
+        else if (arg == "--idle-timeout")
+            ok = parseSeconds(value, options.idleSeconds);
         else if (arg == "--replies")
             options.repliesPath = value;
         else if (arg == "--http-port")
@@ -108,6 +122,13 @@ int main(int argc, char** argv) {
     if (options.worldPort != 0 && options.worldPort == options.gamePort)
         return usageError("the world port and the game port are both " + std::to_string(options.worldPort) +
                           ": give them different ports");
+
+    // A quiet client sends nothing but its heartbeat answers.
+    if (options.heartbeatSeconds > 0 && options.idleSeconds > 0 &&
+        options.idleSeconds <= options.heartbeatSeconds)
+        return usageError("--idle-timeout " + formatSeconds(options.idleSeconds) +
+                          " is not longer than --heartbeat " + formatSeconds(options.heartbeatSeconds) +
+                          ": a client that only answers heartbeats would be dropped");
 
     if (httpPort >= 0 && httpRoot.empty()) return usageError("--http-port needs --http-root");
     if (httpPort < 0 && !httpRoot.empty()) return usageError("--http-root needs --http-port");
