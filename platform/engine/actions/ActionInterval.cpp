@@ -37,8 +37,6 @@ void ActionInterval::step(float dt) {
     update(_duration > 0 ? std::clamp(_elapsed / _duration, 0.f, 1.f) : 1.f);
 }
 
-// --- MoveBy / MoveTo --------------------------------------------------------------------------------------
-
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     auto* a = new MoveBy;
     a->initWithDuration(duration);
@@ -74,8 +72,6 @@ void MoveTo::startWithTarget(Node* target) {
     MoveBy::startWithTarget(target);
     _delta = _end - _start;
 }
-
-// --- ScaleTo / FadeTo / DelayTime -------------------------------------------------------------------------
 
 ScaleTo* ScaleTo::create(float duration, float scale) {
     return create(duration, scale, scale);
@@ -134,8 +130,6 @@ DelayTime* DelayTime::create(float duration) {
 DelayTime* DelayTime::clone() const {
     return copyTagged(new DelayTime(*this), *this);
 }
-
-// --- Sequence ---------------------------------------------------------------------------------------------
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
     auto* s = new Sequence;
@@ -200,8 +194,6 @@ void Sequence::update(float t) {
         return;
     }
 }
-
-// --- RepeatForever ----------------------------------------------------------------------------------------
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;

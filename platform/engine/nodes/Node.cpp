@@ -45,8 +45,6 @@ uint64_t Node::nextOrderOfArrival() {
     return ++next;
 }
 
-// --- children -------------------------------------------------------------------------------------------
-
 void Node::addChild(Node* child) {
     if (child) addChild(child, child->_localZOrder, child->_name);
 }
@@ -196,8 +194,6 @@ Scene* Node::getScene() const {
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
-// --- geometry ---------------------------------------------------------------------------------------------
-
 void Node::setPosition(const Vec2& position) {
     _position = position;
 }
@@ -288,8 +284,6 @@ void Node::setUserObject(Ref* object) {
     _userObject = object;
 }
 
-// --- lifecycle --------------------------------------------------------------------------------------------
-
 std::vector<RefPtr<Node>> Node::retained(const std::vector<Node*>& nodes) {
     return std::vector<RefPtr<Node>>(nodes.begin(), nodes.end());
 }
@@ -344,8 +338,6 @@ void Node::resume() {
     getActionManager()->resumeTarget(this);
     getEventDispatcher()->resumeEventListenersForTarget(this);
 }
-
-// --- actions and callbacks --------------------------------------------------------------------------------
 
 Action* Node::runAction(Action* action) {
     if (!action) return nullptr;
@@ -406,8 +398,6 @@ bool Node::isScheduled(const std::string& key) const {
 void Node::unscheduleAllCallbacks() {
     getScheduler()->unscheduleAllForTarget(this);
 }
-
-// --- drawing order ----------------------------------------------------------------------------------------
 
 void Node::visit() {
     if (!_visible) return;
