@@ -9,7 +9,7 @@ DEMO_SECONDS ?= 8
 # cmake --build runs make again below this one; its "Entering directory" lines are noise.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build build-demo test demo docs asan tsan fuzz bench clean format
+.PHONY: all deps configure build build-demo test demo docs asan tsan fuzz goldens bench clean format
 
 all: build
 
@@ -66,12 +66,12 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	@scripts/run-fuzz build-fuzz $(FUZZ_RUNS)
 
-# Every bench_* program (and the node references under bench/), then the table of ratios.
 # Draws the golden images of tests/fixtures/render afresh from the fixture game (look at them before
 # committing: they are what the golden tests compare with).
 goldens: build
 	CITADEL_UPDATE_GOLDENS=1 $(BUILD)/tests/e2e_tests --gtest_filter='GoldenTest.*'
 
+# Every bench_* program (and the node references under bench/), then the table of ratios.
 bench: build
 	@scripts/bench-table $(BUILD)
 
