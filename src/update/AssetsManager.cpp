@@ -1,28 +1,24 @@
 #include "update/AssetsManager.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <unzip.h>
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "app/SystemManager.h"
+#include "core/NumberText.h"
 #include "data/StringHelper.h"
 #include "engine/base/Director.h"
-#include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "update/CurlSupport.h"
+#include "update/CurlLibrary.h"
+#include "update/FileHelpers.h"
+#include "update/PackageArchive.h"
+#include "update/Sha256.h"
 #include "update/UpdateWorkers.h"
 #include "update/UpgradeManager.h"
 
@@ -53,8 +49,6 @@ using State = AssetsManager::State;
 using StatePtr = std::shared_ptr<State>;
 
 constexpr size_t kUrlBufferSize = 1024;
-constexpr size_t kMaxEntryName = 512;
-constexpr size_t kReadBufferSize = 8192;
 constexpr size_t kDigestHexLength = 64;
 
 std::atomic<int> g_lastPercent{0};
@@ -97,21 +91,9 @@ std::string fillFormat(const std::string& format, const std::string& first, cons
     return out;
 }
 
-int leadingInt(const std::string& part) {
-    errno = 0;
-    long v = std::strtol(part.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 size_t appendToString(char* data, size_t size, size_t count, void* userData) {
     static_cast<std::string*>(userData)->append(data, size * count);
     return size * count;
-}
-
-size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
-    return std::fwrite(data, size, count, static_cast<FILE*>(userData)) * size;
 }
 
 int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
@@ -127,132 +109,6 @@ void setTimeout(CURL* curl, unsigned timeout) {
 
 std::string packagePath(const State& s) {
     return s.storagePath + AssetsManager::kPackageFileName;
-}
-
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isLink(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// An entry name that would leave the storage path: absolute, or with a ".." component (an empty name
-// names the storage path itself).
-bool escapes(const std::string& name) {
-    if (name.empty() || name[0] == '/') return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-// Zip entries made on Unix keep their file type in the high half of the external attributes.
-// The minizip functions the unpacking uses; minizip is loaded when a package is first unpacked.
-struct Minizip {
-    decltype(&::unzOpen64) open64;
-    decltype(&::unzGetGlobalInfo64) getGlobalInfo64;
-    decltype(&::unzClose) close;
-    decltype(&::unzGoToFirstFile) goToFirstFile;
-    decltype(&::unzGoToNextFile) goToNextFile;
-    decltype(&::unzGetCurrentFileInfo64) getCurrentFileInfo64;
-    decltype(&::unzOpenCurrentFile) openCurrentFile;
-    decltype(&::unzReadCurrentFile) readCurrentFile;
-    decltype(&::unzCloseCurrentFile) closeCurrentFile;
-};
-
-// Null when minizip cannot be loaded (logged once). Code holding an open archive uses unz().
-const Minizip* minizip() {
-    static const Minizip* const loaded = []() -> const Minizip* {
-        static engine::LazyLibrary lib("libminizip.so.1");
-        static Minizip m{};
-        if (!lib.bind({{"unzOpen64", &m.open64},
-                       {"unzGetGlobalInfo64", &m.getGlobalInfo64},
-                       {"unzClose", &m.close},
-                       {"unzGoToFirstFile", &m.goToFirstFile},
-                       {"unzGoToNextFile", &m.goToNextFile},
-                       {"unzGetCurrentFileInfo64", &m.getCurrentFileInfo64},
-                       {"unzOpenCurrentFile", &m.openCurrentFile},
-                       {"unzReadCurrentFile", &m.readCurrentFile},
-                       {"unzCloseCurrentFile", &m.closeCurrentFile}}))
-            return nullptr;
-        return &m;
-    }();
-    return loaded;
-}
-
-const Minizip& unz() {
-    return *minizip();
-}
-
-bool isLinkEntry(const unz_file_info64& info) {
-    constexpr unsigned kUnixHost = 3;
-    if ((info.version >> 8) != kUnixHost) return false;
-    const unsigned mode = static_cast<unsigned>(info.external_fa >> 16);
-    return (mode & S_IFMT) == S_IFLNK;
-}
-
-bool readEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
-    char buffer[kMaxEntryName + 1] = {};
-    if (unz().getCurrentFileInfo64(zip, &info, buffer, kMaxEntryName, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
-    name = buffer;
-    return true;
-}
-
-// Every entry is checked before anything is written, so a refused archive writes nothing at all.
-bool archiveStaysInside(unzFile zip, uint64_t entries) {
-    if (unz().goToFirstFile(zip) != UNZ_OK) return entries == 0;
-    for (uint64_t i = 0; i < entries; ++i) {
-        unz_file_info64 info{};
-        std::string name;
-        if (!readEntryInfo(zip, info, name)) return true;  // reported by the unpacking pass
-        if (escapes(name)) {
-            engine::log("refused zip entry %s: outside the download directory", name.c_str());
-            return false;
-        }
-        if (isLinkEntry(info)) {
-            engine::log("refused zip entry %s: a link", name.c_str());
-            return false;
-        }
-        if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) return true;
-    }
-    return true;
-}
-
-bool hexDigestOf(const std::string& path, std::string& hex) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    const CryptoLibrary* crypto = libcrypto();
-    if (f == nullptr || crypto == nullptr) {
-        if (f) std::fclose(f);
-        return false;
-    }
-    EVP_MD_CTX* ctx = crypto->md_ctx_new();
-    bool ok = ctx != nullptr && crypto->digest_init_ex(ctx, crypto->sha256(), nullptr) == 1;
-    std::vector<unsigned char> buffer(kReadBufferSize);
-    size_t n = 0;
-    while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
-        ok = crypto->digest_update(ctx, buffer.data(), n) == 1;
-    ok = ok && !std::ferror(f);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    ok = ok && crypto->digest_final_ex(ctx, digest, &len) == 1;
-    crypto->md_ctx_free(ctx);
-    std::fclose(f);
-    if (!ok) return false;
-    static const char kHex[] = "0123456789abcdef";
-    hex.clear();
-    for (unsigned i = 0; i < len; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
-    return true;
 }
 
 int abortOnExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -283,7 +139,8 @@ bool fetchDigest(const std::string& url, std::string& digest) {
 bool digestMatches(State& s) {
     const std::string url = fillFormat(s.packageUrl, AssetsManager::kPlatformName, s.version);
     std::string expected, actual;
-    if (fetchDigest(url + ".sha256", expected) && hexDigestOf(packagePath(s), actual) && expected == actual)
+    if (fetchDigest(url + ".sha256", expected) && sha256HexOfFile(packagePath(s), actual) &&
+        expected == actual)
         return true;
     engine::log("package digest mismatch %s", url.c_str());
     return false;
@@ -335,115 +192,6 @@ bool downloadPackage(const StatePtr& state, int& failure) {
     return true;
 }
 
-bool copyEntry(unzFile zip, const std::string& name, const std::string& dest) {
-    FILE* out = openForWrite(dest);
-    if (out == nullptr) {
-        engine::log("can not open destination file %s", dest.c_str());
-        return false;
-    }
-    std::vector<char> buffer(kReadBufferSize);
-    bool ok = true;
-    for (;;) {
-        const int n = unz().readCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (n < 0) {
-            engine::log("can not read zip file %s, error code is %d", name.c_str(), n);
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-            engine::log("can not open destination file %s", dest.c_str());
-            ok = false;
-            break;
-        }
-    }
-    if (std::fclose(out) != 0 && ok) {
-        engine::log("can not open destination file %s", dest.c_str());
-        ok = false;
-    }
-    return ok;
-}
-
-bool makeEntryDirectories(const std::string& storage, const std::string& name) {
-    for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
-        const std::string dir = storage + name.substr(0, slash);
-        // A link placed in the download directory would lead the files elsewhere.
-        if (isLink(dir)) {
-            engine::log("can not create directory %s", dir.c_str());
-            return false;
-        }
-        if (isDirectory(dir)) continue;
-        if (!AssetsManager::createDirectory(dir.c_str())) {
-            engine::log("can not create directory %s", dir.c_str());
-            return false;
-        }
-        engine::log("create directory %s", dir.c_str());
-    }
-    return true;
-}
-
-bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
-    if (entries > 0 && unz().goToFirstFile(zip) != UNZ_OK) {
-        engine::log("can not read file info");
-        return false;
-    }
-    for (uint64_t i = 0; i < entries; ++i) {
-        // The process is ending: the keys stay as they are, as after a kill, and the exit is not held up.
-        if (UpdateWorkers::isStopping()) return false;
-        unz_file_info64 info{};
-        std::string name;
-        if (!readEntryInfo(zip, info, name)) {
-            engine::log("can not read file info");
-            return false;
-        }
-        if (escapes(name) || isLinkEntry(info)) return false;
-        if (!makeEntryDirectories(storage, name)) return false;
-        if (name.back() != '/') {
-            if (unz().openCurrentFile(zip) != UNZ_OK) {
-                engine::log("can not open file %s", name.c_str());
-                return false;
-            }
-            const bool copied = copyEntry(zip, name, storage + name);
-            // Closing checks the entry's CRC: a damaged entry fails the unpack.
-            const int closed = unz().closeCurrentFile(zip);
-            if (!copied) return false;
-            if (closed != UNZ_OK) {
-                engine::log("can not read zip file %s, error code is %d", name.c_str(), closed);
-                return false;
-            }
-        }
-        if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) {
-            engine::log("can not read next file");
-            return false;
-        }
-    }
-    return true;
-}
-
-bool uncompressPackage(State& s) {
-    const std::string path = packagePath(s);
-    unzFile zip = minizip() ? minizip()->open64(path.c_str()) : nullptr;
-    if (zip == nullptr) {
-        engine::log("can not open downloaded zip file %s", path.c_str());
-        return false;
-    }
-    unz_global_info64 global{};
-    if (unz().getGlobalInfo64(zip, &global) != UNZ_OK) {
-        engine::log("can not read file global info of %s", path.c_str());
-        unz().close(zip);
-        return false;
-    }
-    engine::log("start uncompressing");
-    if (!archiveStaysInside(zip, global.number_entry)) {
-        unz().close(zip);
-        return false;
-    }
-    const bool ok = unpackEntries(zip, s.storagePath, global.number_entry);
-    unz().close(zip);
-    if (ok) engine::log("end uncompressing");
-    return ok;
-}
-
 void runUpdate(const StatePtr& state) {
     State& s = *state;
     if (s.downloadedVersion != s.version) {
@@ -459,7 +207,7 @@ void runUpdate(const StatePtr& state) {
             store()->flush();
         });
     }
-    const bool ok = (!s.checkDigest || digestMatches(s)) && uncompressPackage(s);
+    const bool ok = (!s.checkDigest || digestMatches(s)) && unpackPackage(packagePath(s), s.storagePath);
     if (ok) {
         onMainThread(state, [](State& st) {
             store()->setStringForKey(AssetsManager::keyOfVersion(), st.version);
@@ -557,9 +305,7 @@ void AssetsManager::destroyStoragePath() {
 }
 
 bool AssetsManager::createDirectory(const char* path) {
-    if (path == nullptr || *path == '\0') return false;
-    if (::mkdir(path, 0755) == 0) return true;
-    return errno == EEXIST && isDirectory(path);
+    return path != nullptr && makeDirectory(path);
 }
 
 int AssetsManager::compare(const std::string& a, const std::string& b) {
@@ -650,7 +396,7 @@ bool AssetsManager::downLoad() {
 }
 
 bool AssetsManager::uncompress() {
-    const bool ok = uncompressPackage(*_state);
+    const bool ok = unpackPackage(packagePath(*_state), _state->storagePath);
     engine::FileUtils::getInstance()->purgeCachedEntries();
     return ok;
 }

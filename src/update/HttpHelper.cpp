@@ -10,7 +10,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
 #include "script/ScriptHelper.h"
-#include "update/CurlSupport.h"
+#include "update/CurlLibrary.h"
+#include "update/FileHelpers.h"
 #include "update/UpdateWorkers.h"
 
 namespace {
@@ -19,10 +20,6 @@ HttpHelper* s_instance = nullptr;
 std::atomic<uint64_t> s_nextGeneration{1};
 uint64_t s_liveGeneration = 0;  // main thread
 std::atomic<int> g_lastPercent{0};
-
-size_t writeToFile(char* data, size_t size, size_t count, void* userData) {
-    return std::fwrite(data, size, count, static_cast<FILE*>(userData)) * size;
-}
 
 int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
     return HttpHelper::httpProgressFunc(ptr, static_cast<double>(dlTotal), static_cast<double>(dlNow),
@@ -34,19 +31,6 @@ int32_t toLong(double v) {
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= 0) return 0;
     return static_cast<int32_t>(v);
-}
-
-// A name that would put the file outside the cache directory.
-bool leavesCache(const std::string& file) {
-    if (!file.empty() && file[0] == '/') return true;
-    size_t start = 0;
-    while (start <= file.size()) {
-        size_t end = file.find('/', start);
-        if (end == std::string::npos) end = file.size();
-        if (end - start == 2 && file.compare(start, 2, "..") == 0) return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 }  // namespace
@@ -160,7 +144,7 @@ void HttpHelper::_run() {
 
 int HttpHelper::_download(const std::string& url, const std::string& file, const std::string& key) {
     const std::string path = engine::FileUtils::getInstance()->getCachePath() + file;
-    if (leavesCache(file)) {
+    if (leavesFolder(file)) {
         handleError(key, 0);
         engine::log("can not create file %s", path.c_str());
         return 0;

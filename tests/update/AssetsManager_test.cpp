@@ -264,41 +264,17 @@ TEST_F(AssetsManagerTest, RedirectedVersionFileIsFollowed) {
     EXPECT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1", "success"}));
 }
 
-TEST_F(AssetsManagerTest, ArchivesThatLeaveTheDownloadDirectoryAreRefusedWhole) {
-    const fs::path outside = _root / "data" / "x";
-    struct Case {
-        const char* name;
-        std::vector<ZipEntry> entries;
-    } cases[] = {
-        {"dot-dot entry", {{"ok.txt", "fine"}, {"../x", "escaped"}}},
-        {"nested dot-dot", {{"ok.txt", "fine"}, {"a/../../x", "escaped"}}},
-        {"absolute entry", {{"ok.txt", "fine"}, {(_root / "data" / "x").string(), "escaped"}}},
-        {"link entry", {{"ok.txt", "fine"}, {"link", "/etc", true}, {"link/x", "escaped"}}},
-        {"empty name", {{"ok.txt", "fine"}, {"", "nameless"}}},
-    };
+// Which archives are refused is the archive's tests' business; here, what a refusal does to the update.
+TEST_F(AssetsManagerTest, ARefusedPackageIsAnUnpackErrorAndInstallsNothing) {
     make();
     offer("1.0.0", "1.0.1");
-    for (const Case& c : cases) {
-        servePackage("1.0.1", Route(200, makeZip(c.entries)));
-        _listener.reports.clear();
-        ASSERT_TRUE(runUpdate()) << c.name;
-        EXPECT_EQ(_listener.reports.back(), "error 3") << c.name;
-        EXPECT_FALSE(fs::exists(outside)) << c.name;
-        EXPECT_FALSE(fs::exists(_storage / "ok.txt")) << c.name;
-        EXPECT_FALSE(fs::exists(fs::symlink_status(_storage / "link"))) << c.name;
-        EXPECT_EQ(key("current-version-code"), "") << c.name;
-    }
-}
-
-TEST_F(AssetsManagerTest, LinkPlacedInTheDownloadDirectoryIsNotFollowed) {
-    fs::create_directories(_root / "elsewhere");
-    fs::create_directory_symlink(_root / "elsewhere", _storage / "data");
-    make();
-    offer("1.0.0", "1.0.1");
-    servePackage("1.0.1", Route(200, makeZip(kPackage)));
+    servePackage("1.0.1", Route(200, makeZip({{"ok.txt", "fine"}, {"../x", "escaped"}})));
     ASSERT_TRUE(runUpdate());
     EXPECT_EQ(_listener.reports.back(), "error 3");
-    EXPECT_TRUE(fs::is_empty(_root / "elsewhere"));
+    EXPECT_FALSE(fs::exists(_root / "data" / "x"));
+    EXPECT_FALSE(fs::exists(_storage / "ok.txt"));
+    EXPECT_EQ(key("current-version-code"), "");
+    EXPECT_EQ(key("downloaded-version-code"), "");
 }
 
 TEST_F(AssetsManagerTest, PackageDownloadedInAnEarlierRunIsUnpackedWithoutFetching) {

@@ -1,7 +1,4 @@
-#include "update/CurlSupport.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "update/CurlLibrary.h"
 
 #include <cstdio>
 
@@ -58,22 +55,6 @@ const CurlLibrary& libcurl() {
     return lib;
 }
 
-const CryptoLibrary* libcrypto() {
-    static const CryptoLibrary* const loaded = []() -> const CryptoLibrary* {
-        static engine::LazyLibrary lib("libcrypto.so.3");
-        static CryptoLibrary c{};
-        if (!lib.bind({{"EVP_MD_CTX_new", &c.md_ctx_new},
-                       {"EVP_DigestInit_ex", &c.digest_init_ex},
-                       {"EVP_DigestUpdate", &c.digest_update},
-                       {"EVP_DigestFinal_ex", &c.digest_final_ex},
-                       {"EVP_MD_CTX_free", &c.md_ctx_free},
-                       {"EVP_sha256", &c.sha256}}))
-            return nullptr;
-        return &c;
-    }();
-    return loaded;
-}
-
 void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects) {
     libcurl().easy_setopt(curl, CURLOPT_URL, url.c_str());
     libcurl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -87,10 +68,6 @@ void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirec
     if (followRedirects) libcurl().easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
 }
 
-FILE* openForWrite(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return nullptr;
-    FILE* f = ::fdopen(fd, "wb");
-    if (f == nullptr) ::close(fd);
-    return f;
+size_t writeToFile(char* data, size_t size, size_t count, void* file) {
+    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
