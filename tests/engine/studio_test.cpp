@@ -222,11 +222,7 @@ TEST_F(StudioTest, RegisteredClassesAndReaders) {
 // A game's list with no reader of its own: read as a list, which is also a scroll view and a panel.
 class Shelf : public ListView {
 public:
-    static Ref* createInstance() {
-        auto* s = new Shelf;
-        s->init();
-        return autoreleased(s);
-    }
+    static Ref* createInstance() { return initialized(new Shelf); }
 };
 
 TEST_F(StudioTest, AGameSubclassIsReadByItsNearestEngineBase) {
