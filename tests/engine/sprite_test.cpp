@@ -8,6 +8,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/SpriteBatchNode.h"
 #include "engine/nodes/TextMetrics.h"
+#include "engine/render/GlyphCache.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -155,6 +156,23 @@ TEST_F(SpriteTest, TextMetricsFromFreeType) {
     EXPECT_EQ(TextMetrics::wrapLines("a\nb\n", "", 20, 0), (std::vector<std::string>{"a", "b", ""}));
     EXPECT_EQ(TextMetrics::wrapLines("\xe4\xbd\xa0\xe5\xa5\xbd", "", 20, 1.f).size(), 2u)
         << "whole UTF-8 characters";
+}
+
+// Glyphs are drawn from the face text is measured with; a draw at another size leaves measuring at the
+// size it asks for (kerning, unlike advances, is read from the face each time).
+TEST_F(SpriteTest, DrawingAtAnotherSizeLeavesMeasuringAlone) {
+    const std::string font = TextMetrics::resolveFontFile("");
+    const float kerned = TextMetrics::lineWidth("AVAT", "", 20);
+    ASSERT_LT(kerned, TextMetrics::lineWidth("A", "", 20) * 2 + TextMetrics::lineWidth("V", "", 20) +
+                          TextMetrics::lineWidth("T", "", 20))
+        << "the default font kerns these pairs";
+    GlyphCache glyphs;
+    const GlyphCache::Glyph* a = glyphs.glyph(font, 40, 'A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(TextMetrics::lineWidth("AVAT", "", 20), kerned);
+    const GlyphCache::Glyph* v = glyphs.glyph(font, 40, 'V');
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->top, a->top) << "drawn at its own size after a measure at another";
 }
 
 // The wrap rule measured the slow way: the rest of the paragraph again for every line.

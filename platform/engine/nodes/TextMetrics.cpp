@@ -1,8 +1,5 @@
 #include "engine/nodes/TextMetrics.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -11,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/render/FontFace.h"
 
 #ifndef CITADEL_DEFAULT_FONT
 #define CITADEL_DEFAULT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -20,15 +18,12 @@ namespace engine {
 
 namespace {
 
-// One face per font file, with its advances cached per size.
+// A font file's shared face, with its advances and line heights cached per size.
 struct Font {
+    FontFace* shared = nullptr;
     FT_Face face = nullptr;
-    FT_F26Dot6 currentSize = 0;
     std::unordered_map<uint64_t, float> advances;
     std::map<FT_F26Dot6, float> lineHeights;
-    ~Font() {
-        if (face) FT_Done_Face(face);
-    }
 };
 
 class FontLibrary {
@@ -42,8 +37,10 @@ public:
     Font* font(const std::string& file) {
         if (auto it = _fonts.find(file); it != _fonts.end()) return it->second.get();
         auto font = std::make_unique<Font>();
-        if (!_library || FT_New_Face(_library, file.c_str(), 0, &font->face) != 0) {
-            font->face = nullptr;
+        font->shared = FontFace::forFile(file);
+        if (font->shared) {
+            font->face = font->shared->face();
+        } else {
             log("TextMetrics: cannot open font %s", file.c_str());
             font.reset();
         }
@@ -54,12 +51,8 @@ public:
 
 private:
     FontLibrary() {
-        if (FT_Init_FreeType(&_library) != 0) {
-            _library = nullptr;
-            log("TextMetrics: FreeType could not be initialised");
-        }
+        if (!FontFace::freeTypeStarted()) log("TextMetrics: FreeType could not be initialised");
     }
-    FT_Library _library = nullptr;
     std::map<std::string, std::unique_ptr<Font>> _fonts;
 };
 
@@ -93,12 +86,7 @@ FT_F26Dot6 toFixed(float size) {
 }
 
 bool selectSize(Font& f, FT_F26Dot6 size) {
-    if (size <= 0) return false;
-    if (f.currentSize != size) {
-        if (FT_Set_Char_Size(f.face, 0, size, 72, 72) != 0) return false;
-        f.currentSize = size;
-    }
-    return true;
+    return f.shared->setSize(size);
 }
 
 // The kerning of a pair in pixels; 0 when the face has none for it.

@@ -10,9 +10,11 @@
 
 namespace engine {
 
-// Glyphs rendered with FreeType, kept per font file, pixel size and character. A glyph's image is white
-// with the coverage as alpha; `left` and `top` place its top-left corner from the pen on the baseline
-// (pixels, y up).
+class FontFace;
+
+// Glyphs rendered from the shared FontFace (the faces text is measured with too), kept per font file, pixel
+// size and character. A glyph's image is white with the coverage as alpha; `left` and `top` place its
+// top-left corner from the pen on the baseline (pixels, y up).
 class GlyphCache {
 public:
     struct Glyph {
@@ -21,8 +23,7 @@ public:
         int top = 0;
     };
 
-    GlyphCache();
-    ~GlyphCache();
+    GlyphCache() = default;
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
 
@@ -31,12 +32,7 @@ public:
     size_t size() const { return _glyphs.size(); }
 
 private:
-    struct Face;
-    Face* face(const std::string& fontFile);
-
-    void* _library = nullptr;  // FT_Library
-    std::map<std::string, std::unique_ptr<Face>> _faces;
-    std::map<std::tuple<Face*, long, uint32_t>, std::unique_ptr<Glyph>> _glyphs;
+    std::map<std::tuple<FontFace*, long, uint32_t>, std::unique_ptr<Glyph>> _glyphs;
 };
 
 }  // namespace engine
