@@ -348,7 +348,7 @@ int LuaMethod::minArgs() const {
     return least < 0 ? 0 : least;
 }
 
-void registerClasses(lua_State* L, const char* prefix, std::initializer_list<const LuaClass*> classes) {
+void registerClasses(lua_State* L, const char* prefix, const std::vector<const LuaClass*>& classes) {
     const int top = lua_gettop(L);
     auto& known = mutableCatalog().classes;
     for (const LuaClass* c : classes) {
@@ -356,12 +356,12 @@ void registerClasses(lua_State* L, const char* prefix, std::initializer_list<con
         if (std::none_of(known.begin(), known.end(), [c](const Catalog::Class& k) { return k.cls == c; }))
             known.push_back({c, prefix});
     }
-    copyInheritedMethods(L, std::vector<const LuaClass*>(classes));
+    copyInheritedMethods(L, classes);
     lua_settop(L, top);
 }
 
 void registerFunctions(lua_State* L, const char* prefix,
-                       std::initializer_list<const LuaGlobalFunction*> functions) {
+                       const std::vector<const LuaGlobalFunction*>& functions) {
     const int top = lua_gettop(L);
     lua_pushvalue(L, LUA_GLOBALSINDEX);
     auto& known = mutableCatalog().functions;

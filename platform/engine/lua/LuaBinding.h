@@ -541,9 +541,9 @@ LuaClass luaClass(const std::string& typeName, const std::string& base, std::vec
 
 // Registers classes (and their entries in the type map) and global functions; bindings are named
 // `prefix` + class + "_" + native operation. The tables must outlive the state.
-void registerClasses(lua_State* L, const char* prefix, std::initializer_list<const LuaClass*> classes);
+void registerClasses(lua_State* L, const char* prefix, const std::vector<const LuaClass*>& classes);
 void registerFunctions(lua_State* L, const char* prefix,
-                       std::initializer_list<const LuaGlobalFunction*> functions);
+                       const std::vector<const LuaGlobalFunction*>& functions);
 // Global numbers.
 void registerConstant(lua_State* L, const char* name, double value);
 

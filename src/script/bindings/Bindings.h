@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/lua/LuaBinding.h"
 
 // The four registration groups, registered once in this order before the first script runs. Each
@@ -12,23 +14,31 @@ int register_all_game(lua_State* L);
 // Script constants of one group of core/Constants.h ("framework" or "game") as global numbers.
 void registerConstantGroup(lua_State* L, const char* group);
 
-// One table per bound class (defined in the subsystem's file of this folder) and the global functions.
-// A new class: declare its table here, define it in its subsystem's file, list it in Registration.cpp.
 using engine::lua::LuaClass;
 using engine::lua::LuaGlobalFunction;
 
-extern const LuaClass kExtraParamsClass;          // core.cpp
-extern const LuaClass kSystemManagerClass;        // app.cpp
-extern const LuaClass kLocaleStringManagerClass;  // data.cpp
-extern const LuaClass kFormationManagerClass;
-extern const LuaClass kFormationClass;
-extern const LuaClass kCalendarClass;
-extern const LuaClass kStringHelperClass;
-extern const LuaClass kSqliteDBClass;
-extern const LuaClass kXmlNodeClass;
-extern const LuaClass kXmlDocumentClass;
-extern const LuaClass kXmlReaderClass;
-extern const LuaGlobalFunction kGetHashValueFunction;
-extern const LuaClass kPlayerClass;  // login.cpp
-extern const LuaClass kUpgradeManagerClass;  // update.cpp
-extern const LuaClass kHttpHelperClass;
+enum class BindingGroup { FrameworkManual, GameManual, Framework, Game };
+
+// One bound class or global function and the group it registers in.
+struct Binding {
+    Binding(BindingGroup g, const LuaClass& c) : group(g), cls(&c) {}
+    Binding(BindingGroup g, const LuaGlobalFunction& f) : group(g), function(&f) {}
+    BindingGroup group;
+    const LuaClass* cls = nullptr;
+    const LuaGlobalFunction* function = nullptr;
+};
+using BindingList = std::vector<Binding>;
+
+// Each file of this folder binds one subsystem and lists what it binds, in registration order (a base
+// class before the classes derived from it). A new class: define its table in its subsystem's file and
+// add it to that file's list; Registration.cpp joins the lists into the groups.
+extern const BindingList kAppBindings;
+extern const BindingList kCoreBindings;
+extern const BindingList kDataBindings;
+extern const BindingList kDeviceBindings;
+extern const BindingList kLoginBindings;
+extern const BindingList kMessageBindings;
+extern const BindingList kNetBindings;
+extern const BindingList kSceneBindings;
+extern const BindingList kUiBindings;
+extern const BindingList kUpdateBindings;

@@ -24,3 +24,7 @@ const LuaClass kSystemManagerClass = luaClass<SystemManager>(
         {"getServerListURL", &SystemManager::getServerListURL},
         {"getTestServerListURL", &SystemManager::getTestServerListURL},
     });
+
+const BindingList kAppBindings = {
+    {BindingGroup::FrameworkManual, kSystemManagerClass},
+};

@@ -77,3 +77,7 @@ const LuaClass kExtraParamsClass = luaClass<Bag>(
          doc("keeps the message itself, not a copy, and does not keep it alive")},
         {"getAmf3ObjectValue", getAmf3ObjectValue, doc("nil when none was stored or the message is gone")},
     });
+
+const BindingList kCoreBindings = {
+    {BindingGroup::FrameworkManual, kExtraParamsClass},
+};

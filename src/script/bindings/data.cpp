@@ -123,3 +123,16 @@ const LuaClass kXmlReaderClass = luaClass<XmlReader>("XmlReader", "",
                                                          {"loadXML", classFn(&XmlReader::loadXML)},
                                                          {"parseXML", classFn(parseXML)},
                                                      });
+
+const BindingList kDataBindings = {
+    {BindingGroup::FrameworkManual, kLocaleStringManagerClass},
+    {BindingGroup::FrameworkManual, kStringHelperClass},
+    {BindingGroup::FrameworkManual, kSqliteDBClass},
+    {BindingGroup::FrameworkManual, kXmlNodeClass},
+    {BindingGroup::FrameworkManual, kXmlDocumentClass},
+    {BindingGroup::FrameworkManual, kXmlReaderClass},
+    {BindingGroup::GameManual, kFormationManagerClass},
+    {BindingGroup::GameManual, kFormationClass},
+    {BindingGroup::GameManual, kGetHashValueFunction},
+    {BindingGroup::Framework, kCalendarClass},
+};

@@ -43,7 +43,7 @@ LuaFunction getListener(WebView* view, lua_State* L) {
 
 }  // namespace
 
-extern const LuaClass kAlarmManagerClass = luaClass<AlarmManager>(
+const LuaClass kAlarmManagerClass = luaClass<AlarmManager>(
     "AlarmManager", "DBManager<AlarmItem, int>",
     {
         {"getInstance", classFn(&AlarmManager::getInstance)},
@@ -55,7 +55,7 @@ extern const LuaClass kAlarmManagerClass = luaClass<AlarmManager>(
         {"clear", &AlarmManager::clear},
     });
 
-extern const LuaClass kWebViewClass = luaClass<WebView>(
+const LuaClass kWebViewClass = luaClass<WebView>(
     "WebView", "engine.Ref",
     {
         {"getInstance", classFn(&WebView::getInstance)},
@@ -74,7 +74,7 @@ extern const LuaClass kWebViewClass = luaClass<WebView>(
         {"getListener", getListener, doc("the function set by setListener, or nil")},
     });
 
-extern const LuaClass kNoticeHelperClass = luaClass<NoticeHelper>(
+const LuaClass kNoticeHelperClass = luaClass<NoticeHelper>(
     "NoticeHelper", "",
     {
         {"init", classFn(&NoticeHelper::init)},
@@ -83,7 +83,7 @@ extern const LuaClass kNoticeHelperClass = luaClass<NoticeHelper>(
         {"hide", classFn(&NoticeHelper::hide)},
     });
 
-extern const LuaClass kShareManagerClass = luaClass<ShareManager>(
+const LuaClass kShareManagerClass = luaClass<ShareManager>(
     "ShareManager", "engine.Ref",
     {
         {"getInstance", classFn(&ShareManager::getInstance)},
@@ -94,3 +94,10 @@ extern const LuaClass kShareManagerClass = luaClass<ShareManager>(
         {"inviteTovanFriend", &ShareManager::inviteTovanFriend, doc("(title, description, image path)")},
         {"showBBS", &ShareManager::showBBS},
     });
+
+const BindingList kDeviceBindings = {
+    {BindingGroup::FrameworkManual, kWebViewClass},
+    {BindingGroup::FrameworkManual, kNoticeHelperClass},
+    {BindingGroup::FrameworkManual, kShareManagerClass},
+    {BindingGroup::Framework, kAlarmManagerClass},
+};

@@ -62,7 +62,7 @@ void onReAuthorize(LoginManager* m, ExtraParams* answer) {
 
 // "new" hands out the one manager: a second one would register every handler, and send every login
 // request, twice.
-extern const LuaClass kLoginManagerClass = luaClass<LoginManager>(
+const LuaClass kLoginManagerClass = luaClass<LoginManager>(
     "LoginManager", "engine.Ref",
     {
         {"new", native("LoginManager"), classFn(&LoginManager::getInstance)},
@@ -84,3 +84,8 @@ extern const LuaClass kLoginManagerClass = luaClass<LoginManager>(
         {"setRoleInfo", &LoginManager::setRoleInfo},
         {"resetGuest", &LoginManager::resetGuest},
     });
+
+const BindingList kLoginBindings = {
+    {BindingGroup::FrameworkManual, kLoginManagerClass},
+    {BindingGroup::Game, kPlayerClass},
+};

@@ -68,7 +68,7 @@ std::string dump(Message* m, std::optional<bool> full) {
 
 // The array readers without a key read the root itself (a decoded file or packet that is an array or
 // a byte array).
-extern const LuaClass kAmf3ObjectClass =
+const LuaClass kAmf3ObjectClass =
     luaClass<Message>("Amf3Object", "engine.Ref",
                       {
                           {"create", classFn(&Message::create)},
@@ -104,5 +104,10 @@ extern const LuaClass kAmf3ObjectClass =
                           {"setAmf3ObjectVectorValue", native("setVectorValue"), setVector<Message*>},
                       });
 
-extern const LuaClass kAmf3UtilsClass =
+const LuaClass kAmf3UtilsClass =
     luaClass<Amf3Utils>("Amf3Utils", "", {{"decodeFromFile", classFn(&Amf3Utils::decodeFromFile)}});
+
+const BindingList kMessageBindings = {
+    {BindingGroup::FrameworkManual, kAmf3ObjectClass},
+    {BindingGroup::FrameworkManual, kAmf3UtilsClass},
+};

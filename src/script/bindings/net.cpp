@@ -7,10 +7,6 @@
 
 using namespace engine::lua;
 
-// Declared in Registration.cpp, which lists them; extern here too so the definitions are visible there.
-extern const LuaClass kTcpHelperClass;
-extern const LuaClass kScriptPacketFactoryClass;
-
 namespace {
 
 TcpClientManager* manager() {
@@ -51,3 +47,8 @@ const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
          }),
          doc("(command, message handler[, error handler]): each gets the Amf3Object")},
     });
+
+const BindingList kNetBindings = {
+    {BindingGroup::FrameworkManual, kTcpHelperClass},
+    {BindingGroup::FrameworkManual, kScriptPacketFactoryClass},
+};

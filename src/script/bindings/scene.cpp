@@ -80,7 +80,7 @@ void registerPanelEventWhileLoaded(ScriptWidget* w, EventType code, LuaFunction 
 
 }  // namespace
 
-extern const LuaClass kSceneManagerClass = luaClass<SceneManager>(
+const LuaClass kSceneManagerClass = luaClass<SceneManager>(
     "SceneManager", "engine.Ref",
     {
         {"getInstance", classFn(&SceneManager::getInstance)},
@@ -98,7 +98,7 @@ extern const LuaClass kSceneManagerClass = luaClass<SceneManager>(
         {"dispatchEvent", dispatchEvent, dispatchEventWithBag, doc("the handlers get copies of the bag")},
     });
 
-extern const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
+const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
     "WidgetController", "engine.Ref",
     {
         {"getName", &WidgetController::getName},
@@ -109,20 +109,20 @@ extern const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
         {"releaseResources", &WidgetController::releaseResources},
     });
 
-extern const LuaClass kTabWidgetControllerClass =
+const LuaClass kTabWidgetControllerClass =
     luaClass<TabWidgetController>("TabWidgetController", "WidgetController",
                                   {
                                       {"getCurrentTabIndex", &TabWidgetController::getCurrentTabIndex},
                                       {"showTab", &TabWidgetController::showTab},
                                   });
 
-extern const LuaClass kCheckTabWidgetControllerClass =
+const LuaClass kCheckTabWidgetControllerClass =
     luaClass<CheckTabWidgetController>("CheckTabWidgetController", "WidgetController",
                                        {
                                            {"showTab", &CheckTabWidgetController::showTab},
                                        });
 
-extern const LuaClass kScriptWidgetClass =
+const LuaClass kScriptWidgetClass =
     luaClass<ScriptWidget>("ScriptWidget", "WidgetController",
                            {
                                {"registerEvent", native("registerScriptEvent"), registerPanelEventWhileLoaded,
@@ -130,7 +130,7 @@ extern const LuaClass kScriptWidgetClass =
                                {"registerWidget", classFn(registerWidget), doc(kRegisterWidgetNote)},
                            });
 
-extern const LuaClass kTabScriptWidgetClass =
+const LuaClass kTabScriptWidgetClass =
     luaClass<TabScriptWidget>("TabScriptWidget", "TabWidgetController",
                               {
                                   {"registerEvent", native("registerScriptEvent"),
@@ -139,7 +139,7 @@ extern const LuaClass kTabScriptWidgetClass =
                                    doc("as ScriptWidget's, then the tab handler (status and a bag)")},
                               });
 
-extern const LuaClass kCheckTabScriptWidgetClass = luaClass<CheckTabScriptWidget>(
+const LuaClass kCheckTabScriptWidgetClass = luaClass<CheckTabScriptWidget>(
     "CheckTabScriptWidget", "CheckTabWidgetController",
     {
         {"registerEvent", native("registerScriptEvent"), registerPanelEvent<CheckTabScriptWidget>,
@@ -147,3 +147,13 @@ extern const LuaClass kCheckTabScriptWidgetClass = luaClass<CheckTabScriptWidget
         {"registerWidget", native("registerCheckTabWidget"), classFn(registerCheckTabWidget),
          doc("as ScriptWidget's, then the tab and check handlers (status and a bag holding \"index\")")},
     });
+
+const BindingList kSceneBindings = {
+    {BindingGroup::FrameworkManual, kSceneManagerClass},
+    {BindingGroup::FrameworkManual, kWidgetControllerClass},
+    {BindingGroup::FrameworkManual, kTabWidgetControllerClass},
+    {BindingGroup::FrameworkManual, kCheckTabWidgetControllerClass},
+    {BindingGroup::FrameworkManual, kScriptWidgetClass},
+    {BindingGroup::FrameworkManual, kTabScriptWidgetClass},
+    {BindingGroup::FrameworkManual, kCheckTabScriptWidgetClass},
+};

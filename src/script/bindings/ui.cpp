@@ -50,7 +50,7 @@ engine::Animation* loadAnimationWithAtlas(const char* atlas, const char* config)
 
 }  // namespace
 
-extern const LuaClass kCoverflowClass = luaClass<Coverflow>(
+const LuaClass kCoverflowClass = luaClass<Coverflow>(
     "Coverflow", "engine.Layout",
     {
         {"create", classFn(&Coverflow::create)},
@@ -69,7 +69,7 @@ extern const LuaClass kCoverflowClass = luaClass<Coverflow>(
          doc("the function gets the coverflow and the new selected index after every settle")},
     });
 
-extern const LuaClass kCustomScrollViewClass = luaClass<CustomScrollView>(
+const LuaClass kCustomScrollViewClass = luaClass<CustomScrollView>(
     "CustomScrollView", "engine.Layout",
     {
         {"create", classFn(&CustomScrollView::create)},
@@ -87,7 +87,7 @@ extern const LuaClass kCustomScrollViewClass = luaClass<CustomScrollView>(
         {"interceptTouchEvent", interceptTouchEvent},
     });
 
-extern const LuaClass kCustomButtonClass = luaClass<CustomButton>(
+const LuaClass kCustomButtonClass = luaClass<CustomButton>(
     "CustomButton", "engine.Button",
     {
         {"createCustomButton", classFn(createButton<CustomButton>),
@@ -96,7 +96,7 @@ extern const LuaClass kCustomButtonClass = luaClass<CustomButton>(
          doc("an array of {x=, y=} from the top-left corner, y downwards; empty: the whole button")},
     });
 
-extern const LuaClass kFixedPriorityButtonClass =
+const LuaClass kFixedPriorityButtonClass =
     luaClass<FixedPriorityButton>("FixedPriorityButton", "engine.Button",
                                   {
                                       {"createCustomButton", classFn(createButton<FixedPriorityButton>)},
@@ -104,7 +104,7 @@ extern const LuaClass kFixedPriorityButtonClass =
                                        doc("below 0 hears touches before the scene, above 0 after it")},
                                   });
 
-extern const LuaClass kCustomRichTextClass = luaClass<CustomRichText>(
+const LuaClass kCustomRichTextClass = luaClass<CustomRichText>(
     "CustomRichText", "engine.RichText",
     {
         {"create", classFn(&CustomRichText::create)},
@@ -118,14 +118,14 @@ extern const LuaClass kCustomRichTextClass = luaClass<CustomRichText>(
         {"setFontColor", &CustomRichText::setFontColor, doc("a colour table {r=, g=, b=}")},
     });
 
-extern const LuaClass kProgressToActionClass = luaClass<ProgressToAction>(
+const LuaClass kProgressToActionClass = luaClass<ProgressToAction>(
     "ProgressToAction", "engine.Action",
     {
         {"create", classFn(&ProgressToAction::create),
          doc("duration, loading bar, total, from, to; nil without a bar or with a total not above 0")},
     });
 
-extern const LuaClass kShaderManagerClass =
+const LuaClass kShaderManagerClass =
     luaClass<ShaderManager>("ShaderManager", "",
                             {
                                 {"getInstance", classFn(&ShaderManager::getInstance)},
@@ -137,10 +137,21 @@ extern const LuaClass kShaderManagerClass =
                                 {"reloadPrograms", &ShaderManager::reloadPrograms},
                             });
 
-extern const LuaClass kAnimationHelperClass =
+const LuaClass kAnimationHelperClass =
     luaClass<AnimationHelper>("AnimationHelper", "engine.Ref",
                               {
                                   {"loadAnimation", classFn(loadAnimation), classFn(loadAnimationWithAtlas)},
                                   {"unloadAnimation", classFn(&AnimationHelper::unloadAnimation)},
                                   {"preloadAnimation", classFn(&AnimationHelper::preloadAnimation)},
                               });
+
+const BindingList kUiBindings = {
+    {BindingGroup::FrameworkManual, kCustomRichTextClass},
+    {BindingGroup::FrameworkManual, kAnimationHelperClass},
+    {BindingGroup::Framework, kProgressToActionClass},
+    {BindingGroup::Framework, kCustomScrollViewClass},
+    {BindingGroup::Framework, kCoverflowClass},
+    {BindingGroup::Framework, kShaderManagerClass},
+    {BindingGroup::Framework, kCustomButtonClass},
+    {BindingGroup::Framework, kFixedPriorityButtonClass},
+};

@@ -36,3 +36,8 @@ const LuaClass kHttpHelperClass = luaClass<HttpHelper>(
          }},
         {"purge", classFn(&HttpHelper::purge)},
     });
+
+const BindingList kUpdateBindings = {
+    {BindingGroup::FrameworkManual, kHttpHelperClass},
+    {BindingGroup::Framework, kUpgradeManagerClass},
+};
