@@ -12,14 +12,16 @@ namespace engine::lua {
 // is known by its lifetime token, never by address, so once that state is closed the handler neither
 // calls nor gives back, even when a new state has been made at the same address.
 //
-// Move-only: one Handler owns one reference and gives it back when it goes. A holder that must be
-// copied (a std::function) shares it through a shared_ptr.
+// Move-only: an owning Handler gives its reference back when it goes, so holding one is all a holder
+// needs to let go of a function. A holder that must be copied (a std::function) shares it through a
+// shared_ptr.
 class Handler {
 public:
     Handler() = default;
     // Owns the reference that reading a function argument took (a LuaFunction of state L).
     Handler(lua_State* L, LuaFunction fn);
-    // Calls a reference someone else keeps and never gives it back.
+    // Calls a reference without owning it: one kept elsewhere (an int handler), or one its holder keeps
+    // for the state's life. Never gives it back.
     static Handler unowned(lua_State* L, int ref);
 
     ~Handler() { reset(); }
