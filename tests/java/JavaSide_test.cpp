@@ -290,3 +290,28 @@ TEST(FindJdk, FollowsJavaHomeThenTheJavacOnThePath) {
     else
         ::unsetenv("JAVA_HOME");
 }
+
+// The JVM must be of the JDK whose signal-chaining library the program was linked with: another one,
+// even with a copy of that library, is refused before anything of it is loaded.
+TEST(StartJvm, RefusesAJdkOtherThanTheOneOfTheLinkedSignalChaining) {
+    std::string error;
+    const std::string jdk = java::jni::findJdk(error);
+    ASSERT_FALSE(jdk.empty()) << error;
+    TempFolder folder;
+    const fs::path other = folder.path / "other-jdk";
+    fs::create_directories(other / "lib");
+    fs::copy_file(jdk + "/lib/libjsig.so", other / "lib/libjsig.so");
+
+    const char* home = std::getenv("JAVA_HOME");
+    const std::string savedHome = home ? home : "";
+    ::setenv("JAVA_HOME", other.c_str(), 1);
+    error.clear();
+    EXPECT_EQ(java::jni::startJvm(CITADEL_TEST_CLASSES, {}, error), nullptr);
+    EXPECT_NE(error.find(other.string() + " is not the JDK this program was built with"), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("signal-chaining library /"), std::string::npos) << error;
+    if (home)
+        ::setenv("JAVA_HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("JAVA_HOME");
+}

@@ -33,6 +33,27 @@ std::string javacOnPath() {
     return "";
 }
 
+// The signal-chaining library this process was linked with, when it was: executables that start a
+// JVM link the one of the JDK the build found.
+std::string linkedSignalChaining() {
+    void* symbol = ::dlsym(RTLD_DEFAULT, "JVM_begin_signal_setting");
+    Dl_info where{};
+    if (symbol == nullptr || ::dladdr(symbol, &where) == 0 || where.dli_fname == nullptr) return "";
+    return where.dli_fname;
+}
+
+// The JVM and the signal-chaining library must come from one JDK, but the build and the run find
+// theirs each on its own.
+bool sameJdkAsSignalChaining(const std::string& jdk, std::string& error) {
+    const std::string chaining = linkedSignalChaining();
+    if (chaining.empty()) return true;
+    std::error_code ec;
+    if (fs::equivalent(chaining, jdk + "/lib/libjsig.so", ec)) return true;
+    error = jdk + " is not the JDK this program was built with, whose signal-chaining library " + chaining +
+            " it runs with: set JAVA_HOME to that JDK";
+    return false;
+}
+
 }  // namespace
 
 std::string findJdk(std::string& error) {
@@ -58,12 +79,17 @@ std::string findJdk(std::string& error) {
 JavaVM* startJvm(const std::string& classPath, const std::vector<std::string>& extraOptions,
                  std::string& error) {
     std::string jdk = findJdk(error);
-    if (jdk.empty()) return nullptr;
+    if (jdk.empty() || !sameJdkAsSignalChaining(jdk, error)) return nullptr;
     std::string library = jdk + "/lib/server/libjvm.so";
     engine::LazyLibrary jvm(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
     CreateJavaVM create = nullptr;
     if (!jvm.bind({{"JNI_CreateJavaVM", &create}}, error)) return nullptr;
     std::string classPathOption = "-Djava.class.path=" + classPath;
+    // -Xrs: the JVM leaves SIGINT, SIGTERM, SIGHUP and SIGQUIT alone (no shutdown hooks on them, no
+    // thread dump), so the host's own handlers keep ending the run through its exit steps; the JVM
+    // would otherwise take them over and end the process itself, skipping those steps. Its handlers
+    // for SIGSEGV and the like, which its own null checks need, stay: the signal-chaining library lets
+    // the crash reporter share those.
     std::vector<std::string> texts{classPathOption, "-Xrs"};
     texts.insert(texts.end(), extraOptions.begin(), extraOptions.end());
     std::vector<JavaVMOption> options(texts.size());

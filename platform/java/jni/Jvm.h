@@ -12,7 +12,8 @@ namespace java::jni {
 std::string findJdk(std::string& error);
 
 // Starts a JVM in this process with `classPath` as its class path and -Xrs (SIGINT and SIGTERM stay
-// the process's). A process can start only one. Null, with a one-line reason in `error`, on failure.
+// the process's). A process can start only one. A process linked with a JDK's signal-chaining library
+// refuses a JVM of another JDK. Null, with a one-line reason in `error`, on failure.
 // `extraOptions` are passed on as they stand (e.g. "-XX:ErrorFile=...").
 JavaVM* startJvm(const std::string& classPath, const std::vector<std::string>& extraOptions,
                  std::string& error);
