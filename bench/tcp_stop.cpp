@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 #include "engine/base/Director.h"
 #include "net/TcpClient.h"
 

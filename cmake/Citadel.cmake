@@ -85,3 +85,38 @@ function(citadel_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120 ${env_property})
 endfunction()
+
+# citadel_link_check(LIB): an executable holding every object of LIB and linking only what LIB
+# declares, so a use of a library LIB does not declare (a dependency up the layers) fails to link.
+function(citadel_link_check lib)
+  set(main ${CMAKE_BINARY_DIR}/citadel_link_check.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
+  add_executable(${lib}_link_check ${main})
+  target_link_libraries(${lib}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+endfunction()
+
+# citadel_check_layers(LIB...): stops the configuration when the libraries' declared links, followed
+# through every citadel_* library, form a cycle (static libraries would otherwise link in a circle).
+function(citadel_check_layers)
+  foreach(lib ${ARGN})
+    _citadel_walk_layers(${lib} "")
+  endforeach()
+endfunction()
+
+function(_citadel_walk_layers lib path)
+  if(lib IN_LIST path)
+    list(APPEND path ${lib})
+    list(JOIN path " -> " text)
+    message(FATAL_ERROR "libraries link in a cycle: ${text}")
+  endif()
+  list(APPEND path ${lib})
+  get_target_property(deps ${lib} LINK_LIBRARIES)
+  if(NOT deps)
+    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
+  endif()
+  foreach(dep ${deps})
+    if(dep MATCHES "^citadel_" AND TARGET ${dep})
+      _citadel_walk_layers(${dep} "${path}")
+    endif()
+  endforeach()
+endfunction()

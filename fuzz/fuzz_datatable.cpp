@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/SystemManager.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/SystemManager.h"
 #include "data/WidgetConfig.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"

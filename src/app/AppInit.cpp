@@ -1,14 +1,10 @@
 #include "app/AppInit.h"
 
-#include "app/SystemManager.h"
 #include "data/Calendar.h"
+#include "data/SystemManager.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "update/UpgradeManager.h"
-
-std::string getDownloadPath() {
-    return engine::FileUtils::getInstance()->getWritablePath() + "download";
-}
 
 void initSearchPath() {
     auto* fileUtils = engine::FileUtils::getInstance();

@@ -4,9 +4,6 @@
 
 // Start-up steps the launch handler runs before anything reads a file by relative name.
 
-// The update download directory: the writable path followed by "download" (no final "/").
-std::string getDownloadPath();
-
 // Puts the update download directory, then the writable path, in front of the search paths.
 void initSearchPath();
 // Loads the system configuration, records the start-up time and sets up the update manager.

@@ -3,9 +3,10 @@
 #include <utility>
 
 #include "app/AppInit.h"
-#include "app/SystemManager.h"
 #include "core/Constants.h"
 #include "data/AlarmManager.h"
+#include "data/Player.h"
+#include "data/SystemManager.h"
 #include "device/CrashReport.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Configuration.h"
@@ -14,7 +15,7 @@
 #include "engine/base/Log.h"
 #include "login/LoginManager.h"
 #include "login/LoginPlatformObserver.h"
-#include "login/Player.h"
+#include "net/BuiltinPacketFactories.h"
 #include "publisher/Platform.h"
 #include "scene/SceneManager.h"
 #include "script/ScriptHelper.h"
@@ -66,6 +67,7 @@ bool GameApplication::onLaunch() {
     engine::log("GameApplication::onLaunch");
     initCrashReport();
     LoginPlatformObserver::install();
+    setStartOverHandler([] { LoginManager::getInstance()->logoutAndToLoginScene(); });
     initSearchPath();
     initSystem();
     ensureView();

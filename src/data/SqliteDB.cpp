@@ -7,11 +7,11 @@
 #include <cstdio>
 
 #include "data/StringHelper.h"
+#include "engine/base/Application.h"
 #include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "update/UpgradeManager.h"
 
 std::map<std::string, SqliteDB*>& SqliteDB::s_cache = *new std::map<std::string, SqliteDB*>();
 
@@ -80,7 +80,9 @@ bool SqliteDB::init(const char* name) {
     const std::string path = files->getWritablePath() + name;
     const std::string key = StringHelper::replace(name, "/", "_");
     const std::string stored = store->getStringForKey(key);
-    const std::string app = UpgradeManager::getInstance()->getAppVersion();
+    // The installed application's version, as the update manager reports it.
+    engine::Application* application = engine::Application::getInstance();
+    const std::string app = application ? application->getVersionName() : std::string();
     if (stored == app && files->isFileExist(path)) return true;
 
     engine::log("init database %s ... ", name);

@@ -1,10 +1,10 @@
 #include "device/JavaNatives.h"
 
+#include "device/DeviceInfoManager.h"
 #include "device/NativeCrashHandler.h"
 #include "engine/io/FileUtils.h"
 #include "java/desktop/DesktopJavaSide.h"
 #include "java/desktop/DeviceFacts.h"
-#include "login/DeviceInfoManager.h"
 
 extern "C" JNIEXPORT void JNICALL Java_com_kestrova_vurn_Vellumir_ZuvelPlatForm_setDeviceInfo(JNIEnv* env,
                                                                                               jclass,

@@ -1,9 +1,9 @@
 #include "device/NoticeHelper.h"
 
-#include "app/SystemManager.h"
 #include "core/Constants.h"
+#include "data/Player.h"
+#include "data/SystemManager.h"
 #include "engine/base/Log.h"
-#include "login/Player.h"
 
 std::string NoticeHelper::s_noticeUrlFormat;
 std::string NoticeHelper::s_serviceUrl;

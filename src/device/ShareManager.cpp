@@ -7,11 +7,11 @@
 #include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "data/LocaleStringManager.h"
+#include "data/Player.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
-#include "login/Player.h"
 #include "publisher/Platform.h"
 
 namespace {

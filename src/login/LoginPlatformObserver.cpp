@@ -1,9 +1,9 @@
 #include "login/LoginPlatformObserver.h"
 
+#include "data/Player.h"
 #include "device/ShareManager.h"
 #include "engine/base/Log.h"
 #include "login/LoginManager.h"
-#include "login/Player.h"
 #include "net/TcpHelper.h"
 
 namespace {
@@ -18,7 +18,9 @@ void storeAccount(const publisher::Account& account) {
     player->setPfKey(account.pfKey);
 }
 
-bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+bool inRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
 
 }  // namespace
 
@@ -47,7 +49,8 @@ bool LoginPlatformObserver::reachesLoginManager(int type, int result) {
     if (type == LOGIN_TYPE_PIMORA)
         return inRange(result, 1000, 1011) || result == -3 || result == -2 || result == 3003;
     if (type == LOGIN_TYPE_TOVAN)
-        return inRange(result, 2000, 2004) || inRange(result, 2006, 2008) || result == 3003 || inRange(result, -3, -1);
+        return inRange(result, 2000, 2004) || inRange(result, 2006, 2008) || result == 3003 ||
+               inRange(result, -3, -1);
     return false;
 }
 

@@ -1,16 +1,26 @@
 #include "net/BuiltinPacketFactories.h"
 
+#include <utility>
+
 #include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/Player.h"
 #include "engine/base/Log.h"
-#include "login/LoginManager.h"
-#include "login/Player.h"
 #include "net/Amf3Object.h"
 #include "net/TcpClientManager.h"
 
 namespace {
+
+std::function<void()>& startOverHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void startOver() {
+    if (startOverHandler()) startOverHandler()();
+}
 
 void logMessage(const Amf3Object* message) {
     engine::log("recv %s\n", message->dump().c_str());
@@ -81,7 +91,7 @@ void TokenPacketFactory::onError(TcpClientType, const Amf3Object* message, int e
     if (errCode == kErrorRelogin) {
         dispatch(EVENT_HIDE_LOADING_WIDGET);
         dispatchContent(EVENT_SHOW_TIPS_WIDGET, err);
-        LoginManager::getInstance()->logoutAndToLoginScene();
+        startOver();
         return;
     }
     dispatchContent(EVENT_WORLD_SERVER_LOGIN_FAILED, err);
@@ -93,7 +103,7 @@ void UserBindPacketFactory::onMessage(TcpClientType, const Amf3Object* message) 
                     LocaleStringManager::getInstance()->getLocaleString("user_bind_sucess", ""));
     dispatch(EVENT_HIDE_LOADING_WIDGET);
     dispatch(EVENT_BIND_SUCCESS);
-    LoginManager::getInstance()->logoutAndToLoginScene();
+    startOver();
 }
 
 void UserBindPacketFactory::onError(TcpClientType, const Amf3Object* message, int) {
@@ -101,7 +111,7 @@ void UserBindPacketFactory::onError(TcpClientType, const Amf3Object* message, in
     dispatchContent(EVENT_SHOW_TIPS_WIDGET, errText(message));
     dispatch(EVENT_HIDE_LOADING_WIDGET);
     dispatch(EVENT_BIND_FAIL);
-    LoginManager::getInstance()->logoutAndToLoginScene();
+    startOver();
 }
 
 void RefreshTokenToServerFactory::onMessage(TcpClientType, const Amf3Object* message) {
@@ -110,4 +120,8 @@ void RefreshTokenToServerFactory::onMessage(TcpClientType, const Amf3Object* mes
 
 void RefreshTokenToServerFactory::onError(TcpClientType, const Amf3Object* message, int) {
     engine::log("客户端token刷新失败=gain material error:%s", errText(message).c_str());
+}
+
+void setStartOverHandler(std::function<void()> handler) {
+    startOverHandler() = std::move(handler);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <functional>
+
 #include "net/PacketFactory.h"
 
 // The factories the system registers itself (see InitPacketFactories), and the token-refresh reply
 // factory that whoever wants its logging registers under 10002.
+
+// What a login or bind reply that ends the session does: the login flow, which sits above the
+// connections, sets it (log out, back to the login scene) at launch.
+void setStartOverHandler(std::function<void()> handler);
 
 // -1: diagnostic; logs the message.
 class EchoPacketFactory : public PacketFactory {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "net/FrameReader.h"

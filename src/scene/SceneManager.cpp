@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data/InitDBManager.h"
+#include "data/Player.h"
 #include "data/StringHelper.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Director.h"
@@ -10,11 +11,10 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Scene.h"
 #include "engine/studio/ObjectFactory.h"
-#include "login/LoginSceneController.h"
-#include "login/Player.h"
 #include "net/InitPacketFactories.h"
 #include "net/TcpClientManager.h"
 #include "scene/CustomWidgetReader.h"
+#include "scene/LoginSceneController.h"
 #include "scene/PromptWidget.h"
 #include "scene/SceneController.h"
 #include "scene/SceneControllers.h"

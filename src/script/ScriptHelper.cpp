@@ -1,19 +1,14 @@
 #include "script/ScriptHelper.h"
 
-#include "app/AppInit.h"
 #include "core/ExtraParams.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
 #include "engine/lua/Handler.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/ui/Widget.h"
 #include "net/Amf3Object.h"
 #include "scene/WidgetController.h"
-#include "script/bindings/Bindings.h"
 
 namespace {
-
-bool s_started = false;
 
 engine::LuaStack* stack() {
     return engine::LuaEngine::getInstance()->getLuaStack();
@@ -39,29 +34,6 @@ engine::lua::Handler held(int handler) {
 }
 
 }  // namespace
-
-void initScriptEngine(engine::LuaEngine* engine) {
-    engine::ScriptEngineManager::getInstance()->setScriptEngine(engine);
-    engine::FileUtils* fu = engine::FileUtils::getInstance();
-    fu->addSearchPath(getDownloadPath() + "/script");
-    fu->addSearchPath("script");
-}
-
-int ScriptHelper::startScriptEngine(const char* file) {
-    engine::LuaEngine* engine = engine::LuaEngine::getInstance();
-    if (!s_started) {
-        initScriptEngine(engine);
-        lua_State* L = engine->getLuaState();
-        register_all_framework_manual(L);
-        register_all_game_manual(L);
-        register_all_framework(L);
-        register_all_game(L);
-        s_started = true;
-    }
-    const char* name = file ? file : "";
-    engine::log("executeScriptFile %s", name);
-    return engine->executeScriptFile(name);
-}
 
 int ScriptHelper::executeGlobalFunc(const char* name, ExtraParams& params) {
     engine::LuaStack* s = stack();
@@ -118,12 +90,4 @@ int ScriptHelper::gc() {
     const int before = s->getMemoryKB();
     s->collectGarbage();
     return s->getMemoryKB() - before;
-}
-
-bool ScriptHelper::isStarted() {
-    return s_started;
-}
-
-void ScriptHelper::reset() {
-    s_started = false;
 }

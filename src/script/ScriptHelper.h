@@ -22,7 +22,8 @@ void initScriptEngine(engine::LuaEngine* engine);
 class ScriptHelper {
 public:
     // Starts the script layer on first use (search paths, the four binding groups), then runs the file.
-    // Returns the engine's result of running it (0 when it ran).
+    // Returns the engine's result of running it (0 when it ran). Defined with the bindings it registers
+    // (script/bindings), as are isStarted and reset.
     static int startScriptEngine(const char* file);
 
     // The named global function with the bag; -1 (and a log line) when there is no such function.

@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/SystemManager.h"
 #include "core/NumberText.h"
 #include "data/StringHelper.h"
+#include "data/SystemManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"

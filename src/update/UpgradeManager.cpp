@@ -4,12 +4,11 @@
 
 #include <filesystem>
 
-#include "app/AppInit.h"
-#include "app/SystemManager.h"
 #include "core/EventChannel.h"
 #include "core/EventType.h"
 #include "core/ExtraParams.h"
 #include "data/InitDBManager.h"
+#include "data/SystemManager.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -17,6 +16,10 @@
 
 namespace {
 constexpr unsigned kConnectionTimeout = 1000;
+}
+
+std::string getDownloadPath() {
+    return engine::FileUtils::getInstance()->getWritablePath() + "download";
 }
 
 UpgradeManager* UpgradeManager::getInstance() {

@@ -6,6 +6,9 @@
 
 class AssetsManager;
 
+// The update download directory: the writable path followed by "download" (no final "/").
+std::string getDownloadPath();
+
 // Owns the package updater and turns its reports into events for the scripts (EVENT_FOUND_NEW_VERSION,
 // EVENT_UPGRADE_PROGRESS, EVENT_UPGRADE_SUCCESS, EVENT_UPGRADE_ERROR). After a successful update the
 // data tables are reloaded so the new files take effect.

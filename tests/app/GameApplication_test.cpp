@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SystemManager.h"
 #include "data/Calendar.h"
+#include "data/Player.h"
+#include "data/SystemManager.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
@@ -18,7 +19,6 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "login/LoginManager.h"
-#include "login/Player.h"
 #include "scene/SceneController.h"
 #include "scene/SceneManager.h"
 #include "script/ScriptHelper.h"
@@ -233,7 +233,8 @@ TEST_F(GameApplicationTest, ActivityStartTakesThePlatformPathForOtherLoginTypes)
         app.onActivityStart();
         // The reminders are withdrawn first, whatever the login type.
         ASSERT_FALSE(log.lines().empty());
-        EXPECT_EQ(log.lines().front(), "java: com/kestrova/vurn/Vellumir/utils/AlarmHelper.clearNotification()");
+        EXPECT_EQ(log.lines().front(),
+                  "java: com/kestrova/vurn/Vellumir/utils/AlarmHelper.clearNotification()");
         EXPECT_EQ(log.count("GameApplication::onActivityStart"), c.platformPath ? 1u : 0u);
         EXPECT_EQ(log.count("publisher: log in again"), c.platformPath ? 1u : 0u);
         EXPECT_EQ(log.count("reconnect 1 with status 0"), c.platformPath ? 0u : 1u);

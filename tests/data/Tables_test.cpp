@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "DataTestSupport.h"
-#include "app/SystemManager.h"
 #include "data/FormationManager.h"
 #include "data/InitDBManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/SystemManager.h"
 #include "data/WidgetConfig.h"
 #include "engine/base/Log.h"
 

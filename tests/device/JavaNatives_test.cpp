@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "DeviceTestSupport.h"
+#include "device/DeviceInfoManager.h"
 #include "device/NativeCrashHandler.h"
 #include "engine/base/Log.h"
-#include "login/DeviceInfoManager.h"
 
 namespace {
 

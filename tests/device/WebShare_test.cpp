@@ -5,16 +5,16 @@
 #include <fstream>
 #include <memory>
 
-#include "app/SystemManager.h"
 #include "core/Constants.h"
 #include "core/EventChannel.h"
+#include "data/Player.h"
+#include "data/SystemManager.h"
 #include "device/NoticeHelper.h"
 #include "device/ShareManager.h"
 #include "device/WebView.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
-#include "login/Player.h"
 #include "publisher/desktop/DesktopPlatform.h"
 
 namespace fs = std::filesystem;

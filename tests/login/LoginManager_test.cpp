@@ -9,11 +9,11 @@
 
 #include "core/ExtraParams.h"
 #include "data/LocaleStringManager.h"
+#include "data/Player.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "login/LoginPlatformObserver.h"
-#include "login/Player.h"
 #include "net/Amf3Object.h"
 #include "net/TcpClientManager.h"
 #include "scene/SceneManager.h"

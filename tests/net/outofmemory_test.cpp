@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "NetTestSupport.h"
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "net/PacketBuffer.h"

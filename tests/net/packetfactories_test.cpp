@@ -6,9 +6,10 @@
 #include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "data/FormationManager.h"
+#include "data/Player.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "login/Player.h"
+#include "login/LoginManager.h"
 #include "net/Amf3Object.h"
 #include "net/BuiltinPacketFactories.h"
 #include "net/InitPacketFactories.h"
@@ -64,6 +65,7 @@ struct FactoryFixture : ::testing::Test {
                 owner);
         }
         InitPacketFactories();
+        setStartOverHandler([] { LoginManager::getInstance()->logoutAndToLoginScene(); });
     }
     void TearDown() override {
         manager->destroy();

@@ -6,7 +6,7 @@
 
 #include "../support/Gzip.h"
 #include "NetTestSupport.h"
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"

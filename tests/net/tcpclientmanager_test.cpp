@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "NetTestSupport.h"
-#include "app/SystemManager.h"
 #include "core/EventChannel.h"
+#include "data/SystemManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "data/Player.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/nodes/Scene.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
-#include "login/Player.h"
 #include "net/Amf3Object.h"
 #include "net/TcpClientManager.h"
 #include "scene/MessageBoxWidget.h"

@@ -9,14 +9,14 @@
 
 #include "../support/LuaRunner.h"
 #include "../support/TempDir.h"
-#include "app/SystemManager.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/Player.h"
+#include "data/SystemManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/lua/LuaEngine.h"
-#include "login/Player.h"
 #include "scene/SceneManager.h"
 #include "script/ScriptHelper.h"
 

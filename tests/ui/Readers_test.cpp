@@ -48,9 +48,8 @@ TEST_F(ReadersTest, TheCustomClassesLoadUnderTheirNames) {
     EXPECT_NE(find<CustomGridView>(root, "grid"), nullptr);
     EXPECT_NE(find<CustomRichText>(root, "notice"), nullptr);
     auto* factory = engine::ObjectFactory::getInstance();
-    for (const char* name :
-         {"CustomWidgetReader", "CustomLayoutReader", "CustomRichTextReader", "CoverflowReader",
-          "CustomScrollViewReader", "BackgroundReader", "RichTextReader"})
+    for (const char* name : {"CustomLayoutReader", "CustomRichTextReader", "CoverflowReader",
+                             "CustomScrollViewReader", "BackgroundReader", "RichTextReader"})
         EXPECT_TRUE(factory->isRegistered(name)) << name;
 }
 

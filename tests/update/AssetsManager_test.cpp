@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "UpdateTestSupport.h"
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 

@@ -8,11 +8,11 @@
 
 #include "UpdateTestSupport.h"
 #include "app/AppInit.h"
-#include "app/SystemManager.h"
 #include "core/EventChannel.h"
 #include "core/EventType.h"
 #include "data/InitDBManager.h"
 #include "data/LocaleStringManager.h"
+#include "data/SystemManager.h"
 #include "engine/base/Log.h"
 #include "update/AssetsManager.h"
 

@@ -1,7 +1,7 @@
 #include <optional>
 #include <string>
 
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 #include "script/bindings/Bindings.h"
 
 using namespace engine::lua;

@@ -1,7 +1,7 @@
 #include <string>
 
+#include "data/Player.h"
 #include "login/LoginManager.h"
-#include "login/Player.h"
 #include "script/bindings/Bindings.h"
 
 using namespace engine::lua;

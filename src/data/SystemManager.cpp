@@ -1,4 +1,4 @@
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 
 // Build settings: the server lists used when the configuration names none.
 #ifndef CITADEL_DEFAULT_SERVER_LIST_URL

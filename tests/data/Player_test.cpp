@@ -1,4 +1,4 @@
-#include "login/Player.h"
+#include "data/Player.h"
 
 #include <gtest/gtest.h>
 

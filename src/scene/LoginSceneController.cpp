@@ -1,4 +1,4 @@
-#include "login/LoginSceneController.h"
+#include "scene/LoginSceneController.h"
 
 #include "core/Constants.h"
 #include "data/AlarmManager.h"

@@ -1,4 +1,4 @@
-#include "login/DeviceInfoManager.h"
+#include "device/DeviceInfoManager.h"
 
 DeviceInfoManager* DeviceInfoManager::getInstance() {
     static DeviceInfoManager* instance = new DeviceInfoManager();

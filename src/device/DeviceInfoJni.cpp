@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "device/DeviceInfoManager.h"
 #include "engine/base/Log.h"
 #include "java/jni/JniStrings.h"
-#include "login/DeviceInfoManager.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/SystemManager.h"
+#include "data/SystemManager.h"
 
 #include <gtest/gtest.h>
 
