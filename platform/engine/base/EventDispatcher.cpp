@@ -1,7 +1,6 @@
 #include "engine/base/EventDispatcher.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "engine/base/Director.h"
@@ -50,82 +49,6 @@ bool shownInRunningScene(const Node* node) {
 
 uint64_t EventDispatcher::s_sceneGraphVersion = 1;
 
-uint64_t EventDispatcher::CustomGroups::hashOf(const std::string& name) {
-    const char* p = name.data();
-    size_t n = name.size();
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; p += 8, n -= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    uint64_t tail = 0;
-    for (size_t i = 0; i < n; ++i) tail |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
-}
-
-namespace {
-
-// Event names are short: comparing them word by word beats a call to memcmp.
-bool sameName(const std::string& a, const std::string& b) {
-    size_t n = a.size();
-    if (n != b.size()) return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    for (; n >= 8; p += 8, q += 8, n -= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, p, 8);
-        std::memcpy(&y, q, 8);
-        if (x != y) return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] != q[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-EventDispatcher::Group* EventDispatcher::CustomGroups::find(const std::string& name) const {
-    if (_slots.empty()) return nullptr;
-    const uint64_t hash = hashOf(name);
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = _slots[i];
-        if (!slot.group) return nullptr;
-        if (slot.hash == hash && sameName(slot.group->name, name)) return slot.group;
-    }
-}
-
-EventDispatcher::Group& EventDispatcher::CustomGroups::findOrAdd(const std::string& name) {
-    if (Group* group = find(name)) return *group;
-    // At most half full, so a probe always meets an empty slot.
-    if ((_groups.size() + 1) * 2 > _slots.size()) grow();
-    _groups.push_back(std::make_unique<Group>());
-    Group* group = _groups.back().get();
-    group->name = name;
-    const uint64_t hash = hashOf(name);
-    const size_t mask = _slots.size() - 1;
-    size_t i = hash & mask;
-    while (_slots[i].group) i = (i + 1) & mask;
-    _slots[i] = {hash, group};
-    return *group;
-}
-
-void EventDispatcher::CustomGroups::grow() {
-    std::vector<Slot> old = std::move(_slots);
-    _slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-    const size_t mask = _slots.size() - 1;
-    for (const Slot& slot : old) {
-        if (!slot.group) continue;
-        size_t i = slot.hash & mask;
-        while (_slots[i].group) i = (i + 1) & mask;
-        _slots[i] = slot;
-    }
-}
-
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
@@ -140,7 +63,7 @@ EventDispatcher::~EventDispatcher() {
     };
     releaseAll(_touch);
     releaseAll(_keyboard);
-    for (const auto& g : _custom.all()) releaseAll(*g);
+    for (const auto& g : _custom.all()) releaseAll(g->value);
 }
 
 EventDispatcher::Group* EventDispatcher::findGroup(const EventListener* listener) {
@@ -299,7 +222,7 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
             unregisterAll(_keyboard);
             break;
         case EventListener::Type::CUSTOM:
-            for (const auto& g : _custom.all()) unregisterAll(*g);
+            for (const auto& g : _custom.all()) unregisterAll(g->value);
             break;
     }
     if (_inDispatch == 0) cleanUpRemoved();

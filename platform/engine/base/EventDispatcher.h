@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
+#include "engine/base/FlatStringMap.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Touch.h"
 
@@ -79,7 +79,6 @@ private:
         bool changed = true;                    // the set changed since `ordered` was built
         bool removed = false;                   // it lists unregistered listeners
         int iterating = 0;                      // dispatches walking `ordered` right now
-        std::string name;                       // custom groups: the event name
         bool stale() const { return changed || (graphListeners != 0 && graphVersion != s_sceneGraphVersion); }
     };
 
@@ -104,25 +103,8 @@ private:
 
     Group _touch;
     Group _keyboard;
-    // Custom-event groups by name: open addressing over a power-of-two table with a cheap hash, since
-    // a custom event's dispatch is mostly this look-up. Groups stay once made.
-    class CustomGroups {
-    public:
-        Group* find(const std::string& name) const;
-        Group& findOrAdd(const std::string& name);
-        const std::vector<std::unique_ptr<Group>>& all() const { return _groups; }
-
-    private:
-        struct Slot {
-            uint64_t hash = 0;
-            Group* group = nullptr;
-        };
-        static uint64_t hashOf(const std::string& name);
-        void grow();
-        std::vector<Slot> _slots;
-        std::vector<std::unique_ptr<Group>> _groups;  // in the order they were made
-    };
-    CustomGroups _custom;
+    // Custom-event groups by name: a custom event's dispatch is mostly this look-up. Groups stay once made.
+    FlatStringMap<Group> _custom;
     std::unordered_map<const Node*, std::vector<EventListener*>> _byNode;  // registered scene-graph ones
     std::vector<Group*> _withRemoved;  // groups to clean up when the outermost dispatch ends
     uint64_t _nextOrder = 1;
