@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/ProcessState.h"
+#include "../support/TempDir.h"
 #include "data/Calendar.h"
 #include "data/Player.h"
 #include "data/SystemManager.h"
@@ -31,33 +33,15 @@ namespace {
 class GameApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "citadel-app-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        _root = pattern;
-        _assets = _root + "/assets/";
-        _data = _root + "/data/";
         fs::create_directories(_assets);
         fs::create_directories(_data);
-        resetEngine();
+        testsupport::freshProcessState();
         auto* fileUtils = engine::FileUtils::getInstance();
         fileUtils->setDefaultResourceRootPath(_assets);
         fileUtils->setWritablePath(_data);
     }
 
-    void TearDown() override {
-        resetEngine();
-        std::error_code ec;
-        fs::remove_all(_root, ec);
-    }
-
-    static void resetEngine() {
-        engine::Director::getInstance()->reset();
-        engine::FileUtils::getInstance()->reset();
-        engine::Configuration::getInstance()->clear();
-        engine::SimpleAudioEngine::getInstance()->reset();
-        SystemManager::destroyInstance();
-        Player::purge();
-    }
+    void TearDown() override { testsupport::freshProcessState(); }
 
     static void writeFile(const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(path).parent_path());
@@ -74,7 +58,8 @@ protected:
         engine::Director::getInstance()->setOpenGLView(view);
     }
 
-    std::string _root, _assets, _data;
+    testsupport::TempDir _root{"citadel-app"};
+    const std::string _assets = _root.folder() + "assets/", _data = _root.folder() + "data/";
 };
 
 size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/ProcessState.h"
 #include "../support/TempDir.h"
 #include "engine/io/FileUtils.h"
 

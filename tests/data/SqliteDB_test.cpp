@@ -32,22 +32,18 @@ void makeDatabase(const std::string& path, const std::string& sql) {
 class SqliteDBTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testsupport::freshProcessState();
         auto* files = engine::FileUtils::getInstance();
-        files->reset();
         files->setDefaultResourceRootPath(_assets.path());
         files->setWritablePath(_data.path());
         files->setSearchPaths({_data.folder()});
-        engine::UserDefault::destroyInstance();
         _app.setVersionName("1.0.0");
         makeDatabase(_assets.folder() + "db/game.db",
                      "CREATE TABLE hero (id INTEGER, name TEXT, title TEXT);"
                      "INSERT INTO hero VALUES (1, 'Ana', NULL);"
                      "INSERT INTO hero VALUES (2, 'Bo', 'Sir');");
     }
-    void TearDown() override {
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->reset();
-    }
+    void TearDown() override { testsupport::freshProcessState(); }
     std::string installed() const { return _data.folder() + "db/game.db"; }
     static std::string marker() { return engine::UserDefault::getInstance()->getStringForKey("db_game.db"); }
 

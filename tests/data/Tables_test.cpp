@@ -219,11 +219,11 @@ TEST(Formations, AvailableList) {
 
 class DemoTables : public testing::Test {
 protected:
-    void SetUp() override { useSearchPaths({std::string(CITADEL_SOURCE_DIR) + "/examples/demo/"}); }
-    void TearDown() override {
-        DestroyDBManager();
-        engine::FileUtils::getInstance()->reset();
+    void SetUp() override {
+        testsupport::freshProcessState();
+        useSearchPaths({std::string(CITADEL_SOURCE_DIR) + "/examples/demo/"});
     }
+    void TearDown() override { testsupport::freshProcessState(); }
 };
 
 TEST_F(DemoTables, TheDemoDataHoldsEveryKeyNativeCodeLooksUp) {

@@ -12,11 +12,11 @@ namespace {
 
 class XmlReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { useSearchPaths({_dir.folder()}); }
-    void TearDown() override {
-        engine::AutoreleasePool::getInstance()->clear();
-        engine::FileUtils::getInstance()->reset();
+    void SetUp() override {
+        testsupport::freshProcessState();
+        useSearchPaths({_dir.folder()});
     }
+    void TearDown() override { testsupport::freshProcessState(); }
     TempDir _dir;
 };
 

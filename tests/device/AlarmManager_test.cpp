@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/ProcessState.h"
+#include "../support/TempDir.h"
 #include "DeviceTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -19,17 +21,8 @@ const std::string kShow = "java: com/kestrova/vurn/Vellumir/utils/AlarmHelper.sh
 // An AlarmManager table loaded from `xml` as the game's "data/Alarm.xml".
 class AlarmTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/citadel-alarm-XXXXXX";
-        _dir = ::mkdtemp(pattern);
-        AlarmManager::getInstance()->clearRecords();
-    }
-    void TearDown() override {
-        AlarmManager::getInstance()->clearRecords();
-        engine::FileUtils::getInstance()->reset();
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
-    }
+    void SetUp() override { testsupport::freshProcessState(); }
+    void TearDown() override { testsupport::freshProcessState(); }
     void load(const std::string& xml) {
         fs::create_directories(_dir / "data");
         std::ofstream(_dir / "data/Alarm.xml") << xml;
@@ -38,7 +31,8 @@ protected:
         files->setSearchPaths({_dir.string() + "/"});
         AlarmManager::getInstance()->init();
     }
-    fs::path _dir;
+    testsupport::TempDir _folder{"citadel-alarm"};
+    const fs::path _dir = _folder.path();
 };
 
 AlarmItem* item(const std::string& time) {

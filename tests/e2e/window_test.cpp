@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/EngineState.h"
 #include "E2eSupport.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -40,8 +41,8 @@ class WindowInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        testsupport::freshEngineState();
         auto* director = Director::getInstance();
-        director->reset();
         // 2 frame pixels per design unit.
         GLView* view = GLView::create("test");
         view->setFrameSize(96, 64);
@@ -72,7 +73,7 @@ protected:
         window = Window::open(app, 96, 64, error);
         ASSERT_TRUE(window) << error;
     }
-    void TearDown() override { Director::getInstance()->reset(); }
+    void TearDown() override { testsupport::freshEngineState(); }
 
     void push(SDL_Event e) {
         e.common.timestamp = SDL_GetTicks();

@@ -4,10 +4,10 @@
 #include "engine/assets/GLProgram.h"
 #include "engine/assets/SpriteFrame.h"
 #include "engine/nodes/Sprite.h"
-#include "ui_fixture.h"
+#include "../support/UiTest.h"
 
 using namespace engine;
-using enginetest::UiTest;
+using testsupport::UiTest;
 using Format = Texture2D::PixelFormat;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/EngineState.h"
 #include "../support/TempDir.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -15,11 +16,12 @@
 
 namespace enginetest {
 
-// A fresh director before and after every test, so no scene, callback or listener leaks across tests.
+// A fresh engine before and after every test, so no scene, callback, listener or cached asset leaks
+// across tests.
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { engine::Director::getInstance()->reset(); }
-    void TearDown() override { engine::Director::getInstance()->reset(); }
+    void SetUp() override { testsupport::freshEngineState(); }
+    void TearDown() override { testsupport::freshEngineState(); }
     void frame(float dt = 1.f / 60) { engine::Director::getInstance()->mainLoop(dt); }
     // Outlives TearDown's reset, which may still destroy probes.
     std::vector<std::string> journal;

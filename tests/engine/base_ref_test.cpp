@@ -26,13 +26,7 @@ struct RecordingScriptEngine : ScriptEngineProtocol {
     void removeScriptObjectByObject(Ref* obj) override { removed.push_back(obj); }
 };
 
-class RefTest : public EngineTest {
-protected:
-    void TearDown() override {
-        ScriptEngineManager::getInstance()->removeScriptEngine();
-        EngineTest::TearDown();
-    }
-};
+class RefTest : public EngineTest {};
 
 }  // namespace
 

@@ -13,11 +13,11 @@ namespace {
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fu->reset();
+        testsupport::freshEngineState();
         fu->setDefaultResourceRootPath(assets.folder());
         fu->setWritablePath(data.folder());
     }
-    void TearDown() override { fu->reset(); }
+    void TearDown() override { testsupport::freshEngineState(); }
     FileUtils* fu = FileUtils::getInstance();
     TempDir assets, data, download;
 };

@@ -16,13 +16,10 @@ namespace {
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        testsupport::freshEngineState();
         FileUtils::getInstance()->setWritablePath(dir.folder());
-        UserDefault::destroyInstance();
     }
-    void TearDown() override {
-        UserDefault::destroyInstance();
-        FileUtils::getInstance()->reset();
-    }
+    void TearDown() override { testsupport::freshEngineState(); }
     // A fresh process: the store is read again from the file.
     UserDefault* reopen() {
         UserDefault::destroyInstance();

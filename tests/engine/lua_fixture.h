@@ -10,20 +10,13 @@
 
 namespace enginetest {
 
-// A fresh script engine and director for every test, with the search paths reset.
+// A fresh script engine on a fresh engine for every test.
 class LuaTest : public EngineTest, protected testsupport::LuaRunner {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        engine::FileUtils::getInstance()->reset();
-        engine::LuaEngine::destroyInstance();
         stack = engine::LuaEngine::getInstance()->getLuaStack();
         L = stack->getLuaState();
-    }
-    void TearDown() override {
-        engine::LuaEngine::destroyInstance();
-        engine::FileUtils::getInstance()->reset();
-        EngineTest::TearDown();
     }
 };
 

@@ -16,10 +16,12 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
-#include "ui_fixture.h"
+#include "../support/UiTest.h"
 
 namespace enginetest {
 namespace {
+
+using testsupport::UiTest;
 
 using namespace engine;
 

@@ -8,11 +8,11 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/SpriteBatchNode.h"
 #include "engine/nodes/TextMetrics.h"
+#include "../support/UiTest.h"
 #include "engine/render/GlyphCache.h"
-#include "ui_fixture.h"
 
 using namespace engine;
-using enginetest::UiTest;
+using testsupport::UiTest;
 
 namespace {
 

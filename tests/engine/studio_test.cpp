@@ -13,10 +13,10 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIHelper.h"
-#include "ui_fixture.h"
+#include "../support/UiTest.h"
 
 using namespace engine;
-using enginetest::UiTest;
+using testsupport::UiTest;
 
 namespace {
 

@@ -14,23 +14,15 @@
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/UIHelper.h"
-#include "ui_fixture.h"
+#include "../support/UiTest.h"
 
 using namespace engine;
-using enginetest::UiTest;
+using testsupport::UiTest;
 
 namespace {
 
 class EditorWidgetsTest : public UiTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        BMFont::purgeCache();
-    }
-    void TearDown() override {
-        BMFont::purgeCache();
-        UiTest::TearDown();
-    }
     // The editor fixture, on the running scene.
     Widget* loadEditorLayout() {
         FileUtils::getInstance()->setDefaultResourceRootPath(std::string(CITADEL_FIXTURES) + "/engine/");

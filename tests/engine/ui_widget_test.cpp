@@ -9,10 +9,10 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIHelper.h"
-#include "ui_fixture.h"
+#include "../support/UiTest.h"
 
 using namespace engine;
-using enginetest::UiTest;
+using testsupport::UiTest;
 using Code = EventTouch::EventCode;
 using Phase = Widget::TouchEventType;
 using Names = std::vector<std::string>;

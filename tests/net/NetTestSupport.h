@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/ProcessState.h"
 #include "../support/TestEngine.h"
 #include "engine/base/Director.h"
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "../support/ProcessState.h"
 #include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
 #include "engine/base/AutoreleasePool.h"
@@ -41,7 +42,7 @@ std::string toHex(const PacketBuffer* b) {
 // Messages are autoreleased: drain the pool after every test, as the frame loop would.
 class Amf3ObjectTest : public ::testing::Test {
 protected:
-    void TearDown() override { engine::AutoreleasePool::getInstance()->clear(); }
+    void TearDown() override { testsupport::freshProcessState(); }
 
     static std::string encoded(Amf3Object* m) { return toHex(Amf3Utils::encodeObject(m)); }
 

@@ -13,16 +13,9 @@ class NetBindingsTest : public scripttest::ScriptTest {
 protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        // The scene manager's destroy in the base set-up replaced the connection manager.
+        // The base set-up replaced the connection manager.
         manager = TcpClientManager::getInstance();
-        manager->destroy();
-        manager->resetFlags();
         start();
-    }
-    void TearDown() override {
-        manager->destroy();
-        manager->resetFlags();
-        ScriptTest::TearDown();
     }
     Amf3Object* message(int cmd, int errCode = 0, const char* err = "") {
         Amf3Object* m = Amf3Object::create();

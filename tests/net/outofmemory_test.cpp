@@ -89,7 +89,7 @@ TEST(TcpClientOutOfMemory, AFrameTooLargeToBufferIsAFailedReadAndADisconnect) {
 #ifdef CITADEL_OWN_ALLOCATOR
     GTEST_SKIP() << "allocation failures are simulated only without a sanitizer's allocator";
 #endif
-    engine::Director::getInstance()->reset();
+    testsupport::freshProcessState();
     SystemManager::getInstance()->setTestMode(true);
     TestServer server;
     ASSERT_TRUE(server.ok());
@@ -115,8 +115,7 @@ TEST(TcpClientOutOfMemory, AFrameTooLargeToBufferIsAFailedReadAndADisconnect) {
         log.contains("TcpClient: out of memory reading from 127.0.0.1:" + std::to_string(server.port())));
     EXPECT_FALSE(client->isConnected());
     client->release();
-    SystemManager::getInstance()->setTestMode(false);
-    engine::Director::getInstance()->reset();
+    testsupport::freshProcessState();
 }
 
 }  // namespace

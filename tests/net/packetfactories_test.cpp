@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "../support/ProcessState.h"
 #include "core/EventChannel.h"
 #include "core/ExtraParams.h"
 #include "data/FormationManager.h"
@@ -45,15 +46,13 @@ Amf3Object* failure(int cmd, int errCode, const char* err) {
 }
 
 struct FactoryFixture : ::testing::Test {
-    TcpClientManager* manager = TcpClientManager::getInstance();
+    TcpClientManager* manager = nullptr;
     std::vector<Event> events;
     std::shared_ptr<int> owner = std::make_shared<int>(0);
 
     void SetUp() override {
-        engine::Director::getInstance()->reset();
-        manager->destroy();
-        manager->resetFlags();
-        Player::purge();
+        testsupport::freshProcessState();
+        manager = TcpClientManager::getInstance();
         for (EventType e : {EVENT_WORLD_SERVER_LOGIN_SUCCESS, EVENT_WORLD_SERVER_LOGIN_FAILED,
                             EVENT_BIND_SUCCESS, EVENT_BIND_FAIL, EVENT_LOGOUT, EVENT_USER_SHOW,
                             EVENT_HIDE_LOADING_WIDGET, EVENT_SHOW_TIPS_WIDGET}) {
@@ -68,10 +67,8 @@ struct FactoryFixture : ::testing::Test {
         setStartOverHandler([] { LoginManager::getInstance()->logoutAndToLoginScene(); });
     }
     void TearDown() override {
-        manager->destroy();
+        testsupport::freshProcessState();
         owner.reset();
-        Player::purge();
-        engine::Director::getInstance()->reset();
     }
     void route(const Amf3Object* m, TcpClientType type = CLIENT_WORLD_SERVER) { manager->onMessage(type, m); }
 };

@@ -48,7 +48,7 @@ struct ClientFixture : ::testing::Test {
     int peer = -1;
 
     void SetUp() override {
-        engine::Director::getInstance()->reset();
+        testsupport::freshProcessState();
         SystemManager::getInstance()->setTestMode(true);
         ASSERT_TRUE(server.ok());
         client->setListener(&listener);
@@ -56,8 +56,7 @@ struct ClientFixture : ::testing::Test {
     }
     void TearDown() override {
         client->release();
-        SystemManager::getInstance()->setTestMode(false);
-        engine::Director::getInstance()->reset();
+        testsupport::freshProcessState();
     }
 
     void connect() {
@@ -353,7 +352,7 @@ TEST_F(ClientFixture, StopDropsQueuedBodiesAndNotifiesNothing) {
 }
 
 TEST(TcpClientLifetime, AWorkerThatWakesAfterItsClientIsGoneTouchesNothingFreed) {
-    engine::Director::getInstance()->reset();
+    testsupport::freshProcessState();
     SystemManager::getInstance()->setTestMode(true);
     BlockedServer blocked;
     ASSERT_GE(blocked.filler, 0);
@@ -369,7 +368,7 @@ TEST(TcpClientLifetime, AWorkerThatWakesAfterItsClientIsGoneTouchesNothingFreed)
     EXPECT_TRUE(waitClosed(late));
     runFrames(3);
     EXPECT_TRUE(listener.events.empty());
-    SystemManager::getInstance()->setTestMode(false);
+    testsupport::freshProcessState();
 }
 
 }  // namespace

@@ -61,17 +61,16 @@ Amf3Object* message(int cmd) {
 
 struct ManagerFixture : ::testing::Test {
     TestServer worldServer, gameServer;
-    TcpClientManager* manager = TcpClientManager::getInstance();
+    TcpClientManager* manager = nullptr;
     std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
     std::vector<int> events;
     std::shared_ptr<int> owner = std::make_shared<int>(0);  // ties the event handlers to this test
     int world = -1, game = -1;
 
     void SetUp() override {
-        engine::Director::getInstance()->reset();
+        testsupport::freshProcessState();
         SystemManager::getInstance()->setTestMode(true);
-        manager->destroy();
-        manager->resetFlags();
+        manager = TcpClientManager::getInstance();
         for (EventType e : {EVENT_WORLD_SERVER_NETWORK_CONNECTED, EVENT_WORLD_SERVER_NETWORK_DISCONNECTED,
                             EVENT_WORLD_SERVER_LOGIN_FAILED, EVENT_GAME_SERVER_NETWORK_CONNECTED,
                             EVENT_GAME_SERVER_NETWORK_DISCONNECTED, EVENT_GAME_SERVER_LOGIN_FAILED}) {
@@ -82,11 +81,8 @@ struct ManagerFixture : ::testing::Test {
         manager->initClient(CLIENT_GAME_SERVER, "127.0.0.1", gameServer.port());
     }
     void TearDown() override {
-        manager->destroy();
-        manager->resetFlags();
+        testsupport::freshProcessState();
         owner.reset();
-        SystemManager::getInstance()->setTestMode(false);
-        engine::Director::getInstance()->reset();
     }
 
     RecordingFactory* factory(int cmd) {

@@ -21,13 +21,6 @@ protected:
         files->setDefaultResourceRootPath(std::string(CITADEL_SOURCE_DIR) + "/examples/demo/");
         files->setSearchPaths({});
         files->setWritablePath(_dir.string() + "/");
-        engine::LuaEngine::destroyInstance();
-        ScriptHelper::reset();
-    }
-    void TearDown() override {
-        SceneTest::TearDown();
-        engine::LuaEngine::destroyInstance();
-        ScriptHelper::reset();
     }
     static WidgetController* panel(const char* name) {
         return SceneManager::getInstance()->findWidgetController(name);

@@ -32,16 +32,9 @@ protected:
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(_dir.string() + "/");
         engine::FileUtils::getInstance()->setWritablePath(_dir.string() + "/data/");
         engine::FileUtils::getInstance()->purgeCachedEntries();
-        engine::LuaEngine::destroyInstance();
-        ScriptHelper::reset();
         writeAsset("script/guide.lua", kGuide);
         ASSERT_EQ(ScriptHelper::startScriptEngine("guide.lua"), 0);
         start("city");
-    }
-    void TearDown() override {
-        SceneTest::TearDown();
-        engine::LuaEngine::destroyInstance();
-        ScriptHelper::reset();
     }
     static PromptWidget* prompt() {
         return dynamic_cast<PromptWidget*>(

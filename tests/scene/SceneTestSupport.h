@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/ProcessState.h"
+#include "../support/TempDir.h"
 #include "../support/TestEngine.h"
 #include "core/ExtraParams.h"
 #include "engine/base/Director.h"
@@ -39,18 +41,19 @@ private:
     std::shared_ptr<int> _token = std::make_shared<int>(0);
 };
 
-// A fresh engine with an asset folder of the test's own as the only search path.
+// A fresh process on a 960 by 640 screen with an asset folder of the test's own as the only search path.
 class SceneTest : public ::testing::Test {
 protected:
-    void SetUp() override { _dir = testsupport::startEngineWithAssetDir("citadel_scene_"); }
-    void TearDown() override {
-        SceneManager::getInstance()->destroy();
-        engine::Director::getInstance()->reset();
-        engine::FileUtils::getInstance()->reset();
-        std::filesystem::remove_all(_dir);
+    void SetUp() override {
+        testsupport::freshProcessState();
+        testsupport::useTestScreen();
+        engine::FileUtils::getInstance()->setSearchPaths({_assets.folder()});
     }
+    void TearDown() override { testsupport::freshProcessState(); }
+    // Writes a file below the asset folder and drops the file cache, so the engine sees the new text.
     void writeAsset(const std::string& name, const std::string& text) {
-        testsupport::writeAssetFile(_dir, name, text);
+        _assets.write(name, text);
+        engine::FileUtils::getInstance()->purgeCachedEntries();
     }
     // Copies a fixture folder below tests/fixtures/scene into the asset folder.
     void copyFixture(const std::string& folder) {
@@ -66,5 +69,6 @@ protected:
         SceneManager::getInstance()->init();
         frame();
     }
-    std::filesystem::path _dir;
+    testsupport::TempDir _assets{"citadel_scene"};
+    const std::filesystem::path _dir = _assets.path();
 };

@@ -39,13 +39,6 @@ protected:
         copyFixture("assets");
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(_dir.string() + "/");
         engine::FileUtils::getInstance()->setWritablePath(_dir.string() + "/data/");
-        engine::LuaEngine::destroyInstance();
-        ScriptHelper::reset();
-    }
-    void TearDown() override {
-        SceneTest::TearDown();
-        engine::LuaEngine::destroyInstance();
-        ScriptHelper::reset();
     }
     // Runs the journal and `code` as the first script, then starts the scene manager on `scene`.
     void startWith(const std::string& code, const std::string& scene = "login") {

@@ -50,12 +50,7 @@ protected:
         SceneTest::SetUp();
         copyFixture("assets");
         engine::FileUtils::getInstance()->setWritablePath(_dir.string() + "/data/");
-        engine::UserDefault::destroyInstance();
         start("city");
-    }
-    void TearDown() override {
-        engine::UserDefault::destroyInstance();
-        SceneTest::TearDown();
     }
     template <typename T = Panel>
     T* panel(const char* folder, std::string tag = "") {

@@ -17,16 +17,12 @@ protected:
         ScriptTest::SetUp();
         // Requests to the platform are only logged; nothing answers them here.
         publisher::DesktopPlatform::getInstance()->setMode(publisher::DesktopPlatform::Mode::Manual);
-        // The scene manager's destroy in the base set-up replaced the connection manager.
+        // The base set-up replaced the connection manager.
         connections = TcpClientManager::getInstance();
-        connections->destroy();
-        connections->resetFlags();
         g_needFlush = false;
         start();
     }
     void TearDown() override {
-        connections->destroy();
-        connections->resetFlags();
         publisher::DesktopPlatform::getInstance()->setMode(publisher::DesktopPlatform::Mode::Auto);
         ScriptTest::TearDown();
     }

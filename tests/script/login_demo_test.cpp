@@ -41,8 +41,6 @@ protected:
     }
     void TearDown() override {
         owner.reset();
-        TcpClientManager::getInstance()->destroy();
-        TcpClientManager::getInstance()->resetFlags();
         ScriptTest::TearDown();
     }
     static std::string readSource(const std::string& rel) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support/LuaRunner.h"
+#include "../support/ProcessState.h"
 #include "../support/TempDir.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
@@ -29,28 +30,12 @@ using testsupport::TempDir;
 class ScriptTest : public ::testing::Test, protected testsupport::LuaRunner {
 protected:
     void SetUp() override {
-        engine::Director::getInstance()->reset();
+        testsupport::freshProcessState();
         auto* fu = engine::FileUtils::getInstance();
-        fu->reset();
         fu->setDefaultResourceRootPath(assets.folder());
         fu->setWritablePath(data.folder());
-        fresh();
     }
-    void TearDown() override {
-        fresh();
-        engine::FileUtils::getInstance()->reset();
-        engine::Director::getInstance()->reset();
-    }
-    void fresh() {
-        // Panels a script registered hold handlers into the state that goes away here.
-        SceneManager::getInstance()->destroy();
-        engine::LuaEngine::destroyInstance();
-        ScriptHelper::reset();
-        SystemManager::destroyInstance();
-        LocaleStringManager::destroyInstance();
-        FormationManager::destroyInstance();
-        Player::purge();
-    }
+    void TearDown() override { testsupport::freshProcessState(); }
     // Starts the script layer with an empty first script.
     void start() {
         assets.write("script/start.lua", "");

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "UiTestSupport.h"
+#include "../support/UiTest.h"
 #include "engine/ui/Layout.h"
 
 namespace {
@@ -25,7 +25,7 @@ protected:
 
 }  // namespace
 
-class CoverflowTest : public UiTest {
+class CoverflowTest : public testsupport::ScreenTest {
 protected:
     // A 960 by 400 carousel at the origin with `n` hero-card templates named card0.. (each with an icon).
     ClockedCoverflow* carousel(int n, float radius = 2000, float interval = 30) {

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
+#include "../support/UiTest.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/nodes/SpriteBatchNode.h"
 
-class BackgroundTest : public UiTest {
+class BackgroundTest : public testsupport::ScreenTest {
 protected:
     CustomBackground* panel(float w, float h, const std::string& image, engine::Widget::TextureResType type) {
         CustomBackground* bg = CustomBackground::create();
@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(BackgroundTest, AnImageFileIsTiledFromTheLowerLeftCorner) {
-    writePng("bg/grass.png", 128, 128);
+    png("bg/grass.png", 128, 128);
     struct Case {
         float w, h;
         size_t tiles;
@@ -52,8 +52,8 @@ TEST_F(BackgroundTest, AnImageFileIsTiledFromTheLowerLeftCorner) {
 }
 
 TEST_F(BackgroundTest, AtlasFramesTileAtTheirUntrimmedSizeWithHalfTexelInsets) {
-    writePng("bg/sheet.png", 256, 128);
-    writeAtlas("bg/sheet.plist", "bg/sheet.png",
+    png("bg/sheet.png", 256, 128);
+    atlas("bg/sheet.plist", "sheet.png",
                {{"stone.png", 0, 0, 10, 20, true}, {"sand.png", 64, 32, 32, 16, false}});
     ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("bg/sheet.plist"));
 

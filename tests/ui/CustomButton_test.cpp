@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
+#include "../support/UiTest.h"
 #include "engine/ui/Layout.h"
 
 namespace {
@@ -24,7 +24,7 @@ B* placed(B* button, engine::Node* parent, float x, float y, Phases* phases) {
 
 }  // namespace
 
-class CustomButtonTest : public UiTest {
+class CustomButtonTest : public testsupport::ScreenTest {
 protected:
     void tap(float x, float y) {
         touch(Phase::BEGAN, {{0, x, y}});

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
+#include "../support/UiTest.h"
 #include "core/EventChannel.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
@@ -27,7 +27,7 @@ struct ZoomRecorder {
 
 }  // namespace
 
-class MapViewTest : public UiTest {
+class MapViewTest : public testsupport::ScreenTest {
 protected:
     // A full-screen view over content of the given size, anchored at its lower-left corner.
     CustomScrollView* map(float w, float h, engine::Vec2 at = {0, 0}) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
+#include "../support/UiTest.h"
 #include "engine/assets/GLProgram.h"
 #include "engine/assets/SpriteFrame.h"
 #include "engine/assets/Texture2D.h"
@@ -10,7 +10,7 @@
 #include "ui/ProgressToAction.h"
 #include "ui/ShaderManager.h"
 
-class ProgressTest : public UiTest {};
+class ProgressTest : public testsupport::ScreenTest {};
 
 TEST_F(ProgressTest, MovesTheBarBetweenItsAmounts) {
     engine::LoadingBar* bar = engine::LoadingBar::create();
@@ -48,15 +48,15 @@ TEST_F(ProgressTest, ABarThatIsGoneIsLeftAlone) {
     EXPECT_EQ(runner->getNumberOfRunningActions(), 0u);
 }
 
-class ShaderTest : public UiTest {
+class ShaderTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
+        ScreenTest::SetUp();
         ShaderManager::getInstance()->init();
     }
     void TearDown() override {
         ShaderManager::getInstance()->deleteProgram("glow");
-        UiTest::TearDown();
+        ScreenTest::TearDown();
     }
 };
 
@@ -104,12 +104,12 @@ TEST_F(ShaderTest, UnreadableOrOverlongNamesGiveNoProgram) {
     EXPECT_EQ(shaders->getOrCreateProgram(nullptr), nullptr);
 }
 
-class AnimationTest : public UiTest {
+class AnimationTest : public testsupport::ScreenTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        writePng("anim/hero/texture.png", 64, 32);
-        writeAtlas("anim/hero/texture.plist", "anim/hero/texture.png",
+        ScreenTest::SetUp();
+        png("anim/hero/texture.png", 64, 32);
+        atlas("anim/hero/texture.plist", "texture.png",
                    {{"hero_walk/01.png", 0, 0, 16, 16, false},
                     {"hero_walk/02.png", 16, 0, 16, 16, false},
                     {"hero_walk/03.png", 32, 0, 16, 16, true}});

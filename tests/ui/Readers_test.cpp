@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "UiTestSupport.h"
+#include "../support/UiTest.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/ObjectFactory.h"
 #include "ui/Coverflow.h"
@@ -9,7 +9,7 @@
 #include "ui/CustomScrollView.h"
 #include "ui/UiRegistration.h"
 
-class ReadersTest : public UiTest {
+class ReadersTest : public testsupport::ScreenTest {
 protected:
     engine::Widget* load(const std::string& children) {
         writeAsset(

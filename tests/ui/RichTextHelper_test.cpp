@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "UiTestSupport.h"
+#include "../support/UiTest.h"
 #include "engine/nodes/TextMetrics.h"
 #include "ui/CustomRichText.h"
 
@@ -45,7 +45,7 @@ std::vector<Run> runs(const std::string& markup) {
 
 }  // namespace
 
-class RichTextMarkup : public UiTest {};
+class RichTextMarkup : public testsupport::ScreenTest {};
 
 TEST_F(RichTextMarkup, ColoursFollowTheHexRule) {
     struct Case {
@@ -194,7 +194,7 @@ TEST_F(RichTextMarkup, NodesKeepTheirAttributesInOrder) {
     EXPECT_EQ(HTMLNodeFactory::createFromTagName(nullptr), nullptr);
 }
 
-class RichTextWidget : public UiTest {};
+class RichTextWidget : public testsupport::ScreenTest {};
 
 TEST_F(RichTextWidget, DefaultsApplyAtTheNextSetString) {
     CustomRichText* w = CustomRichText::create();

@@ -19,10 +19,6 @@ protected:
         UpdateTest::SetUp();
         init(true);
     }
-    void TearDown() override {
-        HttpHelper::purge();
-        UpdateTest::TearDown();
-    }
     void init(bool withProgress) {
         HttpHelper::getInstance()->init(
             [this](const std::string& key, const std::string& path) {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "../support/ProcessState.h"
+#include "../support/TempDir.h"
 #include "../support/TestEngine.h"
 #include "TestHttpServer.h"
 #include "engine/base/Application.h"
@@ -27,29 +29,18 @@ public:
 class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Director::getInstance()->reset();
-        _root = fs::temp_directory_path() / ("citadel_update_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(_root);
+        testsupport::freshProcessState();
         fs::create_directories(_root / "data");
         fs::create_directories(_root / "cache");
         fs::create_directories(_root / "assets");
         auto* files = engine::FileUtils::getInstance();
-        files->reset();
         files->setDefaultResourceRootPath((_root / "assets").string());
         files->setWritablePath((_root / "data").string());
         files->setCachePath((_root / "cache").string());
         files->setSearchPaths({});
-        engine::UserDefault::destroyInstance();
         _app.setVersionName("1.0.0");
     }
-    void TearDown() override {
-        UpdateWorkers::reset();
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::destroyInstance();
-        engine::FileUtils::getInstance()->reset();
-        fs::remove_all(_root);
-    }
+    void TearDown() override { testsupport::freshProcessState(); }
     static std::string key(const char* name) {
         return engine::UserDefault::getInstance()->getStringForKey(name);
     }
@@ -57,7 +48,8 @@ protected:
         engine::UserDefault::getInstance()->setStringForKey(name, value);
     }
 
-    fs::path _root;
+    testsupport::TempDir _folder{"citadel_update"};
+    const fs::path _root = _folder.path();
     TestApplication _app;
 };
 

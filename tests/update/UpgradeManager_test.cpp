@@ -37,7 +37,6 @@ protected:
     }
     void TearDown() override {
         _token.reset();
-        DestroyDBManager();
         UpdateTest::TearDown();
     }
     void configure(const std::string& packageUrl, const std::string& versionUrl) {
