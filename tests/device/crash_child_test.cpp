@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/TempDir.h"
 #include "DeviceTestSupport.h"
 #include "device/NativeCrashHandler.h"
 #include "engine/io/FileUtils.h"
@@ -22,6 +23,8 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -104,18 +107,6 @@ ChildRun runChild(const std::string& mode, const fs::path& folder) {
     return run;
 }
 
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/citadel-crash-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 }  // namespace
 
 // The child's side: does nothing unless a parent test started it with a mode.
@@ -154,8 +145,8 @@ class CrashReportTest : public ::testing::TestWithParam<CrashCase> {};
 
 TEST_P(CrashReportTest, TheRegisteredObjectGetsTheReportAndTheProcessEndsByTheSignal) {
     const CrashCase& c = GetParam();
-    TempFolder folder;
-    ChildRun run = runChild(c.mode, folder.path);
+    TempDir folder;
+    ChildRun run = runChild(c.mode, folder.path());
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status << "\n" << run.out << run.err;
     EXPECT_EQ(WTERMSIG(run.status), c.endSignal);
@@ -221,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CrashReportAfterASurvivedSignal, TheLaterFaultIsStillReported) {
     for (const char* mode : {"desktop-pipe", "jvm-pipe"}) {
         SCOPED_TRACE(mode);
-        TempFolder folder;
-        ChildRun run = runChild(mode, folder.path);
+        TempDir folder;
+        ChildRun run = runChild(mode, folder.path());
         ASSERT_TRUE(WIFSIGNALED(run.status)) << run.out << run.err;
         const bool jvm = std::string(mode) == "jvm-pipe";
         const std::string& text = jvm ? run.out : run.err;
@@ -238,8 +229,8 @@ TEST(CrashReportAfterASurvivedSignal, TheLaterFaultIsStillReported) {
 TEST(CrashReportOnAnotherThread, NamesTheCrashingThread) {
     for (const char* mode : {"desktop-thread", "jvm-thread"}) {
         SCOPED_TRACE(mode);
-        TempFolder folder;
-        ChildRun run = runChild(mode, folder.path);
+        TempDir folder;
+        ChildRun run = runChild(mode, folder.path());
         ASSERT_TRUE(WIFSIGNALED(run.status)) << run.out << run.err;
         std::smatch tid;
         ASSERT_TRUE(std::regex_search(run.err, tid, std::regex("crashing thread ([0-9]+)"))) << run.err;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "../support/TempDir.h"
 #include "core/Constants.h"
 #include "core/EventChannel.h"
 #include "data/Player.h"
@@ -102,8 +103,8 @@ TEST(NoticeUrlTest, OnlyPlainTwoTextFormatsAreFilled) {
 }
 
 TEST(NoticeHelperTest, ShowsTheNoticeForTheAccountPlatformOrTheServicePage) {
-    char pattern[] = "/tmp/citadel-notice-XXXXXX";
-    fs::path dir = ::mkdtemp(pattern);
+    testsupport::TempDir folder{"citadel-notice"};
+    const fs::path& dir = folder.path();
     std::ofstream(dir / "System.xml") << R"(<system><entry name="notice_url" value="http://notice/%s/%s"/>)"
                                          R"(<entry name="service_url" value=""/></system>)";
     SystemManager* config = SystemManager::getInstance();
@@ -148,8 +149,6 @@ struct NoApps : publisher::DesktopPlatform {
 class ShareTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/citadel-share-XXXXXX";
-        _dir = ::mkdtemp(pattern);
         auto* files = engine::FileUtils::getInstance();
         _writable = files->getWritablePath();
         files->setWritablePath(_dir.string() + "/");
@@ -169,12 +168,11 @@ protected:
         publisher::Platform::setInstance(nullptr);
         Player::getInstance()->setLoginType(LOGIN_TYPE_GUEST);
         engine::FileUtils::getInstance()->setWritablePath(_writable);
-        std::error_code ec;
-        fs::remove_all(_dir, ec);
     }
     std::string shot() const { return (_dir / "shot.png").string(); }
 
-    fs::path _dir;
+    testsupport::TempDir _folder{"citadel-share"};
+    const fs::path _dir = _folder.path();
     std::string _writable;
     std::shared_ptr<int> _owner = std::make_shared<int>(0);
     std::vector<std::string> events;

@@ -7,6 +7,7 @@
 #include <regex>
 #include <thread>
 
+#include "../support/TempDir.h"
 #include "../support/JvmText.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -21,19 +22,9 @@ using java::Args;
 using java::StackFrame;
 using java::StackFrames;
 
-namespace {
+using testsupport::TempDir;
 
-struct TempFolder {
-    TempFolder() {
-        char pattern[] = "/tmp/citadel-java-XXXXXX";
-        path = ::mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+namespace {
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file);
@@ -83,10 +74,10 @@ TEST(DesktopJavaSide, LogsStaticAndInstanceCallsAndAnswersOnlyGetInstance) {
 }
 
 TEST(DesktopJavaSide, CrashReportListsFramesAndIsKeptInTheCrashFolder) {
-    TempFolder folder;
+    TempDir folder;
     auto* files = engine::FileUtils::getInstance();
     const std::string before = files->getWritablePath();
-    files->setWritablePath(folder.path.string() + "/");
+    files->setWritablePath(folder.path().string() + "/");
     engine::LogCapture log;
     auto* side = java::DesktopJavaSide::getInstance();
     java::ObjectRef handler = side->makeObject("com/kestrova/vurn/Vellumir/NativeCrashHandler");
@@ -105,30 +96,30 @@ TEST(DesktopJavaSide, CrashReportListsFramesAndIsKeptInTheCrashFolder) {
     };
     EXPECT_EQ(log.lines(), expected);
     std::vector<fs::path> reports;
-    for (const auto& entry : fs::directory_iterator(folder.path / "crash")) reports.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder.path() / "crash")) reports.push_back(entry.path());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex("[0-9]+-4321\\.txt")));
     EXPECT_EQ(readAll(reports[0]), expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
 }
 
 TEST(DeviceFacts, DeviceIdIsMadeOnceAndKept) {
-    TempFolder folder;
-    std::string first = java::loadOrMakeDeviceId(folder.path.string());
+    TempDir folder;
+    std::string first = java::loadOrMakeDeviceId(folder.path().string());
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}")));
-    EXPECT_EQ(java::loadOrMakeDeviceId(folder.path.string()), first);
-    EXPECT_EQ(readAll(folder.path / "device-id"), first + "\n");
+    EXPECT_EQ(java::loadOrMakeDeviceId(folder.path().string()), first);
+    EXPECT_EQ(readAll(folder.path() / "device-id"), first + "\n");
 
-    TempFolder other;
-    EXPECT_NE(java::loadOrMakeDeviceId(other.path.string()), first);
+    TempDir other;
+    EXPECT_NE(java::loadOrMakeDeviceId(other.path().string()), first);
     // A damaged file is replaced by a new id.
-    std::ofstream(other.path / "device-id") << "not an id\n";
-    std::string remade = java::loadOrMakeDeviceId(other.path.string());
+    std::ofstream(other.path() / "device-id") << "not an id\n";
+    std::string remade = java::loadOrMakeDeviceId(other.path().string());
     EXPECT_TRUE(std::regex_match(remade, std::regex("[0-9a-f]{32}")));
 }
 
 TEST(DeviceFacts, ComeFromThisMachine) {
-    TempFolder folder;
-    java::DeviceFacts facts = java::gatherDeviceFacts(folder.path.string(), 1280, 720, "3.1.4");
+    TempDir folder;
+    java::DeviceFacts facts = java::gatherDeviceFacts(folder.path().string(), 1280, 720, "3.1.4");
     EXPECT_EQ(facts.gameVersion, "3.1.4");
     EXPECT_EQ(facts.osVersion.rfind("Linux ", 0), 0u);
     EXPECT_GT(facts.osVersion.size(), 6u);
@@ -142,13 +133,13 @@ TEST(DeviceFacts, ComeFromThisMachine) {
     EXPECT_GT(facts.memoryInfo, 0);
     EXPECT_EQ(facts.openGlVersion, "");
     EXPECT_EQ(facts.openGlRender, "");
-    EXPECT_EQ(facts.deviceId, readAll(folder.path / "device-id").substr(0, 32));
+    EXPECT_EQ(facts.deviceId, readAll(folder.path() / "device-id").substr(0, 32));
 }
 
 // The processor and memory as the kernel reports them in /proc.
 TEST(DeviceFacts, CpuAndMemoryAreTheKernelsFigures) {
-    TempFolder folder;
-    java::DeviceFacts facts = java::gatherDeviceFacts(folder.path.string(), 1280, 720, "3.1.4");
+    TempDir folder;
+    java::DeviceFacts facts = java::gatherDeviceFacts(folder.path().string(), 1280, 720, "3.1.4");
     auto procValue = [](const char* file, const std::string& key) {
         std::ifstream in(file);
         std::string line;
@@ -257,13 +248,13 @@ TEST_F(JniJavaSideTest, OtherThreadsAreAttachedOnTheirFirstCall) {
 // The JDK is the one JAVA_HOME names, else the one the javac on the PATH belongs to (through its
 // links); never one found by looking around.
 TEST(FindJdk, FollowsJavaHomeThenTheJavacOnThePath) {
-    TempFolder folder;
-    const fs::path jdk = folder.path / "some-jdk";
+    TempDir folder;
+    const fs::path jdk = folder.path() / "some-jdk";
     fs::create_directories(jdk / "bin");
     std::ofstream(jdk / "bin/javac") << "#!/bin/sh\n";
     fs::permissions(jdk / "bin/javac", fs::perms::owner_all);
-    fs::create_directories(folder.path / "tools");
-    fs::create_symlink(jdk / "bin/javac", folder.path / "tools/javac");
+    fs::create_directories(folder.path() / "tools");
+    fs::create_symlink(jdk / "bin/javac", folder.path() / "tools/javac");
 
     const char* home = std::getenv("JAVA_HOME");
     const std::string savedHome = home ? home : "";
@@ -272,14 +263,14 @@ TEST(FindJdk, FollowsJavaHomeThenTheJavacOnThePath) {
 
     ::setenv("JAVA_HOME", jdk.c_str(), 1);
     EXPECT_EQ(java::jni::findJdk(error), jdk.string());
-    ::setenv("JAVA_HOME", (folder.path / "missing").c_str(), 1);
+    ::setenv("JAVA_HOME", (folder.path() / "missing").c_str(), 1);
     EXPECT_EQ(java::jni::findJdk(error), "");
     EXPECT_NE(error.find("JAVA_HOME"), std::string::npos);
 
     ::unsetenv("JAVA_HOME");
-    ::setenv("PATH", (folder.path.string() + "/nothing-here:" + (folder.path / "tools").string()).c_str(), 1);
+    ::setenv("PATH", (folder.path().string() + "/nothing-here:" + (folder.path() / "tools").string()).c_str(), 1);
     EXPECT_EQ(java::jni::findJdk(error), fs::canonical(jdk).string());
-    ::setenv("PATH", (folder.path / "nothing-here").c_str(), 1);
+    ::setenv("PATH", (folder.path() / "nothing-here").c_str(), 1);
     error.clear();
     EXPECT_EQ(java::jni::findJdk(error), "");
     EXPECT_NE(error.find("javac"), std::string::npos);
@@ -297,8 +288,8 @@ TEST(StartJvm, RefusesAJdkOtherThanTheOneOfTheLinkedSignalChaining) {
     std::string error;
     const std::string jdk = java::jni::findJdk(error);
     ASSERT_FALSE(jdk.empty()) << error;
-    TempFolder folder;
-    const fs::path other = folder.path / "other-jdk";
+    TempDir folder;
+    const fs::path other = folder.path() / "other-jdk";
     fs::create_directories(other / "lib");
     fs::copy_file(jdk + "/lib/libjsig.so", other / "lib/libjsig.so");
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../support/ProcessState.h"
+#include "../support/TempDir.h"
 #include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
 #include "engine/base/AutoreleasePool.h"
@@ -270,7 +271,8 @@ TEST_F(Amf3ObjectTest, DumpFull) {
 }
 
 TEST_F(Amf3ObjectTest, DecodeFromFileThroughSearchPaths) {
-    std::string dir = ::testing::TempDir() + "amf3object_search/";
+    testsupport::TempDir folder;
+    const std::string dir = folder.folder();
     auto* files = engine::FileUtils::getInstance();
     files->createDirectory(dir + "data");
     auto bytes = hex("0A 0B 01 07 63 6D 64 04 01 01");

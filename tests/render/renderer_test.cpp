@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempDir.h"
 #include "engine/render/GlyphCache.h"
 #include "engine/render/Image.h"
 
@@ -202,12 +203,8 @@ TEST(RendererTest, QuantisingKeepsTheBitsOfEachPixelFormat) {
 
 class RendererFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "citadel-render-XXXXXX").string();
-        dir = std::string(mkdtemp(tmpl.data())) + "/";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    testsupport::TempDir folder{"citadel-render"};
+    const std::string dir = folder.folder();
 };
 
 TEST_F(RendererFileTest, FramesRoundTripThroughPngAndBadFilesAreRefused) {
