@@ -23,6 +23,25 @@ bool escapes(const std::string& name) {
     return name.empty() || leavesFolder(name);
 }
 
+// The first component of an entry name as the file system resolves it ("./a//b" is "a").
+std::string firstComponent(const std::string& name) {
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(start, end - start);
+        if (!part.empty() && part != ".") return part;
+        start = end + 1;
+    }
+    return "";
+}
+
+// The updater keeps its own files in the storage path under names with this prefix (the package
+// among them): an entry there would overwrite the archive being read.
+bool reservedName(const std::string& name) {
+    return firstComponent(name).rfind(kReservedPrefix, 0) == 0;
+}
+
 // The minizip functions the unpacking uses; minizip is loaded when a package is first unpacked.
 struct Minizip {
     decltype(&::unzOpen64) open64;
@@ -85,6 +104,10 @@ bool archiveStaysInside(unzFile zip, uint64_t entries) {
         if (!readEntryInfo(zip, info, name)) return true;  // reported by the unpacking pass
         if (escapes(name)) {
             engine::log("refused zip entry %s: outside the download directory", name.c_str());
+            return false;
+        }
+        if (reservedName(name)) {
+            engine::log("refused zip entry %s: a name the updater keeps for itself", name.c_str());
             return false;
         }
         if (isLinkEntry(info)) {
@@ -157,7 +180,7 @@ bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
             engine::log("can not read file info");
             return false;
         }
-        if (escapes(name) || isLinkEntry(info)) return false;
+        if (escapes(name) || reservedName(name) || isLinkEntry(info)) return false;
         if (!makeEntryDirectories(storage, name)) return false;
         if (name.back() != '/') {
             if (unz().openCurrentFile(zip) != UNZ_OK) {

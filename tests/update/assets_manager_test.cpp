@@ -277,6 +277,26 @@ TEST_F(AssetsManagerTest, ARefusedPackageIsAnUnpackErrorAndInstallsNothing) {
     EXPECT_EQ(key("downloaded-version-code"), "");
 }
 
+// The package lies in the storage path while it is read: an entry of its name would overwrite it.
+TEST_F(AssetsManagerTest, AnEntryNamedAsThePackageIsRefusedAndThePackageKept) {
+    make();
+    offer("1.0.0", "1.0.1");
+    for (const std::string name : {"gantry-update-temp-package.zip", "./gantry-update-temp-package.zip"}) {
+        const std::string package = makeZip({{"data/String.xml", "<strings/>"},
+                                             {name, "PK not the package"},
+                                             {"script/main.lua", "print('updated')"}});
+        servePackage("1.0.1", Route(200, package));
+        _listener.reports.clear();
+        engine::LogCapture log;
+        ASSERT_TRUE(runUpdate()) << name;
+        EXPECT_EQ(_listener.reports.back(), "error 3") << name;
+        EXPECT_TRUE(log.contains("refused zip entry " + name)) << name;
+        EXPECT_EQ(readFile(_storage / AssetsManager::kPackageFileName), package) << name;
+        EXPECT_FALSE(fs::exists(_storage / "data/String.xml")) << name;
+        EXPECT_EQ(key("current-version-code"), "") << name;
+    }
+}
+
 TEST_F(AssetsManagerTest, PackageDownloadedInAnEarlierRunIsUnpackedWithoutFetching) {
     writeFile(_storage / AssetsManager::kPackageFileName, makeZip(kPackage));
     setKey("downloaded-version-code", "1.0.1");
