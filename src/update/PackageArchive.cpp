@@ -1,8 +1,11 @@
 #include "update/PackageArchive.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unzip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -16,6 +19,8 @@ namespace {
 
 constexpr size_t kMaxEntryName = 512;
 constexpr size_t kReadBufferSize = 8192;
+// Left free after an unpack, for the game's own writes (databases, the key-value store) and the system.
+constexpr uint64_t kFreeSpaceReserve = 16u << 20;
 
 // An entry name that would leave the storage path: absolute, or with a ".." component (an empty name
 // names the storage path itself).
@@ -50,7 +55,7 @@ struct Minizip {
     decltype(&::unzGoToFirstFile) goToFirstFile;
     decltype(&::unzGoToNextFile) goToNextFile;
     decltype(&::unzGetCurrentFileInfo64) getCurrentFileInfo64;
-    decltype(&::unzOpenCurrentFile) openCurrentFile;
+    decltype(&::unzOpenCurrentFile2) openCurrentFile2;
     decltype(&::unzReadCurrentFile) readCurrentFile;
     decltype(&::unzCloseCurrentFile) closeCurrentFile;
 };
@@ -66,7 +71,7 @@ const Minizip* minizip() {
                        {"unzGoToFirstFile", &m.goToFirstFile},
                        {"unzGoToNextFile", &m.goToNextFile},
                        {"unzGetCurrentFileInfo64", &m.getCurrentFileInfo64},
-                       {"unzOpenCurrentFile", &m.openCurrentFile},
+                       {"unzOpenCurrentFile2", &m.openCurrentFile2},
                        {"unzReadCurrentFile", &m.readCurrentFile},
                        {"unzCloseCurrentFile", &m.closeCurrentFile}}))
             return nullptr;
@@ -95,13 +100,40 @@ bool readEntryInfo(unzFile zip, unz_file_info64& info, std::string& name) {
     return true;
 }
 
+uint64_t addCapped(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+uint64_t roundUp(uint64_t size, uint64_t block) {
+    return addCapped(size, block - 1) / block * block;
+}
+
+// What the entries take on the storage path's file system (their declared sizes in whole blocks)
+// must leave the reserve free.
+bool entriesFit(const std::string& storage, uint64_t declared, uint64_t available) {
+    const uint64_t needed = addCapped(declared, kFreeSpaceReserve);
+    if (needed <= available) return true;
+    engine::log("not enough space to unpack into %s: %llu bytes needed, %llu free", storage.c_str(),
+                static_cast<unsigned long long>(needed), static_cast<unsigned long long>(available));
+    return false;
+}
+
 // Every entry is checked before anything is written, so a refused archive writes nothing at all.
-bool archiveStaysInside(unzFile zip, uint64_t entries) {
+bool archiveStaysInside(unzFile zip, uint64_t entries, const std::string& storage) {
+    struct statvfs fsInfo {};
+    if (::statvfs(storage.c_str(), &fsInfo) != 0) {
+        engine::log("can not read the free space of %s", storage.c_str());
+        return false;
+    }
+    const uint64_t block = fsInfo.f_frsize > 0 ? fsInfo.f_frsize : 4096;
+    uint64_t declared = 0;
     if (unz().goToFirstFile(zip) != UNZ_OK) return entries == 0;
     for (uint64_t i = 0; i < entries; ++i) {
         unz_file_info64 info{};
         std::string name;
         if (!readEntryInfo(zip, info, name)) return true;  // reported by the unpacking pass
+        // A directory or an empty file takes a block too.
+        declared = addCapped(declared, roundUp(std::max<uint64_t>(info.uncompressed_size, 1), block));
         if (escapes(name)) {
             engine::log("refused zip entry %s: outside the download directory", name.c_str());
             return false;
@@ -114,37 +146,112 @@ bool archiveStaysInside(unzFile zip, uint64_t entries) {
             engine::log("refused zip entry %s: a link", name.c_str());
             return false;
         }
-        if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) return true;
+        if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) break;
     }
-    return true;
+    return entriesFit(storage, declared, static_cast<uint64_t>(fsInfo.f_bavail) * block);
 }
 
-bool copyEntry(unzFile zip, const std::string& name, const std::string& dest) {
-    FILE* out = openForWrite(dest);
-    if (out == nullptr) {
-        engine::log("can not open destination file %s", dest.c_str());
+// The entry's bytes go to `dest`, inflated here rather than by minizip: minizip stops at the
+// declared size without a word and skips the CRC check of an entry that ends short of it. An entry
+// must inflate to exactly its declared size and CRC.
+class EntryWriter {
+public:
+    EntryWriter(const std::string& name, const unz_file_info64& info, FILE* out)
+        : _name(name), _info(info), _out(out) {}
+
+    bool write(const Bytef* data, size_t size) {
+        if (size > _info.uncompressed_size - _written) {
+            engine::log("zip entry %s inflates beyond its declared size %llu", _name.c_str(),
+                        static_cast<unsigned long long>(_info.uncompressed_size));
+            return false;
+        }
+        _written += size;
+        _crc = crc32(_crc, data, static_cast<uInt>(size));
+        return std::fwrite(data, 1, size, _out) == size || failedWrite();
+    }
+    bool complete() const {
+        if (_written == _info.uncompressed_size && _crc == _info.crc) return true;
+        engine::log("can not read zip file %s, error code is %d", _name.c_str(), UNZ_CRCERROR);
         return false;
     }
-    std::vector<char> buffer(kReadBufferSize);
+
+private:
+    bool failedWrite() const {
+        engine::log("can not write zip entry %s", _name.c_str());
+        return false;
+    }
+
+    const std::string& _name;
+    const unz_file_info64& _info;
+    FILE* _out;
+    uint64_t _written = 0;
+    uLong _crc = crc32(0, nullptr, 0);
+};
+
+bool inflateEntry(unzFile zip, const std::string& name, int method, EntryWriter& writer) {
+    std::vector<Bytef> in(kReadBufferSize), out(kReadBufferSize);
+    z_stream z{};
+    if (method == Z_DEFLATED && inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    bool ended = method != Z_DEFLATED;
     bool ok = true;
-    for (;;) {
-        const int n = unz().readCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+    while (ok) {
+        const int n = unz().readCurrentFile(zip, in.data(), static_cast<unsigned>(in.size()));
         if (n < 0) {
             engine::log("can not read zip file %s, error code is %d", name.c_str(), n);
             ok = false;
             break;
         }
         if (n == 0) break;
-        if (std::fwrite(buffer.data(), 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-            engine::log("can not open destination file %s", dest.c_str());
-            ok = false;
-            break;
+        if (method != Z_DEFLATED) {
+            ok = writer.write(in.data(), static_cast<size_t>(n));
+            continue;
+        }
+        if (ended) continue;  // bytes after the end of the deflate stream are not part of the entry
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(n);
+        while (ok) {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc == Z_BUF_ERROR) break;  // wants more input
+            if (rc != Z_OK && rc != Z_STREAM_END) {
+                engine::log("can not read zip file %s, error code is %d", name.c_str(), Z_DATA_ERROR);
+                ok = false;
+                break;
+            }
+            ok = writer.write(out.data(), out.size() - z.avail_out);
+            ended = rc == Z_STREAM_END;
+            if (ended || (z.avail_in == 0 && z.avail_out > 0)) break;
         }
     }
-    if (std::fclose(out) != 0 && ok) {
-        engine::log("can not open destination file %s", dest.c_str());
+    if (method == Z_DEFLATED) inflateEnd(&z);
+    if (ok && !ended) {
+        engine::log("can not read zip file %s, error code is %d", name.c_str(), Z_DATA_ERROR);
         ok = false;
     }
+    return ok && writer.complete();
+}
+
+bool copyEntry(unzFile zip, const std::string& name, const unz_file_info64& info, const std::string& dest) {
+    int method = 0;
+    if (unz().openCurrentFile2(zip, &method, nullptr, 1) != UNZ_OK ||
+        (method != 0 && method != Z_DEFLATED)) {
+        engine::log("can not open file %s", name.c_str());
+        return false;
+    }
+    FILE* out = openForWrite(dest);
+    if (out == nullptr) {
+        engine::log("can not open destination file %s", dest.c_str());
+        unz().closeCurrentFile(zip);
+        return false;
+    }
+    EntryWriter writer(name, info, out);
+    bool ok = inflateEntry(zip, name, method, writer);
+    if (std::fclose(out) != 0 && ok) {
+        engine::log("can not write zip entry %s", name.c_str());
+        ok = false;
+    }
+    unz().closeCurrentFile(zip);
     return ok;
 }
 
@@ -182,20 +289,7 @@ bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
         }
         if (escapes(name) || reservedName(name) || isLinkEntry(info)) return false;
         if (!makeEntryDirectories(storage, name)) return false;
-        if (name.back() != '/') {
-            if (unz().openCurrentFile(zip) != UNZ_OK) {
-                engine::log("can not open file %s", name.c_str());
-                return false;
-            }
-            const bool copied = copyEntry(zip, name, storage + name);
-            // Closing checks the entry's CRC: a damaged entry fails the unpack.
-            const int closed = unz().closeCurrentFile(zip);
-            if (!copied) return false;
-            if (closed != UNZ_OK) {
-                engine::log("can not read zip file %s, error code is %d", name.c_str(), closed);
-                return false;
-            }
-        }
+        if (name.back() != '/' && !copyEntry(zip, name, info, storage + name)) return false;
         if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) {
             engine::log("can not read next file");
             return false;
@@ -219,7 +313,7 @@ bool unpackPackage(const std::string& path, const std::string& storage) {
         return false;
     }
     engine::log("start uncompressing");
-    if (!archiveStaysInside(zip, global.number_entry)) {
+    if (!archiveStaysInside(zip, global.number_entry, storage)) {
         unz().close(zip);
         return false;
     }

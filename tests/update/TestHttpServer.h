@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -181,7 +182,24 @@ struct ZipEntry {
     std::string name;
     std::string data;
     bool symlink = false;  // stored with the Unix link type in its attributes
+    // When set, the entry claims this size whatever its data inflates to; its CRC covers the first
+    // declaredSize bytes of the data (a damaged or hostile package).
+    int64_t declaredSize = -1;
 };
+
+inline std::string rawDeflate(const std::string& data) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, data.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
 
 // A zip archive in memory, written by minizip through a temp file.
 inline std::string makeZip(const std::vector<ZipEntry>& entries) {
@@ -193,9 +211,20 @@ inline std::string makeZip(const std::vector<ZipEntry>& entries) {
         zip_fileinfo info{};
         if (e.symlink) info.external_fa = (0120777u << 16);
         // Version made by: Unix (3) so the attributes' high half is read as a file mode.
+        const bool raw = e.declaredSize >= 0;
         zipOpenNewFileInZip4_64(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                nullptr, 0, (3 << 8) | 20, 0, 0);
+                                Z_DEFAULT_COMPRESSION, raw ? 1 : 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, 0,
+                                raw && e.declaredSize > 0xffffffffLL ? 1 : 0);
+        if (raw) {
+            const std::string deflated = rawDeflate(e.data);
+            zipWriteInFileInZip(zip, deflated.data(), static_cast<unsigned>(deflated.size()));
+            const size_t covered = std::min(e.data.size(), static_cast<size_t>(e.declaredSize));
+            zipCloseFileInZipRaw64(zip, static_cast<ZPOS64_T>(e.declaredSize),
+                                   crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                         static_cast<uInt>(covered)));
+            continue;
+        }
         if (!e.data.empty()) zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size()));
         zipCloseFileInZip(zip);
     }

@@ -54,6 +54,39 @@ TEST_F(PackageArchiveTest, ArchivesThatLeaveTheStorageFolderAreRefusedWhole) {
     }
 }
 
+// A package's entries must hold what they declare: the declared sizes are what the free-space check
+// counts on.
+TEST_F(PackageArchiveTest, EntriesThatDoNotHoldTheirDeclaredSizeFailTheUnpack) {
+    const std::string zeros(1 << 20, '\0');
+    struct Case {
+        const char* name;
+        ZipEntry entry;
+        const char* logged;
+    } cases[] = {
+        {"inflates beyond", {"big.bin", zeros, false, 100}, "zip entry big.bin inflates beyond its declared size 100"},
+        {"ends short", {"big.bin", "short", false, 1 << 20}, "can not read zip file big.bin, error code is -105"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        EXPECT_FALSE(unpack({c.entry})) << c.name;
+        EXPECT_TRUE(log.contains(c.logged)) << c.name;
+        EXPECT_FALSE(log.contains("end uncompressing")) << c.name;
+    }
+}
+
+TEST_F(PackageArchiveTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
+    // A small package whose entries declare more than the disk has free, just under 4 GiB each.
+    constexpr int64_t kDeclared = 0xfffffffeLL;
+    const uintmax_t available = fs::space(_storage).available;
+    std::vector<ZipEntry> entries = {{"data/String.xml", "<strings/>"}};
+    for (uintmax_t i = 0; i < available / kDeclared + 1; ++i)
+        entries.push_back({"res/" + std::to_string(i) + ".bin", "x", false, kDeclared});
+    engine::LogCapture log;
+    EXPECT_FALSE(unpack(entries));
+    EXPECT_TRUE(log.contains("not enough space to unpack into " + _storage.string() + "/"));
+    EXPECT_TRUE(fs::is_empty(_storage));
+}
+
 TEST_F(PackageArchiveTest, ALinkPlacedInTheStorageFolderIsNotFollowed) {
     fs::create_directories(_root / "elsewhere");
     fs::create_directory_symlink(_root / "elsewhere", _storage / "data");
