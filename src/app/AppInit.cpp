@@ -4,6 +4,7 @@
 #include "data/SystemManager.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "update/AssetsManager.h"
 #include "update/UpgradeManager.h"
 
 void initSearchPath() {
@@ -15,6 +16,8 @@ void initSearchPath() {
 }
 
 void initSystem() {
+    // The configuration may come from the download folder: an update cut short is settled first.
+    AssetsManager::finishStagedUpdate(getDownloadPath());
     SystemManager::getInstance()->load("config/System.xml");
     Calendar::initStartupTime();
     UpgradeManager::getInstance()->initManager();

@@ -192,6 +192,20 @@ bool downloadPackage(const StatePtr& state, int& failure) {
     return true;
 }
 
+// The entries of the staging are in place: the keys name the version, then the package and the
+// staging go.
+void completeInstall(const std::string& storage, const std::string& version) {
+    store()->setStringForKey(AssetsManager::keyOfVersion(), version);
+    store()->setStringForKey(AssetsManager::keyOfDownloadedVersion(), "");
+    store()->flush();
+    testHookKillAt("keys");
+    const std::string zip = storage + AssetsManager::kPackageFileName;
+    if (std::remove(zip.c_str()) != 0) engine::log("can not remove downloaded zip file %s", zip.c_str());
+    removeStaging(storage);
+    // The unpacked files lie below a search path: lookups remembered as missing are stale.
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+}
+
 void runUpdate(const StatePtr& state) {
     State& s = *state;
     if (s.downloadedVersion != s.version) {
@@ -207,17 +221,12 @@ void runUpdate(const StatePtr& state) {
             store()->flush();
         });
     }
-    const bool ok = (!s.checkDigest || digestMatches(s)) && unpackPackage(packagePath(s), s.storagePath);
+    // A staging left complete (the moving failed) is finished at the next launch.
+    const bool ok = (!s.checkDigest || digestMatches(s)) &&
+                    stagePackage(packagePath(s), s.storagePath, s.version) && installStaged(s.storagePath);
     if (ok) {
         onMainThread(state, [](State& st) {
-            store()->setStringForKey(AssetsManager::keyOfVersion(), st.version);
-            store()->setStringForKey(AssetsManager::keyOfDownloadedVersion(), "");
-            store()->flush();
-            const std::string zip = packagePath(st);
-            if (std::remove(zip.c_str()) != 0)
-                engine::log("can not remove downloaded zip file %s", zip.c_str());
-            // The unpacked files lie below a search path: lookups remembered as missing are stale.
-            engine::FileUtils::getInstance()->purgeCachedEntries();
+            completeInstall(st.storagePath, st.version);
             finish(st, [](AssetsListener* l) { l->_onSuccess(); });
         });
     } else {
@@ -395,8 +404,23 @@ bool AssetsManager::downLoad() {
     return false;
 }
 
+void AssetsManager::finishStagedUpdate(const std::string& storagePath) {
+    std::string storage = storagePath;
+    if (!storage.empty() && storage.back() != '/') storage += '/';
+    if (storage.empty() || !hasStaging(storage)) return;
+    const std::string version = stagedVersion(storage);
+    if (version.empty()) {
+        engine::log("removing an update that was not unpacked completely");
+        removeStaging(storage);
+        return;
+    }
+    engine::log("finishing the update to %s", version.c_str());
+    if (installStaged(storage)) completeInstall(storage, version);
+}
+
 bool AssetsManager::uncompress() {
-    const bool ok = unpackPackage(packagePath(*_state), _state->storagePath);
+    const bool ok = stagePackage(packagePath(*_state), _state->storagePath, _state->version) &&
+                    installStaged(_state->storagePath);
     engine::FileUtils::getInstance()->purgeCachedEntries();
     return ok;
 }

@@ -55,6 +55,10 @@ public:
     // -1, 0 or 1: a is older than, as new as, or newer than b (major.minor.patch, missing parts 1.0.0).
     static int compare(const std::string& a, const std::string& b);
 
+    // At launch, before anything reads the storage path: an update whose files were all unpacked is
+    // finished (moved in place, keys set), one that was not is removed.
+    static void finishStagedUpdate(const std::string& storagePath);
+
     virtual bool checkUpdate();
     virtual void update();
     bool downLoad();

@@ -1,13 +1,21 @@
 #include "update/PackageArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/base/LazyLibrary.h"
@@ -21,6 +29,14 @@ constexpr size_t kMaxEntryName = 512;
 constexpr size_t kReadBufferSize = 8192;
 // Left free after an unpack, for the game's own writes (databases, the key-value store) and the system.
 constexpr uint64_t kFreeSpaceReserve = 16u << 20;
+
+namespace fs = std::filesystem;
+
+// Below the storage path: the staged entries under "files/", and the marker written when all of them
+// are in the staging.
+const std::string kStagingFolder = std::string(kReservedPrefix) + "staging/";
+constexpr const char* kStagedFiles = "files/";
+constexpr const char* kCompleteMarker = "complete";
 
 // An entry name that would leave the storage path: absolute, or with a ".." component (an empty name
 // names the storage path itself).
@@ -289,7 +305,10 @@ bool unpackEntries(unzFile zip, const std::string& storage, uint64_t entries) {
         }
         if (escapes(name) || reservedName(name) || isLinkEntry(info)) return false;
         if (!makeEntryDirectories(storage, name)) return false;
-        if (name.back() != '/' && !copyEntry(zip, name, info, storage + name)) return false;
+        if (name.back() != '/') {
+            if (!copyEntry(zip, name, info, storage + name)) return false;
+            testHookKillAt("unpacking");
+        }
         if (i + 1 < entries && unz().goToNextFile(zip) != UNZ_OK) {
             engine::log("can not read next file");
             return false;
@@ -321,4 +340,98 @@ bool unpackPackage(const std::string& path, const std::string& storage) {
     unz().close(zip);
     if (ok) engine::log("end uncompressing");
     return ok;
+}
+
+namespace {
+
+std::string stagingPath(const std::string& storage) {
+    return storage + kStagingFolder;
+}
+
+// Durable before anything names it: the staged files' data, then the marker, then its folder entry.
+bool writeMarker(const std::string& staging, const std::string& version) {
+    const int dir = ::open(staging.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
+    bool ok = ::syncfs(dir) == 0;
+    const std::string part = staging + kCompleteMarker + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    ok = ok && fd >= 0 && ::write(fd, version.data(), version.size()) == static_cast<ssize_t>(version.size()) &&
+         ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    ok = ok && ::rename(part.c_str(), (staging + kCompleteMarker).c_str()) == 0 && ::fsync(dir) == 0;
+    ::close(dir);
+    return ok;
+}
+
+// Moves what `from` holds into `to`, folder by folder; whatever stands in the way of an entry (a file
+// where a folder goes, a folder where a file goes, a link) is replaced.
+bool moveTree(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().filename();
+        const fs::file_status there = fs::symlink_status(target, ec);
+        ec.clear();
+        if (it->symlink_status(ec).type() == fs::file_type::directory) {
+            if (fs::exists(there) && there.type() != fs::file_type::directory) fs::remove(target, ec);
+            if (!ec) fs::create_directory(target, ec);
+            if (ec || !moveTree(it->path(), target)) break;
+            continue;
+        }
+        if (there.type() == fs::file_type::directory) fs::remove_all(target, ec);
+        if (!ec) fs::rename(it->path(), target, ec);
+        if (ec) break;
+        testHookKillAt("moving");
+    }
+    if (ec) engine::log("can not move staged update files into %s: %s", to.c_str(), ec.message().c_str());
+    return !ec;
+}
+
+}  // namespace
+
+bool stagePackage(const std::string& path, const std::string& storage, const std::string& version) {
+    removeStaging(storage);
+    const std::string staging = stagingPath(storage);
+    if (!makeDirectory(staging) || !makeDirectory(staging + kStagedFiles)) {
+        engine::log("can not create directory %s", staging.c_str());
+        return false;
+    }
+    if (!unpackPackage(path, staging + kStagedFiles)) {
+        removeStaging(storage);
+        return false;
+    }
+    if (!writeMarker(staging, version)) {
+        engine::log("can not record the unpacked update in %s", staging.c_str());
+        removeStaging(storage);
+        return false;
+    }
+    testHookKillAt("staged");
+    return true;
+}
+
+std::string stagedVersion(const std::string& storage) {
+    std::ifstream in(stagingPath(storage) + kCompleteMarker, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool hasStaging(const std::string& storage) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(stagingPath(storage), ec));
+}
+
+bool installStaged(const std::string& storage) {
+    const bool moved = moveTree(stagingPath(storage) + kStagedFiles, storage);
+    if (moved) testHookKillAt("moved");
+    return moved;
+}
+
+void removeStaging(const std::string& storage) {
+    // The marker first: a kill part way leaves an incomplete staging, which is removed at launch.
+    std::error_code ec;
+    fs::remove(stagingPath(storage) + kCompleteMarker, ec);
+    fs::remove_all(stagingPath(storage), ec);
+}
+
+void testHookKillAt(const char* step) {
+    static const char* const at = std::getenv("CITADEL_TEST_HOOK_KILL_AT");
+    if (at != nullptr && std::strcmp(at, step) == 0) std::raise(SIGKILL);
 }

@@ -161,6 +161,65 @@ TEST_F(UpdateE2ETest, KilledAnywhereTheKeysStayConsistent) {
     expectConsistent("at the end", package, entries);
 }
 
+// A kill at any step of installing a package leaves, for the next run, the packaged files or the
+// update's, never a mix: the test hook makes `citadel` kill itself at each step in turn.
+TEST_F(UpdateE2ETest, AKillAtAnyStepOfTheInstallLeavesTheOldFilesOrTheNew) {
+    writeFile(_root / "assets/script/logo/logo_widget.lua", std::string(kScript) + R"lua(
+local strings = io.open(engine.FileUtils:getInstance():fullPathForFilename("data/String.xml")):read("*a")
+print("state: remote " .. upgrade:getRemoteVersion() .. " greeting " .. strings:match('value="(%w+)"'))
+)lua");
+    const std::vector<ZipEntry> entries = {
+        {"data/String.xml", "<strings><string key=\"greeting\" value=\"updated\"/></strings>"},
+        {"res/a.bin", "a"},
+        {"res/b.bin", "b"},
+        {"res/deep/c.bin", "c"},
+        {"script/extra.lua", "-- extra"},
+    };
+    const std::string package = makeZip(entries);
+    struct Case {
+        const char* step;
+        bool updated;  // what the next run finds
+    } cases[] = {
+        {"unpacking", false}, {"staged", true}, {"moving", true}, {"moved", true}, {"keys", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(_root / "data");
+        _server.route("/v/android/0.9.txt", Route(200, "1.0.1"));
+        _server.route("/p/android/1.0.1.zip", Route(200, package));
+        std::vector<std::string> argv = command();
+        argv.insert(argv.begin(), {"/usr/bin/env", std::string("CITADEL_TEST_HOOK_KILL_AT=") + c.step});
+        ChildProcess killed(argv, _root / "out.txt", _root / "err.txt");
+        const RunResult first = killed.wait();
+        ASSERT_EQ(first.signal, SIGKILL) << c.step << first.err;
+
+        // The next launch, with the server offering nothing.
+        _server.route("/v/android/0.9.txt", Route(404));
+        _server.route("/v/android/1.0.1.txt", Route(404));
+        const RunResult next = runUntil("state: ");
+        const std::string state = c.updated ? "state: remote 1.0.1 greeting updated"
+                                            : "state: remote  greeting packaged";
+        EXPECT_TRUE(next.printed(state)) << c.step << next.out << next.err;
+        EXPECT_TRUE(next.logged(c.updated ? "finishing the update to 1.0.1"
+                                          : "removing an update that was not unpacked completely"))
+            << c.step;
+        for (const ZipEntry& e : entries) {
+            if (c.updated) {
+                EXPECT_EQ(readFile(download() / e.name), e.data) << c.step << " " << e.name;
+            } else {
+                EXPECT_FALSE(fs::exists(download() / e.name)) << c.step << " " << e.name;
+            }
+        }
+        EXPECT_EQ(stored("current-version-code"), c.updated ? "1.0.1" : "") << c.step;
+        EXPECT_FALSE(fs::exists(download() / "gantry-update-staging")) << c.step;
+        if (c.updated) {
+            EXPECT_EQ(stored("downloaded-version-code"), "") << c.step;
+            EXPECT_FALSE(fs::exists(download() / "gantry-update-temp-package.zip")) << c.step;
+        } else {
+            expectConsistent(c.step, package, entries);
+        }
+    }
+}
+
 }  // namespace
 
 #ifdef CITADEL_DEVSERVER_BIN

@@ -193,6 +193,7 @@ TEST_F(AssetsManagerTest, TransferFailuresReportTheirCode) {
 
 TEST_F(AssetsManagerTest, EachOutcomeLogsItsLinesInOrder) {
     const std::string storage = _storage.string() + "/";
+    const std::string staged = storage + "gantry-update-staging/files/";
     const std::string packageUrl = _server.url("/p/android/1.0.1.zip");
     const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
     const std::string curlLine = std::string("curl version ") + curl->version + ",is support ipv6 " +
@@ -208,9 +209,8 @@ TEST_F(AssetsManagerTest, EachOutcomeLogsItsLinesInOrder) {
          Route(200, "1.0.1"),
          Route(200, makeZip(kPackage)),
          {curlLine, "there is a new version: 1.0.1", "succeed downloading package " + packageUrl,
-          "start uncompressing", "create directory " + storage + "data",
-          "create directory " + storage + "data/hero", "create directory " + storage + "script",
-          "end uncompressing"},
+          "start uncompressing", "create directory " + staged + "data", "create directory " + staged + "data/hero",
+          "create directory " + staged + "script", "end uncompressing"},
          "can not"},
         {"no newer version",
          Route(200, "1.0.0"),
@@ -275,6 +275,23 @@ TEST_F(AssetsManagerTest, ARefusedPackageIsAnUnpackErrorAndInstallsNothing) {
     EXPECT_FALSE(fs::exists(_storage / "ok.txt"));
     EXPECT_EQ(key("current-version-code"), "");
     EXPECT_EQ(key("downloaded-version-code"), "");
+}
+
+// An update that fails part way installs none of its files: those of the last update stay whole.
+TEST_F(AssetsManagerTest, AFailedUnpackLeavesTheInstalledFilesAsTheyWere) {
+    writeFile(_storage / "data/String.xml", "<strings>1.0.0</strings>");
+    setKey("current-version-code", "1.0.0");
+    make();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", Route(200, makeZip({{"data/String.xml", "<strings>1.0.1</strings>"},
+                                              {"script/new.lua", "-- new"},
+                                              {"res/damaged.bin", "cut short", false, 4096}})));
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(_listener.reports.back(), "error 3");
+    EXPECT_EQ(readFile(_storage / "data/String.xml"), "<strings>1.0.0</strings>");
+    EXPECT_FALSE(fs::exists(_storage / "script/new.lua"));
+    EXPECT_FALSE(fs::exists(_storage / "gantry-update-staging"));
+    EXPECT_EQ(key("current-version-code"), "1.0.0");
 }
 
 // The package lies in the storage path while it is read: an entry of its name would overwrite it.
