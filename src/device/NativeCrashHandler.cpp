@@ -27,7 +27,7 @@ namespace {
 
 constexpr int kHandledSignals[] = {SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSTKFLT, SIGPIPE};
 constexpr size_t kAlternateStackSize = 0x20000;
-constexpr int kMaxFrames = 255;
+constexpr size_t kMaxFrames = 255;
 // How long a crashing thread waits for its report before it ends the process anyway (the reporter may
 // be stuck on a lock the crashed code held).
 constexpr int kReportWaitMs = 5000;
@@ -105,16 +105,42 @@ std::string demangled(const char* raw) {
     return out;
 }
 
+// A call through a null function pointer faults at pc 0 with nothing to unwind there, but the call
+// left the return address where the caller's frame goes on: on top of the stack (x86_64) or in the
+// link register (aarch64). True for such a fault, with `context` moved to that return address.
+bool resumeAfterNullCall(ucontext_t& context) {
+#if defined(__x86_64__)
+    greg_t* regs = context.uc_mcontext.gregs;
+    if (regs[REG_RIP] != 0 || regs[REG_RSP] == 0) return false;
+    regs[REG_RIP] = static_cast<greg_t>(*reinterpret_cast<const uintptr_t*>(regs[REG_RSP]));
+    regs[REG_RSP] += static_cast<greg_t>(sizeof(uintptr_t));
+    return true;
+#elif defined(__aarch64__)
+    if (context.uc_mcontext.pc != 0) return false;
+    context.uc_mcontext.pc = context.uc_mcontext.regs[30];
+    return true;
+#else
+    (void)context;
+    return false;
+#endif
+}
+
 // The frames of `context`, innermost (the crash site) first.
 java::StackFrames unwind(const ucontext_t& context) {
     java::StackFrames trace;
     const Unwinder& u = unwinder();
+    ucontext_t start = context;
+    int flags = UNW_INIT_SIGNAL_FRAME;
+    if (resumeAfterNullCall(start)) {
+        trace.frames.push_back({"<JNI>", "?", "-", 0});
+        flags = 0;  // the pc is a return address now, as in an ordinary frame
+    }
     unw_context_t copy;
     static_assert(sizeof(unw_context_t) >= sizeof(ucontext_t));
-    std::memcpy(&copy, &context, sizeof(ucontext_t));
+    std::memcpy(&copy, &start, sizeof(ucontext_t));
     unw_cursor_t cursor;
-    if (u.initLocal2(&cursor, &copy, UNW_INIT_SIGNAL_FRAME) < 0) return trace;
-    for (int i = 0; i < kMaxFrames; ++i) {
+    if (u.initLocal2(&cursor, &copy, flags) < 0) return trace;
+    for (auto i = trace.frames.size(); i < kMaxFrames; ++i) {
         unw_word_t pc = 0;
         if (u.getReg(&cursor, UNW_REG_IP, &pc) < 0 || pc == 0) break;
         java::StackFrame frame;

@@ -35,6 +35,16 @@ int* volatile g_nowhere = nullptr;
     *g_nowhere = 42;
 }
 
+void (*volatile g_noFunction)() = nullptr;
+int volatile g_afterCall = 0;
+
+// A call through a null function pointer: the fault is at pc 0, with the caller's return address on
+// the stack. The write after the call keeps it from becoming a jump.
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void crashWithNullCall() {
+    g_noFunction();
+    g_afterCall = 1;
+}
+
 [[gnu::noinline]] void crashWithAbort() {
     std::abort();
 }
@@ -48,11 +58,14 @@ void crash(const std::string& how) {
     }
     if (how == "null") crashWithNullWrite();
     if (how == "abort") crashWithAbort();
-    if (how == "thread") {
+    if (how == "call") crashWithNullCall();
+    if (how == "thread" || how == "threadcall") {
         // A thread of its own, unknown to any JVM, without the alternate stack.
-        std::thread([] {
+        std::thread([how] {
             std::fprintf(stderr, "crashing thread %d\n", static_cast<int>(gettid()));
-            crashWithNullWrite();
+            if (how == "thread") crashWithNullWrite();
+            crashWithNullCall();
+            g_afterCall = 2;  // the thread's own frame stays below the crash
         }).join();
     }
 }
@@ -241,5 +254,41 @@ TEST(CrashReportOnAnotherThread, NamesTheCrashingThread) {
         std::regex head("makeCrashReport\\(\"Segmentation fault\", \\[[0-9]+ frames\\], " +
                         std::string(tid[1]) + "\\)\n[^\n]*  at <JNI>\\.[^\n]*crashWithNullWrite");
         EXPECT_TRUE(std::regex_search(text, head)) << text;
+    }
+}
+
+// A call through a null function pointer faults at pc 0, where nothing can be unwound: that frame is
+// reported as unknown, and the frames of its callers follow, on the main thread and on others.
+TEST(CrashReportOfANullCall, NamesTheCallersBelowAnUnknownFrame) {
+    struct Case {
+        const char* mode;
+        const char* caller;  // a frame below the crashing function's
+    };
+    for (const Case& c : {Case{"desktop-call", "CrashChild_Run"}, Case{"jvm-call", "CrashChild_Run"},
+                          Case{"desktop-threadcall", "{lambda()"}, Case{"jvm-threadcall", "{lambda()"}}) {
+        SCOPED_TRACE(c.mode);
+        TempFolder folder;
+        ChildRun run = runChild(c.mode, folder.path);
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << run.out << run.err;
+        EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+        const bool jvm = std::string(c.mode).rfind("jvm", 0) == 0;
+        const std::string& text = jvm ? run.out : run.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            text, m, std::regex("makeCrashReport\\(\"Segmentation fault\", \\[([0-9]+) frames\\]")))
+            << text;
+        std::vector<std::string> frames;
+        std::regex frame(std::string(jvm ? "java> " : "java: ") + "  at <JNI>\\.([^\n]*)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), frame); it != std::sregex_iterator();
+             ++it)
+            frames.push_back((*it)[1]);
+        ASSERT_EQ(frames.size(), static_cast<size_t>(std::stoi(m[1]))) << text;
+        ASSERT_GT(frames.size(), 2u) << text;
+        EXPECT_EQ(frames[0], "?(-:0)");
+        EXPECT_NE(frames[1].find("crashWithNullCall"), std::string::npos) << text;
+        bool reachesCaller = false;
+        for (size_t i = 2; i < frames.size(); ++i)
+            reachesCaller = reachesCaller || frames[i].find(c.caller) != std::string::npos;
+        EXPECT_TRUE(reachesCaller) << text;
     }
 }
