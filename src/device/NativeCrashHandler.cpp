@@ -50,6 +50,7 @@ struct State {
     std::once_flag installed;
     JavaVM* vm = nullptr;
     bool handlerClassFound = false;
+    bool reportMethodFound = false;
     std::mutex objectMutex;
     java::ObjectRef handlerObject;
     std::once_flag unwinderLoaded;
@@ -329,17 +330,21 @@ extern "C" void nativeCrashHandler_onLoad(JavaVM* vm) {
         if (vm) {
             JNIEnv* env = nullptr;
             vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-            if (auto* side = dynamic_cast<java::jni::JniJavaSide*>(java::JavaSide::get()); side && env) {
-                s.handlerClassFound = side->findClass(env, NativeCrashHandler::kHandlerClass) != nullptr;
-                side->findClass(env, "java/lang/StackTraceElement");
-            } else if (env) {
-                jclass cls = env->FindClass(NativeCrashHandler::kHandlerClass);
+            if (env) {
+                auto* side = dynamic_cast<java::jni::JniJavaSide*>(java::JavaSide::get());
+                jclass cls = side ? side->findClass(env, NativeCrashHandler::kHandlerClass)
+                                  : env->FindClass(NativeCrashHandler::kHandlerClass);
                 s.handlerClassFound = cls != nullptr;
+                s.reportMethodFound = cls && env->GetMethodID(cls, NativeCrashHandler::kReportMethod,
+                                                              NativeCrashHandler::kReportSignature);
                 if (env->ExceptionCheck()) env->ExceptionClear();
-                if (cls) env->DeleteLocalRef(cls);
+                if (side)
+                    side->findClass(env, "java/lang/StackTraceElement");
+                else if (cls)
+                    env->DeleteLocalRef(cls);
             }
         } else {
-            s.handlerClassFound = true;  // the desktop Java side has every class
+            s.handlerClassFound = s.reportMethodFound = true;  // the desktop Java side has every class
         }
         installHandlers();
     });
@@ -403,6 +408,12 @@ namespace NativeCrashHandler {
 bool registerHandlerObject(java::ObjectRef object) {
     State& s = state();
     if (!s.handlerClassFound || !object) return false;
+    // Registered, a handler without the report method would lose every report without a word.
+    if (!s.reportMethodFound) {
+        engine::androidLog("NativeCrashHandler", "%s has no method %s%s: not registered", kHandlerClass,
+                           kReportMethod, kReportSignature);
+        return false;
+    }
     std::lock_guard<std::mutex> lock(s.objectMutex);
     s.handlerObject = std::move(object);
     return true;

@@ -129,6 +129,29 @@ TEST_F(JavaE2eTest, AJvmThatCannotStartEndsTheRunWithItsReason) {
     EXPECT_EQ(r.errLines[0].rfind("citadel: cannot start the JVM: ", 0), 0u) << r.err;
 }
 
+// A crash handler whose report method has another signature is refused at registration, with the
+// reason; a crash then says that no handler was registered, and ends the run by its signal.
+TEST_F(JavaE2eTest, ACrashHandlerWithoutTheReportMethodIsRefusedAndTheCrashSaysSo) {
+    auto game = citadel({"--java-classpath",
+                         std::string(CITADEL_TEST_WRONG_REPORT_CLASSES) + ":" + CITADEL_TEST_CLASSES,
+                         "--seconds", "30"});
+    ASSERT_TRUE(game.waitForOutput("java> AppActivity.onNativeLoaded registered=false")) << game.out();
+    ASSERT_TRUE(game.waitForLog("GameApplication::onLaunch")) << game.err();
+    game.signal(SIGSEGV);
+    RunResult r = game.wait();
+    EXPECT_EQ(r.signal, SIGSEGV) << r.err;
+    EXPECT_TRUE(
+        r.logged("NativeCrashHandler: com/kestrova/vurn/Vellumir/NativeCrashHandler has no method "
+                 "makeCrashReport(Ljava/lang/String;[Ljava/lang/StackTraceElement;I)V: not registered"))
+        << r.err;
+    EXPECT_TRUE(
+        r.loggedInOrder({"NativeCrashHandler: Could not create native crash report as "
+                         "registerForNativeCrash was not called in JAVA context.",
+                         "Crash was: Segmentation fault"}))
+        << r.err;
+    EXPECT_EQ(r.out.find("makeCrashReport"), std::string::npos) << r.out;
+}
+
 struct SignalCase {
     bool jvm;
     int signal;
