@@ -53,16 +53,20 @@ void reportResult(const char* key, EventType event) {
     });
 }
 
+// The bytes of the picture at `path`; false, logged, when there is no picture to share there (a
+// missing or unreadable file, or an empty one).
+bool readPicture(const std::string& path, std::vector<unsigned char>& bytes) {
+    bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.empty()) engine::log("ShareManager: cannot read %s", path.c_str());
+    return !bytes.empty();
+}
+
 // The copy that is shared in place of a file outside the shared storage. Empty when the file cannot
 // be read or the copy not written (nothing is shared then, not an earlier copy).
 std::string sharedCopy(const std::string& path) {
     auto* files = engine::FileUtils::getInstance();
-    std::string source = files->fullPathForFilename(path);
-    if (source.empty() || !files->isFileExist(source)) {
-        engine::log("ShareManager: cannot read %s", path.c_str());
-        return "";
-    }
-    std::vector<unsigned char> bytes = files->getDataFromFile(source);
+    std::vector<unsigned char> bytes;
+    if (!readPicture(path, bytes)) return "";
     std::string target = files->getWritablePath() + "share.png";
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -100,7 +104,8 @@ void ShareManager::shareToTovanWithPhoto(int scene, const std::string& path) {
         reportMissingApp("tovan_uninstalled");
         return;
     }
-    std::vector<unsigned char> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    std::vector<unsigned char> bytes;
+    if (!readPicture(path, bytes)) return;
     if (scene == 0 || scene == 1)
         bridge()->sharePictureBytes(scene, "mediaTagName", bytes.data(), static_cast<int>(bytes.size()),
                                     "messageExt", "TOVAN_SNS_JUMP_APP");
@@ -119,11 +124,13 @@ void ShareManager::invitePimoraFriend(const std::string& title, const std::strin
 
 void ShareManager::inviteTovanFriend(const std::string& title, const std::string& description,
                                      const std::string& imagePath) {
-    std::vector<unsigned char> bytes = engine::FileUtils::getInstance()->getDataFromFile(imagePath);
+    std::vector<unsigned char> bytes;
+    const bool readable = readPicture(imagePath, bytes);
     if (!bridge()->isAppInstalled(kTovanApp)) {
         reportMissingApp("tovan_uninstalled");
         return;
     }
+    if (!readable) return;
     scheduler()->performFunctionInUIThread([title, description, bytes = std::move(bytes)] {
         bridge()->inviteBytes(title, description, "MSG_INVITE", bytes.data(), static_cast<int>(bytes.size()),
                               "messageext");

@@ -210,6 +210,28 @@ TEST_F(ShareTest, APictureGoesToThePlatformThePlayerLoggedInWith) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "PNGDATA");
 }
 
+// A picture that is missing, a folder or an empty file is no picture: nothing goes to either platform.
+TEST_F(ShareTest, APictureThatCannotBeReadIsNotSent) {
+    fs::create_directory(_dir / "screens");
+    std::ofstream(_dir / "empty.png", std::ios::binary);
+    ShareManager* share = ShareManager::getInstance();
+    for (const fs::path& picture : {_dir / "missing.png", _dir / "screens", _dir / "empty.png"}) {
+        SCOPED_TRACE(picture.string());
+        engine::LogCapture log;
+        Player::getInstance()->setLoginType(LOGIN_TYPE_TOVAN);
+        share->shareToTovanWithPhoto(0, picture.string());
+        share->inviteTovanFriend("Join", "us", picture.string());
+        Player::getInstance()->setLoginType(LOGIN_TYPE_PIMORA);
+        share->shareToPimoraWithPhoto(1, picture.string());
+        nextFrame();
+        EXPECT_EQ(linesWith(log, "ShareManager:"),
+                  std::vector<std::string>(3, "ShareManager: cannot read " + picture.string()));
+        EXPECT_TRUE(linesWith(log, "publisher: share").empty());
+        EXPECT_TRUE(linesWith(log, "publisher: invite").empty());
+    }
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(ShareTest, InvitationsAndTheForumGoThroughTheUiThread) {
     ShareManager* share = ShareManager::getInstance();
     engine::LogCapture log;
