@@ -3,6 +3,7 @@
 #include <atomic>
 #include <charconv>
 
+#include "java/Utf8.h"
 #include "java/desktop/DesktopJavaSide.h"
 
 namespace java {
@@ -11,11 +12,35 @@ namespace {
 
 std::atomic<JavaSide*> s_side{nullptr};
 
+void appendByte(std::string& out, unsigned char byte) {
+    static const char digits[] = "0123456789abcdef";
+    out += "\\x";
+    out += digits[byte >> 4];
+    out += digits[byte & 0xF];
+}
+
+// A text as one printable line: control characters and bytes that are not UTF-8 are escaped.
 std::string quoted(const std::string& text) {
     std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        char32_t cp = 0;
+        if (!decodeUtf8(text, i, cp)) {
+            appendByte(out, static_cast<unsigned char>(text[start]));
+        } else if (cp == '"' || cp == '\\') {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else if (cp < 0x20 || cp == 0x7F) {
+            appendByte(out, static_cast<unsigned char>(cp));
+        } else {
+            out.append(text, start, i - start);
+        }
     }
     return out + "\"";
 }

@@ -52,8 +52,9 @@ public:
     static void set(JavaSide* side);
 };
 
-// "CLASS.METHOD(ARG, ARG, …)": numbers in decimal, booleans true/false, strings in double quotes with
-// \" and \\ escaped, stack traces as "[N frames]", null as "null".
+// "CLASS.METHOD(ARG, ARG, …)" on one line: numbers in decimal, booleans true/false, strings in double
+// quotes with \" and \\ escaped, \n, \r and \t for those controls and \xNN for the other control
+// characters and for bytes that are not UTF-8; stack traces as "[N frames]", null as "null".
 std::string describeCall(const std::string& cls, const std::string& method, const Args& args);
 
 }  // namespace java

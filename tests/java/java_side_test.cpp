@@ -45,6 +45,14 @@ TEST(JavaCallText, FormatsEveryKindOfArgument) {
         {{true, false}, "C.m(true, false)"},
         {{std::string("say \"hi\" \\ bye")}, "C.m(\"say \\\"hi\\\" \\\\ bye\")"},
         {{std::string()}, "C.m(\"\")"},
+        // One line a call: controls and bytes that are not UTF-8 are escaped, whole characters kept.
+        {{std::string("Line one\nLine two\r\tend")}, "C.m(\"Line one\\nLine two\\r\\tend\")"},
+        {{std::string("bell\a nul\0", 10), std::string("del\x7f esc\x1b")},
+         "C.m(\"bell\\x07 nul\\x00\", \"del\\x7f esc\\x1b\")"},
+        {{std::string("caf\xc3\xa9 \xe5\x9f\x8e \xf0\x9f\x8f\xb0 \xe2\x80\xa8")},
+         "C.m(\"caf\xc3\xa9 \xe5\x9f\x8e \xf0\x9f\x8f\xb0 \xe2\x80\xa8\")"},
+        {{std::string("bad \xff \xc3 cut \xc0\xaf overlong \xed\xa0\x80 surrogate \xe5\x9f")},
+         "C.m(\"bad \\xff \\xc3 cut \\xc0\\xaf overlong \\xed\\xa0\\x80 surrogate \\xe5\\x9f\")"},
         {{nullptr, StackFrames{{{"<JNI>", "f", "a.so", 1}, {"<JNI>", "g", "b.so", 2}}}, int32_t{9}},
          "C.m(null, [2 frames], 9)"},
     };
@@ -71,6 +79,17 @@ TEST(DesktopJavaSide, LogsStaticAndInstanceCallsAndAnswersOnlyGetInstance) {
         "java: com/a/Act.showWebView(\"u\", 1)",
     };
     EXPECT_EQ(log.lines(), expected);
+}
+
+TEST(DesktopJavaSide, ACallWithALineBreakInATextIsStillOneLine) {
+    engine::LogCapture log;
+    java::DesktopJavaSide::getInstance()->callStaticVoidMethod(
+        "com/a/Alarm", "show", "(ILjava/lang/String;Ljava/lang/String;II)V",
+        {int32_t{1}, std::string("Harvest"), std::string("Your farms are full.\nCollect them!\xff"),
+         int32_t{12}, int32_t{0}});
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"java: com/a/Alarm.show(1, \"Harvest\", \"Your farms are "
+                                        "full.\\nCollect them!\\xff\", 12, 0)"}));
 }
 
 TEST(DesktopJavaSide, CrashReportListsFramesAndIsKeptInTheCrashFolder) {
