@@ -152,6 +152,21 @@ TEST_F(JavaE2eTest, ACrashHandlerWithoutTheReportMethodIsRefusedAndTheCrashSaysS
     EXPECT_EQ(r.out.find("makeCrashReport"), std::string::npos) << r.out;
 }
 
+// A class path that names something missing (a mistyped folder) is refused before the JVM starts:
+// a JVM would take it and run with no class of the game's Java side.
+TEST_F(JavaE2eTest, AClassPathThatNamesNothingEndsTheRunAtStart) {
+    const std::string missing = (_root / "no-such-classes").string();
+    for (const std::string& classPath :
+         {missing, std::string(CITADEL_TEST_CLASSES) + ":" + missing, missing + "/*"}) {
+        SCOPED_TRACE(classPath);
+        RunResult r = citadel({"--java-classpath", classPath, "--frames", "2"}).wait();
+        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+        EXPECT_EQ(r.errLines[0], "citadel: cannot start the JVM: the class path names " + missing +
+                                     ", which does not exist");
+    }
+}
+
 struct SignalCase {
     bool jvm;
     int signal;
