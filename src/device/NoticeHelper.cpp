@@ -38,7 +38,13 @@ std::string NoticeHelper::fillNoticeUrl(const std::string& format, const std::st
         }
         ++i;
     }
-    if (out.size() > kMaxUrl) out.resize(kMaxUrl);
+    if (out.size() > kMaxUrl) {
+        // Not inside a character: back over the continuation bytes of the one the limit cuts.
+        size_t end = kMaxUrl;
+        for (int k = 0; k < 3 && end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80; ++k) --end;
+        if ((static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) end = kMaxUrl;  // not UTF-8 here anyway
+        out.resize(end);
+    }
     return out;
 }
 

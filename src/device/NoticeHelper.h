@@ -16,7 +16,8 @@ public:
     static void hide() {}
 
     // `format` with its "%s" filled by `first` and then `second` ("%%" is one percent sign), at most
-    // 1023 characters. Any other conversion, or a third "%s", refuses the format: empty, logged.
+    // 1023 bytes, cut after a whole UTF-8 character. Any other conversion, or a third "%s", refuses the
+    // format: empty, logged.
     static std::string fillNoticeUrl(const std::string& format, const std::string& first,
                                      const std::string& second);
 

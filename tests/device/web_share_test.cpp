@@ -94,6 +94,11 @@ TEST(NoticeUrlTest, OnlyPlainTwoTextFormatsAreFilled) {
         {"http://n/%5s", "", true},
         {"http://n/%", "", true},
         {std::string(2000, 'a') + "%s", std::string(1023, 'a'), false},
+        // Cut at the last whole UTF-8 character within 1023 bytes.
+        {std::string(1022, 'a') + "\xc3\xa9/%s", std::string(1022, 'a'), false},
+        {std::string(1021, 'a') + "\xc3\xa9/%s", std::string(1021, 'a') + "\xc3\xa9", false},
+        {std::string(1020, 'a') + "\xf0\x9f\x8f\xb0%s", std::string(1020, 'a'), false},
+        {std::string(1019, 'a') + "\xf0\x9f\x8f\xb0%s", std::string(1019, 'a') + "\xf0\x9f\x8f\xb0", false},
     };
     for (const auto& c : cases) {
         engine::LogCapture log;
