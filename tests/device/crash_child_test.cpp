@@ -267,8 +267,8 @@ TEST(CrashReportOfANullCall, NamesTheCallersBelowAnUnknownFrame) {
     for (const Case& c : {Case{"desktop-call", "CrashChild_Run"}, Case{"jvm-call", "CrashChild_Run"},
                           Case{"desktop-threadcall", "{lambda()"}, Case{"jvm-threadcall", "{lambda()"}}) {
         SCOPED_TRACE(c.mode);
-        TempFolder folder;
-        ChildRun run = runChild(c.mode, folder.path);
+        TempDir folder;
+        ChildRun run = runChild(c.mode, folder.path());
         ASSERT_TRUE(WIFSIGNALED(run.status)) << run.out << run.err;
         EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
         const bool jvm = std::string(c.mode).rfind("jvm", 0) == 0;
