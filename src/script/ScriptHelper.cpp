@@ -5,8 +5,6 @@
 #include "engine/lua/Handler.h"
 #include "engine/lua/LuaEngine.h"
 #include "engine/ui/Widget.h"
-#include "net/Amf3Object.h"
-#include "scene/WidgetController.h"
 
 namespace {
 
@@ -43,7 +41,7 @@ int ScriptHelper::executeGlobalFunc(const char* name, ExtraParams& params) {
     return s->executeFunction(1);
 }
 
-int ScriptHelper::executeGlobalFunc(const char* name, WidgetController* controller, const char* text,
+int ScriptHelper::executeGlobalFunc(const char* name, engine::Ref* controller, const char* text,
                                     const char* typeName) {
     engine::LuaStack* s = stack();
     StackLevel level(s);
@@ -61,8 +59,8 @@ int ScriptHelper::executeFunc(int handler, int value, ExtraParams& params) {
     return held(handler).call(value, &params);
 }
 
-int ScriptHelper::executeFunc(int handler, Amf3Object* message) {
-    return held(handler).call(message);
+int ScriptHelper::executeFunc(int handler, engine::Ref* object) {
+    return held(handler).call(object);
 }
 
 int ScriptHelper::executeFunc(int handler, engine::Widget* widget, int value) {

@@ -8,9 +8,7 @@ class LuaEngine;
 class Ref;
 class Widget;
 }  // namespace engine
-class Amf3Object;
 class ExtraParams;
-class WidgetController;
 
 // Installs the engine's Lua engine as the active script engine and appends the script folders to the
 // search paths: the update download directory's "script" folder, then the packaged "script".
@@ -29,15 +27,16 @@ public:
     // The named global function with the bag; -1 (and a log line) when there is no such function.
     static int executeGlobalFunc(const char* name, ExtraParams& params);
     // The named global function with the controller (as `typeName`) and the text.
-    static int executeGlobalFunc(const char* name, WidgetController* controller, const char* text,
+    static int executeGlobalFunc(const char* name, engine::Ref* controller, const char* text,
                                  const char* typeName);
 
     // The function of a handler reference, with the arguments in this order. The result is the
     // function's first result as an int, 0 when the call fails.
     static int executeFunc(int handler, ExtraParams& params);
     static int executeFunc(int handler, int value, ExtraParams& params);
-    static int executeFunc(int handler, Amf3Object* message);
     static int executeFunc(int handler, engine::Widget* widget, int value);
+    // One object (a message, a controller), seen by the script as its most derived bound class.
+    static int executeFunc(int handler, engine::Ref* object);
     // One object, seen by the script as `typeName` (or its most derived bound class).
     static int executeFunc(int handler, engine::Ref* object, const char* typeName);
     static int executeFunc(int handler, const std::string& first, const std::string& second);
