@@ -156,7 +156,9 @@ void finish(State& s, const std::function<void(AssetsListener*)>& report) {
 bool downloadPackage(const StatePtr& state, int& failure) {
     State& s = *state;
     const std::string path = packagePath(s);
-    FILE* file = openForWrite(path);
+    // A run killed mid-transfer left its bytes under the partial name.
+    std::remove(partialPath(path).c_str());
+    FILE* file = openForWrite(partialPath(path));
     if (file == nullptr) {
         failure = AssetsManager::kCreateFile;
         engine::log("can not create file %s", path.c_str());
@@ -164,7 +166,7 @@ bool downloadPackage(const StatePtr& state, int& failure) {
     }
     if (s.curl == nullptr) s.curl = libcurl().easy_init();
     if (s.curl == nullptr) {
-        std::fclose(file);
+        discardPartial(file, path);
         failure = AssetsManager::kNetwork;
         engine::log("error when download package");
         return false;
@@ -180,10 +182,10 @@ bool downloadPackage(const StatePtr& state, int& failure) {
     StatePtr progressData = state;
     libcurl().easy_setopt(s.curl, CURLOPT_XFERINFODATA, &progressData);
     const CURLcode rc = libcurl().easy_perform(s.curl);
-    // A short write (full disk) fails the transfer too, and so does a failed close.
-    const bool closed = std::fclose(file) == 0;
     s.releaseHandle();
-    if (rc != CURLE_OK || !closed) {
+    if (rc != CURLE_OK) discardPartial(file, path);
+    // A short write (full disk) fails the transfer too, and so does a failed close.
+    if (rc != CURLE_OK || !putInPlace(file, path)) {
         failure = AssetsManager::kNetwork;
         engine::log("error when download package");
         return false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 FILE* openForWrite(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -12,6 +13,24 @@ FILE* openForWrite(const std::string& path) {
     FILE* f = ::fdopen(fd, "wb");
     if (f == nullptr) ::close(fd);
     return f;
+}
+
+std::string partialPath(const std::string& path) {
+    return path + ".part";
+}
+
+bool putInPlace(FILE* file, const std::string& path) {
+    const std::string partial = partialPath(path);
+    const bool written = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+    const bool closed = std::fclose(file) == 0;
+    if (written && closed && std::rename(partial.c_str(), path.c_str()) == 0) return true;
+    std::remove(partial.c_str());
+    return false;
+}
+
+void discardPartial(FILE* file, const std::string& path) {
+    std::fclose(file);
+    std::remove(partialPath(path).c_str());
 }
 
 bool isDirectory(const std::string& path) {

@@ -8,6 +8,15 @@
 // Opens `path` for writing raw bytes (created or truncated, not world-writable, never through a link).
 FILE* openForWrite(const std::string& path);
 
+// Where a download to `path` is written until it is complete: beside it, so the rename that puts it in
+// place stays on one file system. A run killed mid-transfer leaves its bytes there, never at `path`.
+std::string partialPath(const std::string& path);
+// Puts a completed download in place: its bytes reach the disk, its file (open on partialPath(path))
+// is closed and renamed to `path`. On any failure the partial file is removed.
+bool putInPlace(FILE* file, const std::string& path);
+// Closes a download's file and removes it.
+void discardPartial(FILE* file, const std::string& path);
+
 bool isDirectory(const std::string& path);
 // The path itself is a symbolic link (it is not followed).
 bool isLink(const std::string& path);

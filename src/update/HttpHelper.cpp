@@ -149,11 +149,13 @@ int HttpHelper::_download(const std::string& url, const std::string& file, const
         engine::log("can not create file %s", path.c_str());
         return 0;
     }
+    // A run killed mid-transfer left its bytes under the partial name; they are never taken for the file.
+    std::remove(partialPath(path).c_str());
     if (engine::FileUtils::getInstance()->isFileExist(path)) {
         handleComplete(key, path);
         return 0;
     }
-    FILE* out = openForWrite(path);
+    FILE* out = openForWrite(partialPath(path));
     if (out == nullptr) {
         handleError(key, 0);
         engine::log("can not create file %s", path.c_str());
@@ -171,13 +173,12 @@ int HttpHelper::_download(const std::string& url, const std::string& file, const
         libcurl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         rc = libcurl().easy_perform(curl);
     }
-    const bool closed = std::fclose(out) == 0;
     if (curl) libcurl().easy_cleanup(curl);
     _curl = nullptr;
-    if (rc != CURLE_OK || !closed) {
+    if (rc != CURLE_OK) discardPartial(out, path);
+    if (rc != CURLE_OK || !putInPlace(out, path)) {
         handleError(key, 1);
         engine::log("error when download file %s", url.c_str());
-        std::remove(path.c_str());
         return 0;
     }
     engine::log("succeed downloading file %s", url.c_str());

@@ -18,7 +18,8 @@ struct _HttpTask {
 };
 
 // Downloads files into the cache directory, one at a time and in order, on one worker thread. A file
-// already in the cache is not fetched again. Reports reach the handlers on the main thread.
+// already in the cache is not fetched again, so a file appears under its name only once complete (it
+// is written under partialPath() until then). Reports reach the handlers on the main thread.
 // Error codes: -1 empty URL (nothing queued), 0 the cache file cannot be created (or the name leaves
 // the cache directory), 1 the transfer failed.
 class HttpHelper : public engine::Ref {

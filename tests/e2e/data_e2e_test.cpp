@@ -107,3 +107,33 @@ http:download(")lua" +
 }
 
 }  // namespace
+
+TEST_F(DataE2ETest, ADownloadKilledMidwayIsFetchedAgainByTheNextRun) {
+    const std::string picture(150000, 'p');
+    HttpServer server;
+    server.route("/big.png", Route(200, picture).slow(20));
+    script(R"lua(
+local http = HttpHelper:getInstance()
+http:init(function(key, path) print("complete " .. key) end,
+          function(key, code) print("error " .. key .. " " .. code) end,
+          function(key, now, total) print("progress " .. key .. " " .. now .. "/" .. total) end)
+http:download(")lua" +
+           server.url("/big.png") + R"lua(", "big.png")
+)lua");
+    std::vector<std::string> argv = folderArgs(_root);
+    argv.insert(argv.begin(), CITADEL_BIN);
+    {
+        ChildProcess child(argv, _root / "out.txt", _root / "err.txt");
+        ASSERT_TRUE(child.waitForOutput("progress big.png [1-9][0-9]{4}/150000")) << child.out() << child.err();
+        child.signal(SIGKILL);
+        child.wait();
+    }
+    EXPECT_FALSE(fs::exists(_root / "cache/big.png"));
+
+    server.route("/big.png", Route(200, picture));
+    RunResult second = runUntil("(^|\n)(complete|error) ");
+    EXPECT_TRUE(second.printed("complete big.png")) << second.out << second.err;
+    EXPECT_EQ(server.requests("/big.png"), 2);
+    EXPECT_TRUE(readFile(_root / "cache/big.png") == picture);
+    EXPECT_FALSE(fs::exists(_root / "cache/big.png.part"));
+}

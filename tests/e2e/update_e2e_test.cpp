@@ -75,6 +75,10 @@ protected:
                           const std::vector<ZipEntry>& entries) {
         const std::string current = stored("current-version-code");
         const std::string downloaded = stored("downloaded-version-code");
+        // A package under its name is a whole one, whatever the keys say.
+        if (fs::exists(download() / "gantry-update-temp-package.zip")) {
+            EXPECT_TRUE(readFile(download() / "gantry-update-temp-package.zip") == package) << when;
+        }
         EXPECT_TRUE(current.empty() || current == "1.0.1") << when;
         EXPECT_TRUE(downloaded.empty() || downloaded == "1.0.1") << when;
         if (downloaded == "1.0.1") {
@@ -159,6 +163,7 @@ TEST_F(UpdateE2ETest, KilledAnywhereTheKeysStayConsistent) {
     EXPECT_EQ(stored("current-version-code"), "1.0.1");
     EXPECT_EQ(stored("downloaded-version-code"), "");
     expectConsistent("at the end", package, entries);
+    EXPECT_FALSE(fs::exists(download() / "gantry-update-temp-package.zip.part"));
 }
 
 // A kill at any step of installing a package leaves, for the next run, the packaged files or the

@@ -187,6 +187,11 @@ TEST_F(AssetsManagerTest, TransferFailuresReportTheirCode) {
         EXPECT_EQ(key("current-version-code"), "") << c.name;
         EXPECT_EQ(key("downloaded-version-code"), "") << c.name;
         EXPECT_FALSE(fs::exists(_storage / "script/main.lua")) << c.name;
+        // A failed download leaves nothing a later run could take for the package.
+        if (c.expected == "error 1") {
+            EXPECT_FALSE(fs::exists(_storage / AssetsManager::kPackageFileName)) << c.name;
+        }
+        EXPECT_FALSE(fs::exists(_storage / (std::string(AssetsManager::kPackageFileName) + ".part"))) << c.name;
     }
     EXPECT_EQ(_server.requests("/elsewhere.zip"), 0);
 }

@@ -100,6 +100,7 @@ TEST_F(HttpHelperTest, FailuresReportTheirCodeAndLeaveNoFile) {
         if (c.expected.rfind("error", 0) == 0) {
             EXPECT_FALSE(fs::exists(cached(c.file))) << c.file;
         }
+        EXPECT_FALSE(fs::exists(cached(c.file + ".part"))) << c.file;
     }
     EXPECT_FALSE(fs::exists(_root / "escape.png"));
     EXPECT_EQ(readFile(cached("moved.png")), "followed");
@@ -109,6 +110,21 @@ TEST_F(HttpHelperTest, FailuresReportTheirCodeAndLeaveNoFile) {
     HttpHelper::getInstance()->download(_server.url("/missing"), "missing.png");
     ASSERT_TRUE(waitReports(1));
     EXPECT_EQ(readFile(cached("missing.png")), "now here");
+}
+
+// The cache holds only whole files: a game that looks for a picture while it is on its way, or a run
+// that ends in the middle, never finds a part of it under its name.
+TEST_F(HttpHelperTest, AFileAppearsUnderItsNameOnlyWhenComplete) {
+    const std::string picture(60000, 'p');
+    _server.route("/pic.png", Route(200, picture).slow(2));
+    writeFile(cached("pic.png.part"), "left by a killed run");
+    HttpHelper::getInstance()->download(_server.url("/pic.png"), "pic.png");
+    ASSERT_TRUE(runFramesUntil([&] { return !progress.empty() && progress.back() != "pic.png 0/60000"; }));
+    EXPECT_FALSE(fs::exists(cached("pic.png")));
+    ASSERT_TRUE(waitReports(1));
+    EXPECT_EQ(reports, std::vector<std::string>{"done pic.png " + cached("pic.png")});
+    EXPECT_EQ(readFile(cached("pic.png")), picture);
+    EXPECT_FALSE(fs::exists(cached("pic.png.part")));
 }
 
 TEST_F(HttpHelperTest, WithoutAProgressHandlerNoProgressArrives) {
