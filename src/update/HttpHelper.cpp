@@ -175,6 +175,11 @@ int HttpHelper::_download(const std::string& url, const std::string& file, const
     }
     if (curl) libcurl().easy_cleanup(curl);
     _curl = nullptr;
+    if (!_running.load()) {
+        // Purged or exiting: the request ends unreported, whatever became of the transfer.
+        discardPartial(out, path);
+        return 0;
+    }
     if (rc != CURLE_OK) discardPartial(out, path);
     if (rc != CURLE_OK || !putInPlace(out, path)) {
         handleError(key, 1);
@@ -209,12 +214,13 @@ void HttpHelper::handleProgress(const std::string& key, double percent, int32_t 
 }
 
 int HttpHelper::httpProgressFunc(void* ptr, double totalToDownload, double nowDownloaded, double, double) {
-    if (UpdateWorkers::isStopping()) return 1;
+    auto* helper = static_cast<HttpHelper*>(ptr);
+    // The helper is being cleared (purge, exit): its running transfer is aborted.
+    if (UpdateWorkers::isStopping() || !helper->_running.load()) return 1;
     if (totalToDownload == 0) return 0;
     const int percent = static_cast<int>(nowDownloaded / totalToDownload * 100);
     if (percent == g_lastPercent.load()) return 0;
     g_lastPercent.store(percent);
-    auto* helper = static_cast<HttpHelper*>(ptr);
     const int32_t now = toLong(nowDownloaded);
     const int32_t total = toLong(totalToDownload);
     // The key is the transfer's own: by the time the step runs the worker may serve the next request.
@@ -223,8 +229,10 @@ int HttpHelper::httpProgressFunc(void* ptr, double totalToDownload, double nowDo
         std::lock_guard<std::mutex> lock(helper->_queueMutex);
         key = helper->_currentTask.key;
     }
+    // The handler is called by this step itself: a second hop through handleProgress would let the
+    // report arrive after the transfer's final one, queued behind it.
     helper->onMainThread([key, now, total](HttpHelper* h) {
-        if (h->_onProgress) h->handleProgress(key, g_lastPercent.load(), now, total);
+        if (ProgressHandler handler = h->_onProgress) handler(key, g_lastPercent.load(), now, total);
     });
     return 0;
 }

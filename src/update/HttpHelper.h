@@ -30,7 +30,8 @@ public:
         std::function<void(const std::string& key, double percent, int32_t now, int32_t total)>;
 
     static HttpHelper* getInstance();
-    // Stops the worker, then destroys the helper; the next getInstance() makes a new one, no handlers.
+    // Stops the worker (clear()), then destroys the helper; the next getInstance() makes a new one, no
+    // handlers. Nothing of the old helper's requests is reported after.
     static void purge();
     // The exit step: aborts the running transfer and joins the worker (nothing is reported after).
     static void stopForExit();
@@ -42,7 +43,8 @@ public:
     void download(const std::string& url, const std::string& file, const std::string& key);
     void download(const std::string& url, const std::string& file) { download(url, file, file); }
 
-    // Stops the worker (a transfer in progress ends first), empties the queue.
+    // Stops the worker and empties the queue. A transfer in progress is aborted: its request ends with
+    // no report and its partial file removed.
     void clear();
 
     void handleComplete(const std::string& key, const std::string& path);

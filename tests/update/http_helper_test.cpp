@@ -23,13 +23,16 @@ protected:
         HttpHelper::getInstance()->init(
             [this](const std::string& key, const std::string& path) {
                 reports.push_back("done " + key + " " + path);
+                events.push_back("final " + key);
             },
             [this](const std::string& key, int code) {
                 reports.push_back("error " + key + " " + std::to_string(code));
+                events.push_back("final " + key);
             },
             withProgress ? HttpHelper::ProgressHandler([this](const std::string& key, double, int32_t now,
                                                               int32_t total) {
                 progress.push_back(key + " " + std::to_string(now) + "/" + std::to_string(total));
+                events.push_back("progress " + key);
             })
                          : HttpHelper::ProgressHandler());
     }
@@ -41,6 +44,7 @@ protected:
     HttpServer _server;
     std::vector<std::string> reports;
     std::vector<std::string> progress;
+    std::vector<std::string> events;  // "progress KEY" and "final KEY" in the order they arrived
 };
 
 TEST_F(HttpHelperTest, DownloadsInOrderAndServesRepeatsFromTheCache) {
@@ -136,22 +140,42 @@ TEST_F(HttpHelperTest, WithoutAProgressHandlerNoProgressArrives) {
     EXPECT_TRUE(progress.empty());
 }
 
-TEST_F(HttpHelperTest, PurgeFinishesTheRunningTransferAndDropsTheRest) {
-    _server.route("/slow", Route(200, std::string(20000, 's')).slow(1));
+// A game leaving a screen purges its pictures' downloads: the main thread must not wait for them.
+TEST_F(HttpHelperTest, PurgeAbortsTheRunningTransferAndDropsTheRest) {
+    _server.route("/slow", Route(200, std::string(150000, 's')).slow(50));
     _server.route("/next", Route(200, "n"));
     HttpHelper::getInstance()->download(_server.url("/slow"), "slow");
     HttpHelper::getInstance()->download(_server.url("/next"), "next");
-    ASSERT_TRUE(runFramesUntil([&] { return _server.requests("/slow") == 1; }));
+    ASSERT_TRUE(runFramesUntil([&] { return !progress.empty(); }));
     HttpHelper::purge();  // reports already queued must not reach the freed helper
+    EXPECT_FALSE(fs::exists(cached("slow")));
+    EXPECT_FALSE(fs::exists(cached("slow.part")));
     runFrames(5);
     EXPECT_TRUE(reports.empty());
-    EXPECT_EQ(readFile(cached("slow")), std::string(20000, 's'));
     EXPECT_EQ(_server.requests("/next"), 0);
     // The new helper starts with no handlers and reports nothing of the old one.
     HttpHelper::getInstance()->download(_server.url("/next"), "next");
     runFramesUntil([&] { return fs::exists(cached("next")); });
     runFrames(3);
     EXPECT_TRUE(reports.empty());
+}
+
+// A script that hides its progress bar at the final report must not see the bar move again.
+TEST_F(HttpHelperTest, NoProgressFollowsARequestsFinalReport) {
+    _server.route("/big", Route(200, std::string(30000, 'b')).slow(1));
+    _server.route("/gone", Route(404, std::string(20000, 'x')));
+    _server.route("/cut", Route(200, std::string(30000, 'c')).truncated(20000).slow(1));
+    const std::pair<std::string, std::string> requests[] = {
+        {"/big", "big"}, {"/gone", "gone"}, {"/cut", "cut"}, {"/big", "big again"}};
+    for (const auto& [path, key] : requests) HttpHelper::getInstance()->download(_server.url(path), key, key);
+    ASSERT_TRUE(waitReports(4));
+    runFrames(5);
+    for (const auto& [path, key] : requests) {
+        const auto final = std::find(events.begin(), events.end(), "final " + key);
+        ASSERT_NE(final, events.end()) << key;
+        EXPECT_EQ(std::find(final, events.end(), "progress " + key), events.end()) << key;
+    }
+    EXPECT_NE(std::find(progress.begin(), progress.end(), "big 30000/30000"), progress.end());
 }
 
 TEST_F(HttpHelperTest, HandlerMayPurgeTheHelper) {
@@ -174,6 +198,7 @@ TEST_F(HttpHelperTest, ExitAbortsAStalledTransferAtOnce) {
     stopUpdatesForExit();
     runFrames(3);
     EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(fs::exists(cached("stall.part")));
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ const LuaClass kHttpHelperClass = luaClass<HttpHelper>(
          [](HttpHelper* h, const std::string& url, const std::string& file, const std::string& key) {
              h->download(url, file, key);
          }},
-        {"purge", classFn(&HttpHelper::purge)},
+        {"purge", classFn(&HttpHelper::purge),
+         doc("aborts the running download and drops the queued ones: none of them reports, no partial file "
+             "stays")},
     });
 
 const BindingList kUpdateBindings = {
