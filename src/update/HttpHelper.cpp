@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/io/FileUtils.h"
-#include "script/ScriptHelper.h"
 #include "update/CurlLibrary.h"
 #include "update/FileHelpers.h"
 #include "update/UpdateWorkers.h"
@@ -31,6 +32,13 @@ int32_t toLong(double v) {
     if (v >= 2147483647.0) return INT32_MAX;
     if (v <= 0) return 0;
     return static_cast<int32_t>(v);
+}
+
+// A std::function is copied (each report runs on a copy): its copies share the script function, which
+// goes back to its state with the last of them.
+std::shared_ptr<engine::lua::Handler> shared(engine::lua::Handler handler) {
+    if (!handler) return nullptr;
+    return std::make_shared<engine::lua::Handler>(std::move(handler));
 }
 
 }  // namespace
@@ -79,22 +87,17 @@ void HttpHelper::init(CompleteHandler onComplete, ErrorHandler onError, Progress
     _onProgress = std::move(onProgress);
 }
 
-void HttpHelper::init(int onComplete, int onError, int onProgress) {
+void HttpHelper::init(engine::lua::Handler onComplete, engine::lua::Handler onError,
+                      engine::lua::Handler onProgress) {
     CompleteHandler complete;
     ErrorHandler error;
     ProgressHandler progress;
-    if (onComplete != 0)
-        complete = [onComplete](const std::string& key, const std::string& path) {
-            ScriptHelper::executeFunc(onComplete, key, path);
-        };
-    if (onError != 0)
-        error = [onError](const std::string& key, int code) {
-            ScriptHelper::executeFunc(onError, key, code);
-        };
-    if (onProgress != 0)
-        progress = [onProgress](const std::string& key, double, int32_t now, int32_t total) {
-            ScriptHelper::executeFunc(onProgress, key, now, total);
-        };
+    if (auto fn = shared(std::move(onComplete)))
+        complete = [fn](const std::string& key, const std::string& path) { fn->call(key, path); };
+    if (auto fn = shared(std::move(onError)))
+        error = [fn](const std::string& key, int code) { fn->call(key, code); };
+    if (auto fn = shared(std::move(onProgress)))
+        progress = [fn](const std::string& key, double, int32_t now, int32_t total) { fn->call(key, now, total); };
     init(std::move(complete), std::move(error), std::move(progress));
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/base/Ref.h"
+#include "engine/lua/Handler.h"
 
 struct _HttpTask {
     std::string url;
@@ -37,8 +38,9 @@ public:
     static void stopForExit();
 
     void init(CompleteHandler onComplete, ErrorHandler onError, ProgressHandler onProgress);
-    // Script function references; 0 clears that handler.
-    void init(int onComplete, int onError, int onProgress);
+    // Script functions; one that holds nothing clears that handler. Each goes back to its state when
+    // the handler holding it is replaced or the helper goes.
+    void init(engine::lua::Handler onComplete, engine::lua::Handler onError, engine::lua::Handler onProgress);
 
     void download(const std::string& url, const std::string& file, const std::string& key);
     void download(const std::string& url, const std::string& file) { download(url, file, file); }

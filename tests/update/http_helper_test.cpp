@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/LuaRunner.h"
 #include "UpdateTestSupport.h"
 #include "engine/base/Log.h"
+#include "engine/lua/LuaEngine.h"
+#include "script/ScriptHelper.h"
 
 using namespace updatetest;
 
@@ -199,6 +202,48 @@ TEST_F(HttpHelperTest, ExitAbortsAStalledTransferAtOnce) {
     runFrames(3);
     EXPECT_TRUE(reports.empty());
     EXPECT_FALSE(fs::exists(cached("stall.part")));
+}
+
+// A game whose every screen sets its own handlers must not keep the earlier screens' functions (and
+// all they reach) alive; the helper's purge lets go of the last ones.
+TEST_F(HttpHelperTest, ScriptHandlersGoWithTheRegistrationThatHeldThem) {
+    writeFile(_root / "assets/script/start.lua", "");
+    ASSERT_EQ(ScriptHelper::startScriptEngine("start.lua"), 0);
+    testsupport::LuaRunner lua;
+    lua.stack = engine::LuaEngine::getInstance()->getLuaStack();
+    lua.L = lua.stack->getLuaState();
+    _server.route("/a.png", Route(200, "a"));
+    ASSERT_EQ(lua.run(R"lua(
+held = setmetatable({}, {__mode = "k"})
+function handlers(screen)
+    local complete = function(key) result = screen .. " done " .. key end
+    local failed = function(key, code) result = screen .. " error " .. code end
+    local progress = function() end
+    held[complete], held[failed], held[progress] = screen, screen, screen
+    return complete, failed, progress
+end
+function heldScreens()
+    collectgarbage()
+    collectgarbage()
+    local names = {}
+    for _, screen in pairs(held) do names[#names + 1] = screen end
+    table.sort(names)
+    return table.concat(names, ",")
+end
+local http = HttpHelper:getInstance()
+http:init(handlers("first"))
+local complete, failed = handlers("second")
+http:init(complete, failed)
+complete, failed = nil, nil
+http:init(handlers("third"))
+http:download(")lua" + _server.url("/a.png") + R"lua(", "a.png")
+)lua"),
+              0);
+    ASSERT_TRUE(runFramesUntil([&] { return lua.global("result") != "nil"; }));
+    EXPECT_EQ(lua.global("result"), "third done a.png");
+    EXPECT_EQ(lua.eval("return heldScreens()"), "third,third,third");
+    HttpHelper::purge();
+    EXPECT_EQ(lua.eval("return heldScreens()"), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "engine/lua/Handler.h"
 #include "script/bindings/Bindings.h"
 #include "update/HttpHelper.h"
 #include "update/UpgradeManager.h"
@@ -23,11 +24,11 @@ const LuaClass kHttpHelperClass = luaClass<HttpHelper>(
     {
         {"getInstance", classFn(&HttpHelper::getInstance)},
         {"init",
-         [](HttpHelper* h, LuaFunction onComplete, LuaFunction onError) {
-             h->init(onComplete.handler, onError.handler, 0);
+         [](HttpHelper* h, lua_State* L, LuaFunction onComplete, LuaFunction onError) {
+             h->init(Handler(L, onComplete), Handler(L, onError), Handler());
          },
-         [](HttpHelper* h, LuaFunction onComplete, LuaFunction onError, LuaFunction onProgress) {
-             h->init(onComplete.handler, onError.handler, onProgress.handler);
+         [](HttpHelper* h, lua_State* L, LuaFunction onComplete, LuaFunction onError, LuaFunction onProgress) {
+             h->init(Handler(L, onComplete), Handler(L, onError), Handler(L, onProgress));
          }},
         {"download",
          [](HttpHelper* h, const std::string& url, const std::string& file) { h->download(url, file); },
