@@ -4,7 +4,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "data/StringHelper.h"
 #include "engine/base/Application.h"
@@ -20,6 +23,7 @@ namespace {
 // The few SQLite functions the databases use; SQLite is loaded at the first connection.
 struct Sqlite {
     decltype(&::sqlite3_open) open;
+    decltype(&::sqlite3_open_v2) open_v2;
     decltype(&::sqlite3_close) close;
     decltype(&::sqlite3_exec) exec;
     decltype(&::sqlite3_free) free;
@@ -32,6 +36,7 @@ const Sqlite* sqlite() {
         static engine::LazyLibrary lib("libsqlite3.so.0");
         static Sqlite s{};
         if (!lib.bind({{"sqlite3_open", &s.open},
+                       {"sqlite3_open_v2", &s.open_v2},
                        {"sqlite3_close", &s.close},
                        {"sqlite3_exec", &s.exec},
                        {"sqlite3_free", &s.free},
@@ -69,6 +74,20 @@ bool installCopy(const std::string& name, const std::string& path) {
         return false;
     }
     return true;
+}
+
+// True when path lies inside folder once links and "..", "." are resolved.
+bool isInside(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    if (folder.empty()) return false;
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(path, error);
+    if (error) return false;
+    fs::path base = fs::weakly_canonical(folder, error);
+    if (error) return false;
+    if (base.filename().empty()) base = base.parent_path();
+    const auto [rest, unused] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+    return rest == base.end();
 }
 
 }  // namespace
@@ -115,11 +134,19 @@ SqliteDB::~SqliteDB() = default;
 
 int SqliteDB::connect() {
     auto* files = engine::FileUtils::getInstance();
+    const std::string writable = files->getWritablePath();
     std::string full = files->fullPathForFilename(_name);
     // Not found anywhere: the database is made in the writable path, where an installed one would be.
-    if (full.empty()) full = files->getWritablePath() + _name;
+    if (full.empty()) full = writable + _name;
+    // Found among the packaged files (read-only on a device), not installed by init: scripts may read
+    // it but never change the package's copy.
+    const bool readOnly = !isInside(full, writable);
     const Sqlite* lib = sqlite();
-    const int rc = lib ? lib->open(full.c_str(), &_handle) : SQLITE_CANTOPEN;
+    int rc = SQLITE_CANTOPEN;
+    if (lib && readOnly)
+        rc = lib->open_v2(full.c_str(), &_handle, SQLITE_OPEN_READONLY, nullptr);
+    else if (lib)
+        rc = lib->open(full.c_str(), &_handle);
     if (rc != SQLITE_OK)
         engine::log(
             "open %s error:%d \xA3\xAC"

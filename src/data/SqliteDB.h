@@ -10,7 +10,8 @@ struct sqlite3;
 
 // SQLite databases for scripts. A database ships in the package assets and is installed into the
 // writable path on first use and again after every change of the application version; scripts open
-// it by its relative name and read query results as lists of rows.
+// it by its relative name and read query results as lists of rows. A database found only among the
+// packaged files (never installed) opens read-only, so the package's copy is never written.
 class SqliteDB : public engine::Ref {
 public:
     using Row = std::map<std::string, std::string>;

@@ -1,12 +1,13 @@
-#include "data/SqliteDB.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DataTestSupport.h"
+#include "data/SqliteDB.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
@@ -136,6 +137,43 @@ TEST_F(SqliteDBTest, ReinstallingUnderAnOpenConnectionLeavesThatConnectionWhole)
         &count, nullptr);
     sqlite3_close(fresh);
     EXPECT_EQ(count, 2);
+}
+
+// Reads a file whole, to see that the packaged copy did not change.
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(SqliteDBTest, PackagedDatabaseNotInstalledOpensReadOnly) {
+    // Names that resolve to the package's own copy: directly, and through the writable search path.
+    makeDatabase(_assets.folder() + "shipped.db",
+                 "CREATE TABLE hero (id INTEGER, name TEXT);"
+                 "INSERT INTO hero VALUES (1, 'Ana');");
+    const std::string shipped = _assets.folder() + "shipped.db";
+    const std::string before = bytesOf(shipped);
+    const std::string climbing = "../" + _assets.path().filename().string() + "/shipped.db";
+    for (const std::string& name : {std::string("shipped.db"), climbing}) {
+        SCOPED_TRACE(name);
+        SqliteDB* db = SqliteDB::getDatabase(name.c_str());
+        ASSERT_NE(db, nullptr);
+        ASSERT_EQ(db->filter("SELECT name FROM hero").size(), 1u);
+        engine::LogCapture log;
+        EXPECT_EQ(db->execute("INSERT INTO hero VALUES (2, 'Bo')"), SQLITE_READONLY);
+        EXPECT_TRUE(
+            log.contains("execute sql error:8 \xA3\xAC"
+                         "cause by:attempt to write a readonly database"));
+        EXPECT_EQ(db->filter("SELECT name FROM hero").size(), 1u);
+    }
+    EXPECT_EQ(bytesOf(shipped), before);
+    EXPECT_FALSE(fs::exists(_assets.folder() + "shipped.db-journal"));
+
+    // A database found nowhere is made in the writable path and takes writes.
+    SqliteDB* fresh = SqliteDB::getDatabase("fresh.db");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->execute("CREATE TABLE t (x INTEGER); INSERT INTO t VALUES (1)"), SQLITE_OK);
+    EXPECT_TRUE(fs::exists(_data.folder() + "fresh.db"));
+    EXPECT_FALSE(fs::exists(_assets.folder() + "fresh.db"));
 }
 
 TEST_F(SqliteDBTest, UnopenableDatabaseIsNotCached) {

@@ -97,7 +97,10 @@ const LuaClass kSqliteDBClass = luaClass<SqliteDB>(
     "SqliteDB", "",
     {
         {"init", classFn([](const char* name) { return SqliteDB::init(name); })},
-        {"getDatabase", classFn([](const char* name) { return SqliteDB::getDatabase(name); })},
+        {"getDatabase", classFn([](const char* name) { return SqliteDB::getDatabase(name); }),
+         doc("the open database of that name: the copy installed by `init`, else one found among the "
+             "packaged files, opened read-only (a write returns 8), else a new one in the writable "
+             "folder; nil when it cannot be opened")},
         {"execute", &SqliteDB::execute},
         {"filter", [](SqliteDB* db, const std::string& sql) { return db->filter(sql); }},
     });
