@@ -28,6 +28,18 @@ struct Sqlite {
     decltype(&::sqlite3_exec) exec;
     decltype(&::sqlite3_free) free;
     decltype(&::sqlite3_errmsg) errmsg;
+    decltype(&::sqlite3_prepare_v2) prepare;
+    decltype(&::sqlite3_finalize) finalize;
+    decltype(&::sqlite3_step) step;
+    decltype(&::sqlite3_bind_parameter_count) bind_parameter_count;
+    decltype(&::sqlite3_bind_null) bind_null;
+    decltype(&::sqlite3_bind_int64) bind_int64;
+    decltype(&::sqlite3_bind_double) bind_double;
+    decltype(&::sqlite3_bind_text64) bind_text64;
+    decltype(&::sqlite3_column_count) column_count;
+    decltype(&::sqlite3_column_name) column_name;
+    decltype(&::sqlite3_column_text) column_text;
+    decltype(&::sqlite3_column_bytes) column_bytes;
 };
 
 // Null when SQLite cannot be loaded (logged once).
@@ -40,7 +52,19 @@ const Sqlite* sqlite() {
                        {"sqlite3_close", &s.close},
                        {"sqlite3_exec", &s.exec},
                        {"sqlite3_free", &s.free},
-                       {"sqlite3_errmsg", &s.errmsg}}))
+                       {"sqlite3_errmsg", &s.errmsg},
+                       {"sqlite3_prepare_v2", &s.prepare},
+                       {"sqlite3_finalize", &s.finalize},
+                       {"sqlite3_step", &s.step},
+                       {"sqlite3_bind_parameter_count", &s.bind_parameter_count},
+                       {"sqlite3_bind_null", &s.bind_null},
+                       {"sqlite3_bind_int64", &s.bind_int64},
+                       {"sqlite3_bind_double", &s.bind_double},
+                       {"sqlite3_bind_text64", &s.bind_text64},
+                       {"sqlite3_column_count", &s.column_count},
+                       {"sqlite3_column_name", &s.column_name},
+                       {"sqlite3_column_text", &s.column_text},
+                       {"sqlite3_column_bytes", &s.column_bytes}}))
             return nullptr;
         return &s;
     }();
@@ -52,13 +76,69 @@ int execLogged(const Sqlite& lib, sqlite3* db, const std::string& sql,
                int (*callback)(void*, int, char**, char**), void* arg, const char* what) {
     char* message = nullptr;
     const int rc = lib.exec(db, sql.c_str(), callback, arg, &message);
-    if (rc != SQLITE_OK)
-        engine::log(
-            "%s error:%d \xA3\xAC"
-            "cause by:%s\n",
-            what, rc, message ? message : lib.errmsg(db));
+    if (rc != SQLITE_OK) SqliteDB::logFailure(what, rc, message ? message : lib.errmsg(db));
     lib.free(message);
     return rc;
+}
+
+int bindValue(const Sqlite& lib, sqlite3_stmt* statement, int index, const SqliteDB::Value& value) {
+    if (const auto* n = std::get_if<int64_t>(&value)) return lib.bind_int64(statement, index, *n);
+    if (const auto* x = std::get_if<double>(&value)) return lib.bind_double(statement, index, *x);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return lib.bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return lib.bind_null(statement, index);
+}
+
+// The current result row, as loadRecord builds one.
+SqliteDB::Row rowOf(const Sqlite& lib, sqlite3_stmt* statement) {
+    SqliteDB::Row row;
+    const int count = lib.column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        const char* name = lib.column_name(statement, i);
+        const auto* text = reinterpret_cast<const char*>(lib.column_text(statement, i));
+        const auto size = static_cast<size_t>(lib.column_bytes(statement, i));
+        row.emplace(name ? name : "", text ? std::string(text, size) : std::string());
+    }
+    return row;
+}
+
+// Runs the one statement of sql with its placeholders bound, collecting the result rows into rows
+// when given. Values bound to a statement list would leave unclear which statement takes which, so
+// anything after the first statement but blanks and comments is refused.
+int runBound(const Sqlite& lib, sqlite3* db, const std::string& sql, const SqliteDB::Values& values,
+             SqliteDB::Rows* rows, const char* what) {
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    int rc = lib.prepare(db, sql.c_str(), -1, &statement, &tail);
+    if (rc != SQLITE_OK) {
+        SqliteDB::logFailure(what, rc, lib.errmsg(db));
+        return rc;
+    }
+    const auto fail = [&](int code, const std::string& cause) {
+        SqliteDB::logFailure(what, code, cause.c_str());
+        lib.finalize(statement);
+        return code;
+    };
+    if (tail && *tail) {
+        sqlite3_stmt* next = nullptr;
+        const int nextRc = lib.prepare(db, tail, -1, &next, nullptr);
+        lib.finalize(next);
+        if (nextRc != SQLITE_OK || next) return fail(SQLITE_MISUSE, "bound values take a single statement");
+    }
+    const int placeholders = statement ? lib.bind_parameter_count(statement) : 0;
+    if (static_cast<size_t>(placeholders) != values.size())
+        return fail(SQLITE_RANGE, std::to_string(values.size()) + " values for " +
+                                      std::to_string(placeholders) + " placeholders");
+    if (statement == nullptr) return SQLITE_OK;  // blanks or comments only
+    for (size_t i = 0; i < values.size(); ++i) {
+        rc = bindValue(lib, statement, static_cast<int>(i + 1), values[i]);
+        if (rc != SQLITE_OK) return fail(rc, lib.errmsg(db));
+    }
+    while ((rc = lib.step(statement)) == SQLITE_ROW)
+        if (rows) rows->push_back(rowOf(lib, statement));
+    if (rc != SQLITE_DONE) return fail(rc, lib.errmsg(db));
+    lib.finalize(statement);
+    return SQLITE_OK;
 }
 
 // The installed copy is written beside the old one and renamed over it, so a connection that has the
@@ -172,6 +252,27 @@ SqliteDB::Rows SqliteDB::filter(const std::string& sql, const char*, ...) {
     if (lib == nullptr) return rows;
     execLogged(*lib, _handle, sql, &SqliteDB::loadRecord, &rows, "filter");
     return rows;
+}
+
+int SqliteDB::execute(const std::string& sql, const Values& values) {
+    const Sqlite* lib = sqlite();
+    if (lib == nullptr) return SQLITE_MISUSE;
+    return runBound(*lib, _handle, sql, values, nullptr, "execute sql");
+}
+
+SqliteDB::Rows SqliteDB::filter(const std::string& sql, const Values& values) {
+    Rows rows;
+    const Sqlite* lib = sqlite();
+    if (lib == nullptr) return rows;
+    runBound(*lib, _handle, sql, values, &rows, "filter");
+    return rows;
+}
+
+void SqliteDB::logFailure(const char* what, int rc, const char* cause) {
+    engine::log(
+        "%s error:%d \xA3\xAC"
+        "cause by:%s\n",
+        what, rc, cause);
 }
 
 int SqliteDB::loadRecord(void* result, int count, char** values, char** names) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -16,6 +18,9 @@ class SqliteDB : public engine::Ref {
 public:
     using Row = std::map<std::string, std::string>;
     using Rows = std::vector<Row>;
+    // A value for one "?" placeholder: NULL, an integer, a real number or text.
+    using Value = std::variant<std::monostate, int64_t, double, std::string>;
+    using Values = std::vector<Value>;
 
     // Installs the database when its marker differs from the application version or the file is
     // missing; true when it is (or was already) installed.
@@ -31,6 +36,13 @@ public:
     int execute(const std::string& sql);
     // Every result row; the format and further arguments are unused (callers pass null).
     Rows filter(const std::string& sql, const char* format = nullptr, ...);
+    // One statement with its "?" placeholders bound to values, in order: the values stay data, never
+    // SQL. A value count other than the placeholder count fails with SQLITE_RANGE, more than one
+    // statement with SQLITE_MISUSE; both are logged like statement errors.
+    int execute(const std::string& sql, const Values& values);
+    Rows filter(const std::string& sql, const Values& values);
+    // The log line of a failed statement: "<what> error:<rc> ，cause by:<cause>".
+    static void logFailure(const char* what, int rc, const char* cause);
     static int loadRecord(void* result, int count, char** values, char** names);
 
     const std::string& getName() const { return _name; }

@@ -139,6 +139,48 @@ TEST_F(SqliteDBTest, ReinstallingUnderAnOpenConnectionLeavesThatConnectionWhole)
     EXPECT_EQ(count, 2);
 }
 
+TEST_F(SqliteDBTest, BoundValuesStayData) {
+    fs::copy_file(_assets.folder() + "db/game.db", _assets.folder() + "db/bound.db");
+    ASSERT_TRUE(SqliteDB::init("db/bound.db"));
+    SqliteDB* db = SqliteDB::getDatabase("db/bound.db");
+    ASSERT_NE(db, nullptr);
+    // A player's text that closes the literal and appends a statement of its own.
+    const std::string hostile = "x', NULL); drop table hero; --";
+    EXPECT_EQ(db->execute("INSERT INTO hero VALUES (?, ?, ?)", {int64_t{7}, hostile, std::monostate{}}),
+              SQLITE_OK);
+    SqliteDB::Rows rows = db->filter("SELECT name, title FROM hero WHERE id = ?", {int64_t{7}});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (SqliteDB::Row{{"name", hostile}, {"title", ""}}));
+    EXPECT_EQ(db->filter("SELECT id FROM hero WHERE name = ?", {hostile}).size(), 1u);
+    EXPECT_EQ(db->filter("SELECT * FROM hero").size(), 3u);  // the table is still there
+    EXPECT_EQ(db->filter("SELECT id FROM hero WHERE title IS ?", {std::monostate{}}).size(), 2u);
+    EXPECT_EQ(db->filter("SELECT ? * 2 AS x", {2.5})[0].at("x"), "5.0");
+
+    engine::LogCapture log;
+    // A count that does not match the placeholders, a second statement, a statement that fails.
+    EXPECT_EQ(db->execute("INSERT INTO hero VALUES (?, ?, ?)", {int64_t{8}, std::string("Cy")}),
+              SQLITE_RANGE);
+    EXPECT_TRUE(
+        log.contains("execute sql error:25 \xA3\xAC"
+                     "cause by:2 values for 3 placeholders"));
+    EXPECT_TRUE(db->filter("SELECT name FROM hero WHERE id = ?", {int64_t{1}, int64_t{2}}).empty());
+    EXPECT_TRUE(
+        log.contains("filter error:25 \xA3\xAC"
+                     "cause by:2 values for 1 placeholders"));
+    EXPECT_EQ(db->execute("DELETE FROM hero WHERE id = ?; DROP TABLE hero", {int64_t{1}}), SQLITE_MISUSE);
+    EXPECT_TRUE(
+        log.contains("execute sql error:21 \xA3\xAC"
+                     "cause by:bound values take a single statement"));
+    EXPECT_EQ(db->execute("INSERT INTO nowhere VALUES (?)", {int64_t{1}}), SQLITE_ERROR);
+    EXPECT_TRUE(
+        log.contains("execute sql error:1 \xA3\xAC"
+                     "cause by:no such table: nowhere"));
+    EXPECT_EQ(db->filter("SELECT * FROM hero").size(), 3u);
+    // Blanks and a comment after the statement are no second statement.
+    EXPECT_EQ(db->execute("DELETE FROM hero WHERE id = ?; -- the probe row\n", {int64_t{7}}), SQLITE_OK);
+    EXPECT_EQ(db->filter("SELECT * FROM hero").size(), 2u);
+}
+
 // Reads a file whole, to see that the packaged copy did not change.
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -229,6 +229,55 @@ TEST_F(ScriptBindingsTest, HashCalendarAndStrings) {
     });
 }
 
+TEST_F(ScriptBindingsTest, SqliteDBBindsScriptValuesAsData) {
+    start();
+    ASSERT_EQ(run("db = SqliteDB:getDatabase('bound.db')"
+                  " db:execute('CREATE TABLE hero (id INTEGER, name TEXT, title TEXT, rank REAL)')"),
+              0);
+    // Inserts the values, then reads that row back as id|name|typeof(title)|rank.
+    const auto roundTrip = [](const char* id, const char* values) {
+        return std::string("local id = ") + id + " db:execute('INSERT INTO hero VALUES (?, ?, ?, ?)', " +
+               values +
+               ") local r = db:filter('SELECT id, name, typeof(title) AS t, rank FROM hero WHERE id = ?', "
+               "{id})[1]"
+               " return r and (r.id .. '|' .. r.name .. '|' .. r.t .. '|' .. r.rank) or 'none'";
+    };
+    // A nil inside the array is NULL; a trailing one needs n.
+    const std::string inner = roundTrip("2", "{id, 'Bo', nil, 2}");
+    const std::string trailing = roundTrip("3", "{id, 'Cy', 'Dame', nil, n = 4}");
+    check({
+        // The player's text goes in as it is and the table stays.
+        {"local id = 1 db:execute('INSERT INTO hero VALUES (?, ?, ?, ?)',"
+         " {id, \"x', NULL); drop table hero; --\", 'Sir', 1.5})"
+         " return #db:filter('SELECT * FROM hero') .. db:filter('SELECT name FROM hero')[1].name",
+         "1x', NULL); drop table hero; --"},
+        {inner.c_str(), "2|Bo|null|2.0"},
+        {trailing.c_str(), "3|Cy|text|"},
+        // A whole number binds as an integer, booleans as 1 and 0.
+        {"local r = db:filter('SELECT typeof(?) AS a, typeof(?) AS b, ? AS c, ? AS d', {4.0, 0.5, true, "
+         "false})[1]"
+         " return r.a .. '|' .. r.b .. '|' .. r.c .. '|' .. r.d",
+         "integer|real|1|0"},
+        {"return db:execute('INSERT INTO hero VALUES (?, ?, ?, ?)', {5, 'Di', nil, nil})", "25",
+         "execute sql error:25 \xA3\xAC"
+         "cause by:2 values for 4 placeholders"},
+        {"return db:execute('INSERT INTO hero VALUES (?, ?, ?, ?)', {5, 'Di', 'x', 1, n = 3})", "21",
+         "execute sql error:21 \xA3\xAC"
+         "cause by:n is not the count of the values"},
+        {"return db:execute('INSERT INTO hero VALUES (?, ?, ?, ?)', {5, {}, 'x', 1})", "21",
+         "execute sql error:21 \xA3\xAC"
+         "cause by:value 2 is a table: bind strings, numbers, booleans or nil"},
+        {"return db:execute('INSERT INTO hero VALUES (?, ?, ?, ?)', {id = 5})", "21",
+         "execute sql error:21 \xA3\xAC"
+         "cause by:the values hold a key that is not an index"},
+        {"return #db:filter('SELECT * FROM hero WHERE id = ?', 'x')", "0",
+         "filter error:21 \xA3\xAC"
+         "cause by:the values are a string, not a table"},
+        {"return #db:filter('SELECT * FROM hero WHERE id > ?', {1})", "2"},
+        {"return #db:filter('SELECT * FROM hero')", "3"},
+    });
+}
+
 TEST_F(ScriptBindingsTest, ConfigurationStringsFormationsAndPlayer) {
     assets.write(
         "config/System.xml",
