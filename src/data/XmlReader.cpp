@@ -2,7 +2,26 @@
 
 #include <tinyxml2.h>
 
+#include <cstring>
+
 #include "engine/io/FileUtils.h"
+
+namespace {
+
+// tinyxml2 takes several top-level elements, and text beside them, where a well-formed document has
+// one element with only comments, declarations and blanks around it.
+bool hasOneRoot(const tinyxml2::XMLDocument& document) {
+    int elements = 0;
+    for (const tinyxml2::XMLNode* n = document.FirstChild(); n; n = n->NextSibling()) {
+        if (n->ToElement() && ++elements > 1) return false;
+        const tinyxml2::XMLText* text = n->ToText();
+        if (text && (text->CData() || std::strspn(text->Value(), " \t\r\n") != std::strlen(text->Value())))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 XmlDocument::XmlDocument() : _document(new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE)) {}
 
@@ -11,7 +30,7 @@ XmlDocument::~XmlDocument() {
 }
 
 bool XmlDocument::parse(const std::string& text) {
-    return _document->Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS;
+    return _document->Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && hasOneRoot(*_document);
 }
 
 XmlNode* XmlDocument::getRootElement() {

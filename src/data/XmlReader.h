@@ -17,7 +17,7 @@ class XmlDocument : public engine::Ref {
 public:
     XmlDocument();
     ~XmlDocument() override;
-    // False when the text does not parse.
+    // False when the text is not a well-formed document.
     bool parse(const std::string& text);
     tinyxml2::XMLDocument* getDocument() const { return _document; }
     // A node for the first element; an empty node when there is none.

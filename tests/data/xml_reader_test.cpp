@@ -61,7 +61,13 @@ TEST_F(XmlReaderTest, UnreadableOrMalformedFilesGiveNothing) {
     _dir.write("bad.xml", "<a><b></a>");
     _dir.write("empty.xml", "");
     _dir.write("comments.xml", "<?xml version=\"1.0\"?><!-- only -->");
-    for (const char* name : {"missing.xml", "bad.xml", "empty.xml"}) {
+    // tinyxml2 parses these, yet a document has one root element and no text around it.
+    _dir.write("two-roots.xml", "<r a=\"1\"/><r2/>");
+    _dir.write("two-roots-declared.xml", "<?xml version=\"1.0\"?>\n<heroes/>\n<!-- x -->\n<heroes/>\n");
+    _dir.write("text-before.xml", "hello <r/>");
+    _dir.write("cdata-after.xml", "<r/><![CDATA[x]]>");
+    for (const char* name : {"missing.xml", "bad.xml", "empty.xml", "two-roots.xml", "two-roots-declared.xml",
+                             "text-before.xml", "cdata-after.xml"}) {
         EXPECT_EQ(XmlReader::loadXML(name), nullptr) << name;
         EXPECT_FALSE(XmlReader::parseXML(name, [](XmlNode*) { FAIL(); })) << name;
     }
