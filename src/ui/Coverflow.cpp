@@ -38,6 +38,15 @@ std::vector<engine::Widget*> Coverflow::getItems() const {
     return _items;
 }
 
+void Coverflow::setIntervalDegree(float degree) {
+    // layout makes 360 / degree items, truncated.
+    if (degree > 0 && 360.f / degree >= float(kMaxItems + 1)) {
+        engine::log("Coverflow: interval degree %g refused: more than %d items", double(degree), kMaxItems);
+        return;
+    }
+    _intervalDegree = degree;
+}
+
 int Coverflow::nowMillis() const {
     return Calendar::getStartupTimeInMills();
 }

@@ -12,6 +12,9 @@
 class Coverflow : public engine::Layout {
 public:
     using SelectedListener = std::function<void(engine::Widget*, int)>;
+    // One item a degree: past that the items only stack at the front, and an interval given in
+    // radians by mistake would clone hundreds of thousands of them.
+    static constexpr int kMaxItems = 360;
 
     static Coverflow* create();
     static engine::Ref* createInstance() { return create(); }
@@ -23,7 +26,8 @@ public:
     virtual float getRadius() const { return _radius; }
     virtual void setRadius(float radius) { _radius = radius; }
     virtual float getIntervalDegree() const { return _intervalDegree; }
-    virtual void setIntervalDegree(float degree) { _intervalDegree = degree; }
+    // Refused, with a log line, when it would give more than kMaxItems items: the previous one stays.
+    virtual void setIntervalDegree(float degree);
     virtual float getMinScale() const { return _minScale; }
     virtual void setMinScale(float scale) { _minScale = scale; }
     // A copy of the item list; each item carries one more reference, for the caller to release.

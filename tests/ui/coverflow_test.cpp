@@ -98,6 +98,35 @@ TEST_F(CoverflowTest, TheIntervalFixesTheItemCount) {
     EXPECT_EQ(c->getChildrenCount(), 12u);  // the templates went
 }
 
+TEST_F(CoverflowTest, AnIntervalGivingMoreThan360ItemsIsRefused) {
+    struct Case {
+        float interval;
+        size_t items;
+        bool refused;
+    } cases[] = {
+        {0.001f, 12, true},    // radians meant as degrees would clone 359,999 items
+        {1e-30f, 12, true},    // 360 / interval is no number of items at all
+        {0.997f, 12, true},    // 361 items
+        {0.998f, 360, false},  // 360 items, one a degree
+        {1, 360, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.interval);
+        Coverflow* c = carousel(5);
+        engine::LogCapture log;
+        c->setIntervalDegree(k.interval);
+        EXPECT_EQ(log.contains("Coverflow: interval degree"), k.refused);
+        EXPECT_EQ(c->getIntervalDegree(), k.refused ? 30 : k.interval);
+        c->layout();
+        EXPECT_EQ(c->getChildrenCount(), k.items);
+        c->removeFromParent();
+    }
+    engine::LogCapture log;
+    carousel(5)->setIntervalDegree(0.001f);
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"Coverflow: interval degree 0.001 refused: more than 360 items"});
+}
+
 TEST_F(CoverflowTest, ItemsStandOnTheCircle) {
     Coverflow* c = carousel(5);
     c->setSelectedIndex(0);

@@ -62,7 +62,9 @@ const LuaClass kCoverflowClass = luaClass<Coverflow>(
         {"getRadius", &Coverflow::getRadius},
         {"setRadius", &Coverflow::setRadius},
         {"getIntervalDegree", &Coverflow::getIntervalDegree},
-        {"setIntervalDegree", &Coverflow::setIntervalDegree},
+        {"setIntervalDegree", &Coverflow::setIntervalDegree,
+         doc("degrees between neighbouring items (360 / interval items, at most 360): one that gives "
+             "more, such as an angle in radians, is refused with a log line and the previous one stays")},
         {"getMinScale", &Coverflow::getMinScale},
         {"setMinScale", &Coverflow::setMinScale},
         {"addEventListener", addCoverflowHandler,
