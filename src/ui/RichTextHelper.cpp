@@ -21,6 +21,13 @@ bool isDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
+// The characters an XML 1.0 document may hold, also through a reference: tinyxml2 writes any number
+// it is given (&#0; ends the text, &#x110000; becomes bytes that are no UTF-8).
+bool isXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
 }  // namespace
 
 bool markupAmpersandsValid(const std::string& text) {
@@ -48,8 +55,15 @@ bool markupAmpersandsValid(const std::string& text) {
             const bool hex = q < text.size() && text[q] == 'x';
             if (hex) ++q;
             const size_t digits = q;
-            while (q < text.size() && (hex ? isHex(text[q]) : isDigit(text[q]))) ++q;
-            ok = q > digits && q < text.size() && text[q] == ';';
+            uint32_t code = 0;
+            while (q < text.size() && (hex ? isHex(text[q]) : isDigit(text[q]))) {
+                const uint32_t digit =
+                    isDigit(text[q]) ? uint32_t(text[q] - '0') : uint32_t(std::tolower(text[q]) - 'a' + 10);
+                // Past the last code point the value only needs to stay out of range.
+                code = code > 0x10FFFF ? code : code * (hex ? 16 : 10) + digit;
+                ++q;
+            }
+            ok = q > digits && q < text.size() && text[q] == ';' && isXmlChar(code);
         }
         if (!ok) return false;
     }

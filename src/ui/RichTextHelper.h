@@ -19,7 +19,8 @@ engine::Color3B stringToColor3B(const std::string& value);
 // "</ROOT>", parsed with entities decoded and white space kept.
 std::string buildMarkupDocument(const std::string& text, const char* root);
 // tinyxml2 keeps an ampersand that starts no reference as plain text, where XML calls the document
-// malformed: true when every "&" starts one of the five predefined entities or a character reference.
+// malformed, and decodes a reference to any number: true when every "&" starts one of the five
+// predefined entities or a reference to a character XML allows.
 bool markupAmpersandsValid(const std::string& text);
 
 // One element of the mark-up, as the walk saw it.

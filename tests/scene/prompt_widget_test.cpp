@@ -184,9 +184,15 @@ TEST_F(PromptTest, CancelOnlyClosesAndASecondShowKeepsTheFirstText) {
 }
 
 TEST_F(PromptTest, MalformedContentShowsNoLinesButTheButtonsWork) {
-    EventRecorder rec({170});
-    open("<font>broken", 172);
-    EXPECT_TRUE(lines().empty());
-    tap(610, 175);
-    EXPECT_EQ(rec.codes, (std::vector<int>{170}));
+    // An unclosed tag, and references to what is no XML character: the text would be cut at the NUL
+    // or carry bytes that are no UTF-8.
+    for (const char* content : {"<font>broken", "Gold &#0;100", "Gold &#x110000;",
+                                "<font color='#FF0000'>&#xD800;</font>", "&#x1B;[31m"}) {
+        SCOPED_TRACE(content);
+        EventRecorder rec({170});
+        open(content, 172);
+        EXPECT_TRUE(lines().empty());
+        tap(610, 175);
+        EXPECT_EQ(rec.codes, (std::vector<int>{170}));
+    }
 }

@@ -179,6 +179,42 @@ TEST_F(RichTextMarkup, MalformedMarkupYieldsNothing) {
     EXPECT_EQ(r[0].text.size(), longText.size());
 }
 
+TEST_F(RichTextMarkup, CharacterReferencesMustNameXmlCharacters) {
+    // NUL, controls XML 1.0 leaves out, surrogates, the two non-characters at FFFE and FFFF, and
+    // numbers past the last code point (also in an attribute).
+    const char* bad[] = {
+        "gold&#0;100",
+        "&#x0;",
+        "&#1;",
+        "&#x1F;",
+        "&#x1B;[31m",
+        "&#xD800;",
+        "&#xDFFF;",
+        "&#xFFFE;",
+        "&#xFFFF;",
+        "&#x110000;",
+        "&#1114112;",
+        "&#99999999999;",
+        "&#x100000000000041;",
+        "<font color='&#0;'>x</font>",
+    };
+    for (const char* text : bad) EXPECT_TRUE(runs(text).empty()) << text;
+
+    // The edges of the allowed ranges.
+    const std::pair<const char*, const char*> good[] = {
+        {"a&#9;b&#xA;c&#13;", "a\tb\nc\r"},
+        {"&#32;&#xD7FF;", " \xED\x9F\xBF"},
+        {"&#xE000;&#xFFFD;", "\xEE\x80\x80\xEF\xBF\xBD"},
+        {"&#x10000;&#x10FFFF;&#1114111;", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF"},
+        {"&#x0000041;", "A"},
+    };
+    for (const auto& [text, decoded] : good) {
+        auto r = runs(text);
+        ASSERT_EQ(r.size(), 1u) << text;
+        EXPECT_EQ(r[0].text, decoded) << text;
+    }
+}
+
 TEST_F(RichTextMarkup, NodesKeepTheirAttributesInOrder) {
     HTMLNodeFactory::init();
     HTMLParser parser;
