@@ -1,14 +1,14 @@
-#include "scene/PromptWidget.h"
-
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/lua/LuaEngine.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/TextMetrics.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Text.h"
+#include "scene/PromptWidget.h"
 #include "script/ScriptHelper.h"
 
 namespace {
@@ -136,6 +136,23 @@ TEST_F(PromptTest, WrappedTextGetsOneLineHeightPerLinePlusThree) {
     EXPECT_EQ(prompt()->getTextHight(text, width / 2.5f, 25), int(3 * lineHeight) + 3);
     EXPECT_EQ(prompt()->getTextHight(text, width, 25), int(lineHeight) + 3);
     EXPECT_EQ(prompt()->getTextHight(text, 0, 25), int(lineHeight) + 3);  // no width: no division by 0
+}
+
+TEST_F(PromptTest, ALongTextWrapsInsideItsLabel) {
+    const std::string text =
+        "Upgrading the Barracks to level 5 takes two hours and costs 1,200 gold and 800 wood; "
+        "your builders stay busy until it is done, and you cannot train soldiers there meanwhile.";
+    open(text);
+    auto l = lines();
+    ASSERT_EQ(l.size(), 1u);
+    const engine::Label* label = l[0]->getLabelRenderer();
+    // One label, wrapped at word boundaries into centred lines across the 540-point layer.
+    EXPECT_EQ(label->getLines(), engine::TextMetrics::wrapLines(text, "", 25, 540));
+    ASSERT_EQ(label->getStringNumLines(), 5);
+    EXPECT_EQ(label->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
+    EXPECT_EQ(label->getSystemFontSize(), 25);
+    EXPECT_EQ(l[0]->getContentSize().width, 540);
+    EXPECT_EQ(l[0]->getContentSize().height, int(5 * engine::TextMetrics::lineHeight("", 25)) + 3);
 }
 
 TEST_F(PromptTest, ConfirmDispatchesTheOpenersEventThenCloses) {
