@@ -265,7 +265,7 @@ TEST(CrashReportOfANullCall, NamesTheCallersBelowAnUnknownFrame) {
         const char* caller;  // a frame below the crashing function's
     };
     for (const Case& c : {Case{"desktop-call", "CrashChild_Run"}, Case{"jvm-call", "CrashChild_Run"},
-                          Case{"desktop-threadcall", "{lambda()"}, Case{"jvm-threadcall", "{lambda()"}}) {
+                          Case{"desktop-threadcall", "crash(std::"}, Case{"jvm-threadcall", "crash(std::"}}) {
         SCOPED_TRACE(c.mode);
         TempDir folder;
         ChildRun run = runChild(c.mode, folder.path());
