@@ -217,4 +217,42 @@ TEST_F(ScriptE2ETest, DownloadedScriptsWinOverThePackagedOnes) {
               (std::vector<std::string>{"downloaded first script", "downloaded helper", "packaged only"}));
 }
 
+// A handler that dispatches its own event again is stopped at the nesting limit as a script error: the
+// deepest call is refused and logged once per runaway, every level above it returns, and the frames go
+// on. A timer's handler that does it from a later frame is stopped the same way.
+TEST_F(ScriptE2ETest, HandlersThatDispatchTheirOwnEventStopAtTheNestingLimit) {
+    firstScript(R"lua(
+local sm = SceneManager:getInstance()
+local depth, deepest, returned = 0, 0, 0
+sm:registerEvent(9001, function(bag)
+    depth = depth + 1
+    if depth > deepest then deepest = depth end
+    pcall(function() sm:dispatchEvent(9001, bag) end)
+    depth = depth - 1
+    returned = returned + 1
+end)
+sm:dispatchEvent(9001, ExtraParams:create())
+print('deepest ' .. deepest .. ', returned ' .. returned .. ', depth ' .. depth)
+local scheduler = engine.Scheduler:getInstance()
+local entry
+entry = scheduler:scheduleScriptFunc(function()
+    scheduler:unscheduleScriptEntry(entry)
+    deepest = 0
+    sm:dispatchEvent(9001, ExtraParams:create())
+    print('from a timer: deepest ' .. deepest .. ', depth ' .. depth)
+end, 0, false)
+local frames = 0
+scheduler:scheduleScriptFunc(function() frames = frames + 1 if frames == 3 then print('frame 3') end end, 0,
+    false)
+)lua");
+    const RunResult r = launch(4);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.signal, 0);
+    // The first script is one level, the timer another: the handlers get the rest.
+    EXPECT_TRUE(r.printed("deepest 199, returned 199, depth 0")) << r.out;
+    EXPECT_TRUE(r.printed("from a timer: deepest 199, depth 0")) << r.out;
+    EXPECT_TRUE(r.printed("frame 3"));
+    EXPECT_EQ(r.countContaining("[LUA ERROR] handler nesting deeper than 200"), 2u) << r.err;
+}
+
 }  // namespace

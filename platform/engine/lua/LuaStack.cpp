@@ -128,6 +128,10 @@ const char* errorText(lua_State* L, int index) {
     return msg ? msg : "(error object is not a string)";
 }
 
+int nestingTooDeep(lua_State* L) {
+    return luaL_error(L, "handler nesting deeper than %d", LuaStack::kMaxCallNesting);
+}
+
 int getGlobal(lua_State* L) {
     lua_getglobal(L, lua_tostring(L, 1));
     return 1;
@@ -383,6 +387,18 @@ int LuaStack::call(int numArgs, int* status) {
         if (status) *status = LUA_ERRRUN;
         return 0;
     }
+    // The depth is the native stack's, so it is counted per thread over every state.
+    thread_local int t_nesting = 0;
+    if (t_nesting >= kMaxCallNesting) {
+        // In place of the function, one that raises the error: it is reported like any other.
+        lua_settop(L, funcIndex - 1);
+        lua_pushcfunction(L, nestingTooDeep);
+        numArgs = 0;
+    }
+    struct Nesting {
+        int& depth;
+        ~Nesting() { --depth; }
+    } nesting{++t_nesting};
     lua_pushcfunction(L, traceback);
     lua_insert(L, funcIndex);  // traceback, function, args
     const int err = lua_pcall(L, numArgs, LUA_MULTRET, funcIndex);

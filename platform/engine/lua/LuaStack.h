@@ -15,6 +15,11 @@ class Ref;
 // the call yields 0 and the stack is left as it was before the arguments were pushed.
 class LuaStack {
 public:
+    // How deep calls into scripts may nest (a handler that dispatches its own event, calls that call
+    // back): a call past it runs no script and fails as a script error raised where it was asked for,
+    // so no script can exhaust the native stack.
+    static constexpr int kMaxCallNesting = 200;
+
     LuaStack();
     ~LuaStack();
     LuaStack(const LuaStack&) = delete;
