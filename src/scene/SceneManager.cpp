@@ -1,6 +1,8 @@
 #include "scene/SceneManager.h"
 
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "data/InitDBManager.h"
 #include "data/Player.h"
@@ -129,8 +131,9 @@ void SceneManager::registerEvent(EventType code, EventHandler handler, std::weak
     EventChannel::getInstance()->registerEvent(code, std::move(handler), std::move(owner));
 }
 
-void SceneManager::registerScriptEvent(EventType code, int handler) {
-    registerEvent(code, [handler](ExtraParams params) { ScriptHelper::executeFunc(handler, params); });
+void SceneManager::registerScriptEvent(EventType code, engine::lua::Handler handler) {
+    auto shared = std::make_shared<const engine::lua::Handler>(std::move(handler));
+    registerEvent(code, [shared](ExtraParams params) { shared->call(&params); });
 }
 
 void SceneManager::dispatchEvent(EventType code) {

@@ -8,6 +8,7 @@
 
 #include "core/EventChannel.h"
 #include "engine/base/Ref.h"
+#include "engine/lua/Handler.h"
 
 class SceneController;
 class WidgetController;
@@ -40,7 +41,7 @@ public:
     // Forwards to the event channel.
     void registerEvent(EventType code, EventHandler handler);
     void registerEvent(EventType code, EventHandler handler, std::weak_ptr<const void> owner);
-    void registerScriptEvent(EventType code, int handler);
+    void registerScriptEvent(EventType code, engine::lua::Handler handler);
     void dispatchEvent(EventType code, ExtraParams params);
     void dispatchEvent(EventType code);
 

@@ -1,23 +1,28 @@
 #include "scene/ScriptWidget.h"
 
+#include <memory>
+#include <utility>
+
 #include "script/ScriptHelper.h"
 
+using engine::lua::Handler;
+
 template <typename Base>
-void ScriptPanel<Base>::call(int handler, ExtraParams& params) {
-    if (handler > 0) ScriptHelper::executeFunc(handler, params);
+void ScriptPanel<Base>::call(const Handler& handler, ExtraParams& params) {
+    handler.call(&params);
 }
 
 template <typename Base>
-void ScriptPanel<Base>::call(int handler, int status, ExtraParams& params) {
-    if (handler > 0) ScriptHelper::executeFunc(handler, status, params);
+void ScriptPanel<Base>::call(const Handler& handler, int status, ExtraParams& params) {
+    handler.call(status, &params);
 }
 
 template <typename Base>
-void ScriptPanel<Base>::callWithIndex(int handler, int status, int index) {
-    if (handler <= 0) return;
+void ScriptPanel<Base>::callWithIndex(const Handler& handler, int status, int index) {
+    if (!handler) return;
     ExtraParams params;
     params.setValue("index", static_cast<int32_t>(index));
-    ScriptHelper::executeFunc(handler, status, params);
+    handler.call(status, &params);
 }
 
 template <typename Base>
@@ -31,25 +36,26 @@ void ScriptPanel<Base>::onGuideHide() {
 }
 
 template <typename Base>
-void ScriptPanel<Base>::registerScriptEvent(EventType code, int handler, bool onlyWhenLoaded) {
-    this->registerEvent(code, [this, handler, onlyWhenLoaded](ExtraParams params) {
-        if (!onlyWhenLoaded || this->getUIWidget()) ScriptHelper::executeFunc(handler, params);
+void ScriptPanel<Base>::registerScriptEvent(EventType code, Handler handler, bool onlyWhenLoaded) {
+    auto shared = std::make_shared<const Handler>(std::move(handler));
+    this->registerEvent(code, [this, shared, onlyWhenLoaded](ExtraParams params) {
+        if (!onlyWhenLoaded || this->getUIWidget()) shared->call(&params);
     });
 }
 
 template <typename Base>
 template <typename T>
 T* ScriptPanel<Base>::registerPanel(const char* folder, const char* file, EventType showEvent,
-                                    EventType hideEvent, int loadHandler, int unloadHandler,
-                                    int showHideHandler) {
+                                    EventType hideEvent, Handler loadHandler, Handler unloadHandler,
+                                    Handler showHideHandler) {
     T* controller = SceneManager::getInstance()->initWidgetController<T>(folder, file);
     if (!controller) return nullptr;
     controller->registerEvent(showEvent, [controller](ExtraParams params) { controller->show(params); });
     controller->registerEvent(hideEvent, [controller](ExtraParams params) { controller->hide(params); });
     ScriptPanel<Base>* panel = controller;
-    panel->_loadHandler = loadHandler;
-    panel->_unloadHandler = unloadHandler;
-    panel->_showHideHandler = showHideHandler;
+    panel->_loadHandler = std::move(loadHandler);
+    panel->_unloadHandler = std::move(unloadHandler);
+    panel->_showHideHandler = std::move(showHideHandler);
     return controller;
 }
 
@@ -58,18 +64,19 @@ template class ScriptPanel<TabWidgetController>;
 template class ScriptPanel<CheckTabWidgetController>;
 
 ScriptWidget* ScriptWidget::registerWidget(const char* folder, const char* file, EventType showEvent,
-                                           EventType hideEvent, int loadHandler, int unloadHandler,
-                                           int showHideHandler) {
-    return registerPanel<ScriptWidget>(folder, file, showEvent, hideEvent, loadHandler, unloadHandler,
-                                       showHideHandler);
+                                           EventType hideEvent, Handler loadHandler, Handler unloadHandler,
+                                           Handler showHideHandler) {
+    return registerPanel<ScriptWidget>(folder, file, showEvent, hideEvent, std::move(loadHandler),
+                                       std::move(unloadHandler), std::move(showHideHandler));
 }
 
 TabScriptWidget* TabScriptWidget::registerTabWidget(const char* folder, const char* file, EventType showEvent,
-                                                    EventType hideEvent, int loadHandler, int unloadHandler,
-                                                    int showHideHandler, int tabHandler) {
-    auto* controller = registerPanel<TabScriptWidget>(folder, file, showEvent, hideEvent, loadHandler,
-                                                      unloadHandler, showHideHandler);
-    if (controller) controller->_tabHandler = tabHandler;
+                                                    EventType hideEvent, Handler loadHandler,
+                                                    Handler unloadHandler, Handler showHideHandler,
+                                                    Handler tabHandler) {
+    auto* controller = registerPanel<TabScriptWidget>(folder, file, showEvent, hideEvent, std::move(loadHandler),
+                                                      std::move(unloadHandler), std::move(showHideHandler));
+    if (controller) controller->_tabHandler = std::move(tabHandler);
     return controller;
 }
 
@@ -86,14 +93,15 @@ void TabScriptWidget::onHideTab(int) {
 
 CheckTabScriptWidget* CheckTabScriptWidget::registerCheckTabWidget(const char* folder, const char* file,
                                                                    EventType showEvent, EventType hideEvent,
-                                                                   int loadHandler, int unloadHandler,
-                                                                   int showHideHandler, int tabHandler,
-                                                                   int checkHandler) {
-    auto* controller = registerPanel<CheckTabScriptWidget>(folder, file, showEvent, hideEvent, loadHandler,
-                                                           unloadHandler, showHideHandler);
+                                                                   Handler loadHandler, Handler unloadHandler,
+                                                                   Handler showHideHandler, Handler tabHandler,
+                                                                   Handler checkHandler) {
+    auto* controller = registerPanel<CheckTabScriptWidget>(folder, file, showEvent, hideEvent,
+                                                           std::move(loadHandler), std::move(unloadHandler),
+                                                           std::move(showHideHandler));
     if (controller) {
-        controller->_tabHandler = tabHandler;
-        controller->_checkHandler = checkHandler;
+        controller->_tabHandler = std::move(tabHandler);
+        controller->_checkHandler = std::move(checkHandler);
     }
     return controller;
 }

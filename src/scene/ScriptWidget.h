@@ -3,12 +3,14 @@
 #include <string>
 
 #include "core/Constants.h"
+#include "engine/lua/Handler.h"
 #include "scene/SceneManager.h"
 #include "scene/TabWidgetController.h"
 #include "scene/WidgetController.h"
 
 // The part the three script-driven panels share: every lifecycle step goes to the script's handlers
-// (references of 0 or less are none), and the guide hears whenever the panel appears or disappears.
+// (an empty one is none; the panel owns them), and the guide hears whenever the panel appears or
+// disappears.
 template <typename Base>
 class ScriptPanel : public Base {
 public:
@@ -33,36 +35,40 @@ public:
     void onGuideShow(const std::string& text);
     void onGuideHide();
     // Lets the panel's script hear an event; with onlyWhenLoaded, only while the panel is loaded.
-    void registerScriptEvent(EventType code, int handler, bool onlyWhenLoaded);
+    void registerScriptEvent(EventType code, engine::lua::Handler handler, bool onlyWhenLoaded);
 
 protected:
-    static void call(int handler, ExtraParams& params);
-    static void call(int handler, int status, ExtraParams& params);
-    static void callWithIndex(int handler, int status, int index);
+    static void call(const engine::lua::Handler& handler, ExtraParams& params);
+    static void call(const engine::lua::Handler& handler, int status, ExtraParams& params);
+    static void callWithIndex(const engine::lua::Handler& handler, int status, int index);
 
     // Creates the panel controller and binds its show and hide events.
     template <typename T>
     static T* registerPanel(const char* folder, const char* file, EventType showEvent, EventType hideEvent,
-                            int loadHandler, int unloadHandler, int showHideHandler);
+                            engine::lua::Handler loadHandler, engine::lua::Handler unloadHandler,
+                            engine::lua::Handler showHideHandler);
 
-    int _loadHandler = -1;
-    int _unloadHandler = -1;
-    int _showHideHandler = -1;
+    engine::lua::Handler _loadHandler;
+    engine::lua::Handler _unloadHandler;
+    engine::lua::Handler _showHideHandler;
 };
 
 class ScriptWidget : public ScriptPanel<WidgetController> {
 public:
     static ScriptWidget* registerWidget(const char* folder, const char* file, EventType showEvent,
-                                        EventType hideEvent, int loadHandler, int unloadHandler,
-                                        int showHideHandler);
+                                        EventType hideEvent, engine::lua::Handler loadHandler,
+                                        engine::lua::Handler unloadHandler,
+                                        engine::lua::Handler showHideHandler);
     const char* getScriptTypeName() const override { return "ScriptWidget"; }
 };
 
 class TabScriptWidget : public ScriptPanel<TabWidgetController> {
 public:
     static TabScriptWidget* registerTabWidget(const char* folder, const char* file, EventType showEvent,
-                                              EventType hideEvent, int loadHandler, int unloadHandler,
-                                              int showHideHandler, int tabHandler);
+                                              EventType hideEvent, engine::lua::Handler loadHandler,
+                                              engine::lua::Handler unloadHandler,
+                                              engine::lua::Handler showHideHandler,
+                                              engine::lua::Handler tabHandler);
     const char* getScriptTypeName() const override { return "TabScriptWidget"; }
 
     void onShowTab(int index) override;
@@ -71,16 +77,18 @@ public:
     engine::Widget* getTabContentWidget() override { return findWidget("tab_content"); }
 
 private:
-    int _tabHandler = -1;
+    engine::lua::Handler _tabHandler;
 };
 
 class CheckTabScriptWidget : public ScriptPanel<CheckTabWidgetController> {
 public:
     static CheckTabScriptWidget* registerCheckTabWidget(const char* folder, const char* file,
                                                         EventType showEvent, EventType hideEvent,
-                                                        int loadHandler, int unloadHandler,
-                                                        int showHideHandler, int tabHandler,
-                                                        int checkHandler);
+                                                        engine::lua::Handler loadHandler,
+                                                        engine::lua::Handler unloadHandler,
+                                                        engine::lua::Handler showHideHandler,
+                                                        engine::lua::Handler tabHandler,
+                                                        engine::lua::Handler checkHandler);
     const char* getScriptTypeName() const override { return "CheckTabScriptWidget"; }
 
     void onShowTab(int index) override { callWithIndex(_tabHandler, WIDGET_STATUS_SHOW, index); }
@@ -91,6 +99,6 @@ public:
     engine::Widget* getTabContentWidget() override { return findWidget("tab_content"); }
 
 private:
-    int _tabHandler = -1;
-    int _checkHandler = -1;
+    engine::lua::Handler _tabHandler;
+    engine::lua::Handler _checkHandler;
 };

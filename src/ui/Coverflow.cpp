@@ -5,7 +5,6 @@
 #include "data/Calendar.h"
 #include "engine/base/Log.h"
 #include "engine/base/Touch.h"
-#include "script/ScriptHelper.h"
 
 namespace {
 
@@ -227,7 +226,7 @@ void Coverflow::updateOffset(float dt) {
         _selectedIndex = _targetIndex;
         unschedule(kSettleKey);
         if (_listener) _listener(this, _selectedIndex);
-        if (_scriptHandler) ScriptHelper::executeFunc(_scriptHandler, this, _selectedIndex);
+        _scriptHandler.call(static_cast<engine::Widget*>(this), _selectedIndex);
     }
     updateCoverflow(_targetIndex, _offset.x);
     if (std::fabs(_offset.x) < 10) _settleSpeed = std::max(_settleSpeed * 0.5f, 3.f);

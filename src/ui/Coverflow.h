@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
+#include "engine/lua/Handler.h"
 #include "engine/ui/Layout.h"
 
 // A carousel: copies of the template children stand on a horizontal circle seen from above; the front
@@ -37,8 +39,9 @@ public:
     void layout();
     engine::Widget* getSelectedItem() const;
     void addEventListener(SelectedListener listener) { _listener = std::move(listener); }
-    void addScriptEventHandler(int handler) { _scriptHandler = handler; }
-    int getScriptEventHandler() const { return _scriptHandler; }
+    // Replaces (and so gives back) the one before.
+    void addScriptEventHandler(engine::lua::Handler handler) { _scriptHandler = std::move(handler); }
+    int getScriptEventHandler() const { return _scriptHandler.ref(); }
     bool isSettling() const;
     int getTargetIndex() const { return _targetIndex; }
     float getOffsetX() const { return _offset.x; }
@@ -72,6 +75,6 @@ private:
     float _settleSpeed = 2000.f;
     int _targetIndex = -1;  // -1 until the first release
     engine::Vec2 _offset;
-    int _scriptHandler = 0;
+    engine::lua::Handler _scriptHandler;
     SelectedListener _listener;
 };

@@ -161,6 +161,46 @@ TEST_F(LuaEngineBindingsTest, CallFuncActionCallsItsFunction) {
     EXPECT_EQ(global("called"), "true");
 }
 
+// An action gives its function back when it goes, whether it ran or not. A first batch sizes the
+// handler table; the next ones, twenty thousand actions each, leave the heap as it was (held for ever,
+// the plain functions alone took over a megabyte, those holding a kilobyte each over 20 MB).
+TEST_F(LuaEngineBindingsTest, CallFuncsGiveTheirFunctionsBackWhenTheyGo) {
+    engine::Director::getInstance()->runWithScene(engine::Scene::create());
+    frame();
+    ASSERT_EQ(run(R"(
+        ran = 0
+        function batch(payloadSize)
+            local scene = engine.Director:getInstance():getRunningScene()
+            for i = 1, 20000 do
+                local a
+                if payloadSize > 0 then
+                    local payload = string.rep('x', payloadSize) .. i
+                    a = engine.CallFunc:create(function() ran = ran + #payload - #payload + 1 end)
+                else
+                    a = engine.CallFunc:create(function() ran = ran + 1 end)
+                end
+                if i % 2 == 0 then scene:runAction(a) end
+            end
+        end
+        function heap() collectgarbage() collectgarbage() return collectgarbage('count') end
+    )"),
+              0);
+    struct Case {
+        int payload;
+        double boundKB;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0, 256}, Case{1000, 1024}}) {
+        ASSERT_EQ(run("before = heap() batch(" + std::to_string(c.payload) + ")"), 0);
+        frame();
+        frame();
+        ASSERT_EQ(run("grown = heap() - before"), 0);
+        if (c.boundKB > 0) {
+            EXPECT_LT(std::stod(global("grown")), c.boundKB) << c.payload;
+        }
+    }
+    EXPECT_EQ(global("ran"), "30000");
+}
+
 TEST_F(LuaEngineBindingsTest, UserDefaultAndFileUtils) {
     enginetest::TempDir dir;
     dir.write("assets/config/System.xml", "<r/>");

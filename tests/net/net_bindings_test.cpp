@@ -76,6 +76,24 @@ TEST_F(NetBindingsTest, ScriptFactoriesGetTheMessageAndTheirErrors) {
     EXPECT_EQ(tips, std::vector<std::string>{"shown"});
 }
 
+// A factory replaced under its command gives its functions back: they can be collected.
+TEST_F(NetBindingsTest, AReplacedScriptFactoryGivesItsFunctionsBack) {
+    ASSERT_EQ(run(R"(
+        held = setmetatable({}, {__mode = 'k'})
+        local function handler(tag)
+            local f = function() got = tag end
+            held[f] = tag
+            return f
+        end
+        ScriptPacketFactory:registerFactory(4402, handler('first'), handler('first error'))
+        ScriptPacketFactory:registerFactory(4402, handler('second'))
+    )"),
+              0);
+    EXPECT_EQ(stillHeld(), "second");
+    manager->onMessage(CLIENT_WORLD_SERVER, message(4402));
+    EXPECT_EQ(global("got"), "second");
+}
+
 TEST_F(NetBindingsTest, AScriptFactoryReplacesABuiltInOne) {
     ASSERT_EQ(
         run("seen = 0 ScriptPacketFactory:registerFactory(MSG_USER_LOGIN, function(m) seen = seen + 1 end)"),

@@ -152,3 +152,18 @@ TEST_F(UiBindingsTest, ButtonsRichTextAndEffects) {
     frame();
     EXPECT_EQ(eval("return bar:getPercent()"), "25");
 }
+
+// A coverflow's script function is given back when another replaces it.
+TEST_F(UiBindingsTest, CoverflowGivesBackAReplacedScriptFunction) {
+    ASSERT_EQ(run(R"(
+        held = setmetatable({}, {__mode = 'k'})
+        flow = Coverflow:create()
+        for _, tag in ipairs({'first', 'second'}) do
+            local f = function(sender, index) got = tag .. '@' .. index end
+            held[f] = tag
+            flow:addEventListener(f)
+        end
+    )"),
+              0);
+    EXPECT_EQ(stillHeld(), "second");
+}

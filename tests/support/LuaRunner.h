@@ -28,6 +28,14 @@ struct LuaRunner {
         return global("out");
     }
 
+    // After a full collection, the tags the script's weak-keyed table `held` (value -> tag) still holds,
+    // sorted and joined by ','.
+    std::string stillHeld() {
+        return eval("collectgarbage() collectgarbage() local tags = {}"
+                    " for _, tag in pairs(held) do tags[#tags + 1] = tag end"
+                    " table.sort(tags) return table.concat(tags, ',')");
+    }
+
     engine::LuaStack* stack = nullptr;
     lua_State* L = nullptr;
 };

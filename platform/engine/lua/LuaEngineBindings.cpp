@@ -54,11 +54,15 @@ void unscheduleScriptEntry(Scheduler* s, lua_State* L, int id) {
     s_entries.erase(it);
 }
 
-// The action does not give its function back: it stays referenced for the state's life.
+// The action and its clones share the function; the last of them to go gives it back.
 CallFunc* createCallFunc(lua_State* L, LuaFunction fn) {
     if (LuaStack::fromState(L) == nullptr) return nullptr;
-    auto handler = std::make_shared<const Handler>(Handler::unowned(L, fn.handler));
-    return CallFunc::create([handler] { handler->call(); });
+    auto handler = std::make_shared<const Handler>(L, fn);
+    return CallFunc::create([handler] {
+        // Held for the call: the function may free the action that runs it.
+        const std::shared_ptr<const Handler> running = handler;
+        running->call();
+    });
 }
 
 template <class... Z>

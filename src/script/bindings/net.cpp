@@ -13,11 +13,6 @@ TcpClientManager* manager() {
     return TcpClientManager::getInstance();
 }
 
-// A factory that is replaced does not give its functions back: they stay referenced for the state's life.
-Handler kept(lua_State* L, LuaFunction fn) {
-    return Handler::unowned(L, fn.handler);
-}
-
 }  // namespace
 
 const LuaClass kTcpHelperClass = luaClass<TcpHelper>(
@@ -40,10 +35,10 @@ const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
     "ScriptPacketFactory", "PacketFactory",
     {
         {"registerFactory", classFn([](lua_State* L, int cmd, LuaFunction handler) {
-             ScriptPacketFactory::registerFactory(cmd, kept(L, handler));
+             ScriptPacketFactory::registerFactory(cmd, Handler(L, handler));
          }),
          classFn([](lua_State* L, int cmd, LuaFunction handler, LuaFunction errorHandler) {
-             ScriptPacketFactory::registerFactory(cmd, kept(L, handler), kept(L, errorHandler));
+             ScriptPacketFactory::registerFactory(cmd, Handler(L, handler), Handler(L, errorHandler));
          }),
          doc("(command, message handler[, error handler]): each gets the Amf3Object")},
     });

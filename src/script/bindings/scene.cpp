@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "engine/actions/Action.h"
+#include "engine/lua/Handler.h"
 #include "engine/studio/ActionManagerEx.h"
 #include "engine/ui/Widget.h"
 #include "scene/SceneManager.h"
@@ -16,12 +17,12 @@ namespace {
 using Fn = std::optional<LuaFunction>;
 
 // A function the script left out is no handler.
-int handlerOf(const Fn& fn) {
-    return fn ? fn->handler : -1;
+Handler handlerOf(lua_State* L, const Fn& fn) {
+    return fn ? Handler(L, *fn) : Handler();
 }
 
-void registerEvent(SceneManager* m, EventType code, LuaFunction fn) {
-    m->registerScriptEvent(code, fn.handler);
+void registerEvent(SceneManager* m, lua_State* L, EventType code, LuaFunction fn) {
+    m->registerScriptEvent(code, Handler(L, fn));
 }
 void dispatchEvent(SceneManager* m, EventType code) {
     m->dispatchEvent(code);
@@ -40,29 +41,29 @@ engine::ActionObject* playUIAnimationWithCallback(WidgetController* c, const cha
     return c->playUIAnimation(action, dynamic_cast<engine::FiniteTimeAction*>(callback));
 }
 
-ScriptWidget* registerWidget(const char* folder, const char* file, EventType show, EventType hide, Fn load,
-                             Fn unload, Fn showHide) {
-    return ScriptWidget::registerWidget(folder, file, show, hide, handlerOf(load), handlerOf(unload),
-                                        handlerOf(showHide));
+ScriptWidget* registerWidget(lua_State* L, const char* folder, const char* file, EventType show, EventType hide,
+                             Fn load, Fn unload, Fn showHide) {
+    return ScriptWidget::registerWidget(folder, file, show, hide, handlerOf(L, load), handlerOf(L, unload),
+                                        handlerOf(L, showHide));
 }
 
-TabScriptWidget* registerTabWidget(const char* folder, const char* file, EventType show, EventType hide,
-                                   Fn load, Fn unload, Fn showHide, Fn tab) {
-    return TabScriptWidget::registerTabWidget(folder, file, show, hide, handlerOf(load), handlerOf(unload),
-                                              handlerOf(showHide), handlerOf(tab));
+TabScriptWidget* registerTabWidget(lua_State* L, const char* folder, const char* file, EventType show,
+                                   EventType hide, Fn load, Fn unload, Fn showHide, Fn tab) {
+    return TabScriptWidget::registerTabWidget(folder, file, show, hide, handlerOf(L, load),
+                                              handlerOf(L, unload), handlerOf(L, showHide), handlerOf(L, tab));
 }
 
-CheckTabScriptWidget* registerCheckTabWidget(const char* folder, const char* file, EventType show,
+CheckTabScriptWidget* registerCheckTabWidget(lua_State* L, const char* folder, const char* file, EventType show,
                                              EventType hide, Fn load, Fn unload, Fn showHide, Fn tab,
                                              Fn check) {
-    return CheckTabScriptWidget::registerCheckTabWidget(folder, file, show, hide, handlerOf(load),
-                                                        handlerOf(unload), handlerOf(showHide),
-                                                        handlerOf(tab), handlerOf(check));
+    return CheckTabScriptWidget::registerCheckTabWidget(folder, file, show, hide, handlerOf(L, load),
+                                                        handlerOf(L, unload), handlerOf(L, showHide),
+                                                        handlerOf(L, tab), handlerOf(L, check));
 }
 
 template <class W>
-void registerPanelEvent(W* w, EventType code, LuaFunction fn, bool onlyWhenLoaded) {
-    w->registerScriptEvent(code, fn.handler, onlyWhenLoaded);
+void registerPanelEvent(W* w, lua_State* L, EventType code, LuaFunction fn, bool onlyWhenLoaded) {
+    w->registerScriptEvent(code, Handler(L, fn), onlyWhenLoaded);
 }
 
 constexpr const char* kRegisterEventNote =
@@ -74,8 +75,8 @@ constexpr const char* kRegisterWidgetNote =
     "handler";
 
 // The short form counts as "only while loaded".
-void registerPanelEventWhileLoaded(ScriptWidget* w, EventType code, LuaFunction fn) {
-    w->registerScriptEvent(code, fn.handler, true);
+void registerPanelEventWhileLoaded(ScriptWidget* w, lua_State* L, EventType code, LuaFunction fn) {
+    w->registerScriptEvent(code, Handler(L, fn), true);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ B* createButton(const char* normal, const char* pressed, const char* disabled, i
     return B::createCustomButton(normal, pressed, disabled, texType);
 }
 
-void addCoverflowHandler(Coverflow* c, LuaFunction fn) {
-    c->addScriptEventHandler(fn.handler);
+void addCoverflowHandler(Coverflow* c, lua_State* L, LuaFunction fn) {
+    c->addScriptEventHandler(Handler(L, fn));
 }
 
 // Only a real touch and event go up the widget chain; anything else is ignored.
