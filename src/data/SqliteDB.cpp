@@ -44,30 +44,27 @@ struct Sqlite {
 
 // Null when SQLite cannot be loaded (logged once).
 const Sqlite* sqlite() {
-    static const Sqlite* const loaded = []() -> const Sqlite* {
-        static engine::LazyLibrary lib("libsqlite3.so.0");
-        static Sqlite s{};
-        if (!lib.bind({{"sqlite3_open", &s.open},
-                       {"sqlite3_open_v2", &s.open_v2},
-                       {"sqlite3_close", &s.close},
-                       {"sqlite3_exec", &s.exec},
-                       {"sqlite3_free", &s.free},
-                       {"sqlite3_errmsg", &s.errmsg},
-                       {"sqlite3_prepare_v2", &s.prepare},
-                       {"sqlite3_finalize", &s.finalize},
-                       {"sqlite3_step", &s.step},
-                       {"sqlite3_bind_parameter_count", &s.bind_parameter_count},
-                       {"sqlite3_bind_null", &s.bind_null},
-                       {"sqlite3_bind_int64", &s.bind_int64},
-                       {"sqlite3_bind_double", &s.bind_double},
-                       {"sqlite3_bind_text64", &s.bind_text64},
-                       {"sqlite3_column_count", &s.column_count},
-                       {"sqlite3_column_name", &s.column_name},
-                       {"sqlite3_column_text", &s.column_text},
-                       {"sqlite3_column_bytes", &s.column_bytes}}))
-            return nullptr;
-        return &s;
-    }();
+    static Sqlite s{};
+    static const Sqlite* const loaded =
+        engine::LazyLibrary::bindTable("libsqlite3.so.0", s,
+                                       {{"sqlite3_open", &s.open},
+                                        {"sqlite3_open_v2", &s.open_v2},
+                                        {"sqlite3_close", &s.close},
+                                        {"sqlite3_exec", &s.exec},
+                                        {"sqlite3_free", &s.free},
+                                        {"sqlite3_errmsg", &s.errmsg},
+                                        {"sqlite3_prepare_v2", &s.prepare},
+                                        {"sqlite3_finalize", &s.finalize},
+                                        {"sqlite3_step", &s.step},
+                                        {"sqlite3_bind_parameter_count", &s.bind_parameter_count},
+                                        {"sqlite3_bind_null", &s.bind_null},
+                                        {"sqlite3_bind_int64", &s.bind_int64},
+                                        {"sqlite3_bind_double", &s.bind_double},
+                                        {"sqlite3_bind_text64", &s.bind_text64},
+                                        {"sqlite3_column_count", &s.column_count},
+                                        {"sqlite3_column_name", &s.column_name},
+                                        {"sqlite3_column_text", &s.column_text},
+                                        {"sqlite3_column_bytes", &s.column_bytes}});
     return loaded;
 }
 

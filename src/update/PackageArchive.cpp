@@ -78,21 +78,18 @@ struct Minizip {
 
 // Null when minizip cannot be loaded (logged once). Code holding an open archive uses unz().
 const Minizip* minizip() {
-    static const Minizip* const loaded = []() -> const Minizip* {
-        static engine::LazyLibrary lib("libminizip.so.1");
-        static Minizip m{};
-        if (!lib.bind({{"unzOpen64", &m.open64},
-                       {"unzGetGlobalInfo64", &m.getGlobalInfo64},
-                       {"unzClose", &m.close},
-                       {"unzGoToFirstFile", &m.goToFirstFile},
-                       {"unzGoToNextFile", &m.goToNextFile},
-                       {"unzGetCurrentFileInfo64", &m.getCurrentFileInfo64},
-                       {"unzOpenCurrentFile2", &m.openCurrentFile2},
-                       {"unzReadCurrentFile", &m.readCurrentFile},
-                       {"unzCloseCurrentFile", &m.closeCurrentFile}}))
-            return nullptr;
-        return &m;
-    }();
+    static Minizip m{};
+    static const Minizip* const loaded =
+        engine::LazyLibrary::bindTable("libminizip.so.1", m,
+                                       {{"unzOpen64", &m.open64},
+                                        {"unzGetGlobalInfo64", &m.getGlobalInfo64},
+                                        {"unzClose", &m.close},
+                                        {"unzGoToFirstFile", &m.goToFirstFile},
+                                        {"unzGoToNextFile", &m.goToNextFile},
+                                        {"unzGetCurrentFileInfo64", &m.getCurrentFileInfo64},
+                                        {"unzOpenCurrentFile2", &m.openCurrentFile2},
+                                        {"unzReadCurrentFile", &m.readCurrentFile},
+                                        {"unzCloseCurrentFile", &m.closeCurrentFile}});
     return loaded;
 }
 

@@ -23,18 +23,15 @@ struct CryptoLibrary {
 
 // Null when libcrypto cannot be loaded (logged once).
 const CryptoLibrary* libcrypto() {
-    static const CryptoLibrary* const loaded = []() -> const CryptoLibrary* {
-        static engine::LazyLibrary lib("libcrypto.so.3");
-        static CryptoLibrary c{};
-        if (!lib.bind({{"EVP_MD_CTX_new", &c.md_ctx_new},
-                       {"EVP_DigestInit_ex", &c.digest_init_ex},
-                       {"EVP_DigestUpdate", &c.digest_update},
-                       {"EVP_DigestFinal_ex", &c.digest_final_ex},
-                       {"EVP_MD_CTX_free", &c.md_ctx_free},
-                       {"EVP_sha256", &c.sha256}}))
-            return nullptr;
-        return &c;
-    }();
+    static CryptoLibrary c{};
+    static const CryptoLibrary* const loaded =
+        engine::LazyLibrary::bindTable("libcrypto.so.3", c,
+                                       {{"EVP_MD_CTX_new", &c.md_ctx_new},
+                                        {"EVP_DigestInit_ex", &c.digest_init_ex},
+                                        {"EVP_DigestUpdate", &c.digest_update},
+                                        {"EVP_DigestFinal_ex", &c.digest_final_ex},
+                                        {"EVP_MD_CTX_free", &c.md_ctx_free},
+                                        {"EVP_sha256", &c.sha256}});
     return loaded;
 }
 

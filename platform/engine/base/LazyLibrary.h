@@ -60,6 +60,16 @@ public:
         return false;
     }
 
+    // A table of functions that `symbols` point into, bound from library `name`: &table when the
+    // library has all of them, else null with the reason logged. Called from the initializer of a
+    // function-local static, so the library is loaded (and a failure logged) once.
+    template <typename Table>
+    static const Table* bindTable(const char* name, const Table& table,
+                                  std::initializer_list<Symbol> symbols) {
+        LazyLibrary lib(name);
+        return lib.bind(symbols) ? &table : nullptr;
+    }
+
 private:
     bool bindAll(std::initializer_list<Symbol> symbols) {
         for (const Symbol& s : symbols) {
