@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "../support/JvmTest.h"
 #include "../support/TempDir.h"
-#include "DeviceTestSupport.h"
 #include "device/NativeCrashHandler.h"
 #include "engine/io/FileUtils.h"
 #include "java/desktop/DesktopJavaSide.h"

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "DeviceTestSupport.h"
+#include "../support/JvmTest.h"
 #include "device/DeviceInfoManager.h"
 #include "device/NativeCrashHandler.h"
 #include "engine/base/Log.h"

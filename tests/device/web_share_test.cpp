@@ -275,7 +275,7 @@ TEST_F(ShareTest, AShareResultGivesTheTipsAndThenTheResultEvent) {
     EXPECT_EQ(events, (std::vector<std::string>{"103 ", "21 ", "103 ", "22 "}));
 }
 
-#include "DeviceTestSupport.h"
+#include "../support/JvmTest.h"
 
 using WebViewInTheJvm = JvmTest;
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/JvmTest.h"
 #include "../support/ProcessState.h"
 #include "../support/TempDir.h"
-#include "DeviceTestSupport.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 
