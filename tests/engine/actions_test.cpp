@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/actions/ActionInterval.h"

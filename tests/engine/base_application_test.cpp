@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/base/Application.h"
 #include "engine/base/Configuration.h"
 

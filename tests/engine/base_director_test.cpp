@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"

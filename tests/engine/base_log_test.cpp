@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/base/Log.h"
 
 using namespace engine;

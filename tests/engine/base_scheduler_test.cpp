@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/base/Scheduler.h"
 
 using namespace engine;

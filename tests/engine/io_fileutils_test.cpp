@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/io/FileUtils.h"
 
 using namespace engine;

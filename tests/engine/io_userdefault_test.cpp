@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 

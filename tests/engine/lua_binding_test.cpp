@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "LuaFixture.h"
 #include "engine/lua/LuaBinding.h"
-#include "lua_fixture.h"
 
 namespace {
 

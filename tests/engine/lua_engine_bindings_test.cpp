@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "LuaFixture.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/io/UserDefault.h"
-#include "lua_fixture.h"
 
 namespace {
 

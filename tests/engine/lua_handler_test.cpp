@@ -2,9 +2,9 @@
 #include <string>
 #include <utility>
 
+#include "LuaFixture.h"
 #include "engine/lua/Handler.h"
 #include "engine/nodes/Node.h"
-#include "lua_fixture.h"
 
 using engine::lua::Handler;
 using engine::lua::LuaFunction;

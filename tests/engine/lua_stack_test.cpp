@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "lua_fixture.h"
+#include "LuaFixture.h"
 
 using enginetest::LuaTest;
 using enginetest::TempDir;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/base/Scheduler.h"
 #include "engine/nodes/Layer.h"

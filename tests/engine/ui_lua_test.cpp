@@ -1,6 +1,7 @@
 // The widget classes as scripts see them (engine.Widget and the classes below it).
 #include <gtest/gtest.h>
 
+#include "LuaFixture.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/lua/LuaUiBindings.h"
 #include "engine/ui/Button.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/TextField.h"
-#include "lua_fixture.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "ScriptFixture.h"
 #include "device/WebView.h"
 #include "engine/base/Log.h"
-#include "script_fixture.h"
 
 using namespace scripttest;
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "ScriptFixture.h"
 #include "engine/lua/LuaValue.h"
 #include "login/LoginManager.h"
 #include "net/TcpClientManager.h"
 #include "publisher/desktop/DesktopPlatform.h"
-#include "script_fixture.h"
 
 namespace {
 

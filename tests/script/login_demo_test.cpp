@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ScriptFixture.h"
 #include "data/Player.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -16,7 +17,6 @@
 #include "scene/SceneManager.h"
 #include "scene/TipsWidget.h"
 #include "scene/WidgetController.h"
-#include "script_fixture.h"
 
 namespace {
 

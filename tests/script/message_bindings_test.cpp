@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "../amf3/Hex.h"
+#include "ScriptFixture.h"
 #include "engine/lua/LuaValue.h"
 #include "net/Amf3Object.h"
 #include "net/Amf3Utils.h"
 #include "net/PacketBuffer.h"
-#include "script_fixture.h"
 
 using amf3test::hex;
 using amf3test::toHex;

@@ -1,11 +1,11 @@
 // TcpHelper and ScriptPacketFactory as scripts reach them.
 #include <memory>
 
+#include "ScriptFixture.h"
 #include "core/EventChannel.h"
 #include "net/Amf3Object.h"
 #include "net/ScriptPacketFactory.h"
 #include "net/TcpClientManager.h"
-#include "script_fixture.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "ScriptFixture.h"
 #include "core/Constants.h"
 #include "data/StringHelper.h"
 #include "engine/base/AutoreleasePool.h"
 #include "net/Amf3Object.h"
-#include "script_fixture.h"
 
 using scripttest::ScriptTest;
 

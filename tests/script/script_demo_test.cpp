@@ -1,8 +1,8 @@
 // The demo's first script, run as the launch runs it, against the packaged demo assets.
 #include <string>
 
+#include "ScriptFixture.h"
 #include "engine/base/Director.h"
-#include "script_fixture.h"
 
 using scripttest::ScriptTest;
 

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "ScriptFixture.h"
 #include "core/ExtraParams.h"
 #include "engine/ui/Widget.h"
 #include "net/Amf3Object.h"
-#include "script_fixture.h"
 
 using scripttest::ScriptTest;
 

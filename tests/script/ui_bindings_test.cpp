@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ScriptFixture.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Scene.h"
 #include "engine/ui/LoadingBar.h"
-#include "script_fixture.h"
 #include "ui/CustomButton.h"
 #include "ui/ShaderManager.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../support/LuaRunner.h"
-#include "base_fixture.h"
+#include "BaseFixture.h"
 #include "engine/lua/LuaEngine.h"
 
 namespace enginetest {
