@@ -27,8 +27,6 @@ protected:
     std::vector<std::string> journal;
 };
 
-using testsupport::TempDir;
-
 // A node that writes its lifecycle calls into a shared journal as "<name>:<call>".
 class Probe : public engine::Node {
 public:

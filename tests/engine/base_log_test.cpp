@@ -10,7 +10,7 @@
 using namespace engine;
 
 TEST(Log, SinksGetTheFormattedTextAndTheFileGetsWholeLines) {
-    enginetest::TempDir dir;
+    testsupport::TempDir dir;
     const std::string file = dir.folder() + "log.txt";
     ASSERT_TRUE(setLogFile(file));
     {
@@ -32,7 +32,7 @@ TEST(Log, SinksGetTheFormattedTextAndTheFileGetsWholeLines) {
 }
 
 TEST(Log, UnopenableLogFileIsReported) {
-    enginetest::TempDir dir;
+    testsupport::TempDir dir;
     EXPECT_FALSE(setLogFile(dir.folder() + "no/such/dir/log.txt"));
     EXPECT_TRUE(setLogFile(""));
 }

@@ -6,7 +6,7 @@
 #include "engine/io/FileUtils.h"
 
 using namespace engine;
-using enginetest::TempDir;
+using testsupport::TempDir;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/io/UserDefault.h"
 
 using namespace engine;
-using enginetest::TempDir;
+using testsupport::TempDir;
 
 namespace {
 

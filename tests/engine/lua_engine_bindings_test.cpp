@@ -202,7 +202,7 @@ TEST_F(LuaEngineBindingsTest, CallFuncsGiveTheirFunctionsBackWhenTheyGo) {
 }
 
 TEST_F(LuaEngineBindingsTest, UserDefaultAndFileUtils) {
-    enginetest::TempDir dir;
+    testsupport::TempDir dir;
     dir.write("assets/config/System.xml", "<r/>");
     auto* fu = engine::FileUtils::getInstance();
     fu->setWritablePath(dir.folder());

@@ -5,7 +5,7 @@
 #include "LuaFixture.h"
 
 using enginetest::LuaTest;
-using enginetest::TempDir;
+using testsupport::TempDir;
 
 TEST_F(LuaTest, RunsLuaJitWithToluaClasses) {
     ASSERT_EQ(run("runtime = jit.version; kind = tolua.type(engine.Node:create())"), 0);
