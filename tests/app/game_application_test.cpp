@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Files.h"
 #include "../support/ProcessState.h"
 #include "../support/TempDir.h"
 #include "data/Calendar.h"
@@ -27,6 +28,7 @@
 
 namespace fs = std::filesystem;
 using engine::ResolutionPolicy;
+using testsupport::writeFile;
 
 namespace {
 
@@ -42,11 +44,6 @@ protected:
     }
 
     void TearDown() override { testsupport::freshProcessState(); }
-
-    static void writeFile(const std::string& path, const std::string& text) {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path) << text;
-    }
 
     static void writeSystemXml(const std::string& folder, const std::string& entries) {
         writeFile(folder + "config/System.xml", "<System>" + entries + "</System>");

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/Files.h"
 #include "../support/JvmTest.h"
 #include "../support/TempDir.h"
 #include "device/NativeCrashHandler.h"
@@ -24,6 +25,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
+using testsupport::readFile;
 using testsupport::TempDir;
 
 namespace {
@@ -70,11 +72,6 @@ void crash(const std::string& how) {
     }
 }
 
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 struct ChildRun {
     pid_t pid = -1;
     int status = 0;
@@ -115,8 +112,8 @@ ChildRun runChild(const std::string& mode, const fs::path& folder) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    run.out = readAll(outFile);
-    run.err = readAll(errFile);
+    run.out = readFile(outFile);
+    run.err = readFile(errFile);
     return run;
 }
 
@@ -203,7 +200,7 @@ TEST_P(CrashReportTest, TheRegisteredObjectGetsTheReportAndTheProcessEndsByTheSi
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_TRUE(std::regex_match(reports[0].filename().string(),
                                      std::regex("[0-9]+-" + std::to_string(run.pid) + "\\.txt")));
-        std::string kept = readAll(reports[0]);
+        std::string kept = readFile(reports[0]);
         EXPECT_TRUE(std::regex_search(kept, head)) << kept;
     }
 }

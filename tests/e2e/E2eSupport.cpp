@@ -26,23 +26,11 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
 
 }  // namespace
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
 }
 
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/Files.h"
 #include "../support/TempDir.h"
 
 namespace e2e {
@@ -16,10 +17,9 @@ namespace e2e {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readFile(const fs::path& path);
+using testsupport::readFile;
+using testsupport::writeFile;
 std::vector<std::string> splitLines(const std::string& text);
-// Creates the missing parent folders first.
-void writeFile(const fs::path& path, const std::string& text);
 
 // `wanted` appear in `lines` in this order (other lines may come between).
 bool inOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/Files.h"
+#include "../support/UiTest.h"
 #include "engine/base/GLView.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -16,25 +18,14 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
-#include "../support/UiTest.h"
 
 namespace enginetest {
 namespace {
 
+using testsupport::readFile;
 using testsupport::UiTest;
 
 using namespace engine;
-
-std::string readAll(const std::string& path) {
-    std::string out;
-    if (FILE* f = fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-        fclose(f);
-    }
-    return out;
-}
 
 constexpr uint32_t kBlack = 0x000000ff, kRed = 0xff0000ff, kGreen = 0x00ff00ff, kBlue = 0x0000ffff,
                    kWhite = 0xffffffff;
@@ -313,7 +304,7 @@ TEST_F(RenderNodesTest, TexturesAreQuantisedToTheirFormatAndBadOnesDrawNothingOn
     scene->addChild(sprite(solid("odd.png", 2, 2, 0x127fe8ffu), 0, 0));
     // A good header over broken pixel data: it loads, but cannot be decoded.
     const std::string good = solid("broken.png", 8, 8, kRed);
-    std::string bytes = readAll(assets.folder() + good);
+    std::string bytes = readFile(assets.folder() + good);
     bytes.resize(bytes.size() - 20);
     assets.write(good, bytes);
     scene->addChild(sprite(good, 10, 10));

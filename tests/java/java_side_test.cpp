@@ -7,8 +7,9 @@
 #include <regex>
 #include <thread>
 
-#include "../support/TempDir.h"
+#include "../support/Files.h"
 #include "../support/JvmText.h"
+#include "../support/TempDir.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "java/desktop/DesktopJavaSide.h"
@@ -22,16 +23,8 @@ using java::Args;
 using java::StackFrame;
 using java::StackFrames;
 
+using testsupport::readFile;
 using testsupport::TempDir;
-
-namespace {
-
-std::string readAll(const fs::path& file) {
-    std::ifstream in(file);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 TEST(JavaCallText, FormatsEveryKindOfArgument) {
     struct Case {
@@ -118,7 +111,7 @@ TEST(DesktopJavaSide, CrashReportListsFramesAndIsKeptInTheCrashFolder) {
     for (const auto& entry : fs::directory_iterator(folder.path() / "crash")) reports.push_back(entry.path());
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex("[0-9]+-4321\\.txt")));
-    EXPECT_EQ(readAll(reports[0]), expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
+    EXPECT_EQ(readFile(reports[0]), expected[0] + "\n" + expected[1] + "\n" + expected[2] + "\n");
 }
 
 TEST(DeviceFacts, DeviceIdIsMadeOnceAndKept) {
@@ -126,7 +119,7 @@ TEST(DeviceFacts, DeviceIdIsMadeOnceAndKept) {
     std::string first = java::loadOrMakeDeviceId(folder.path().string());
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}")));
     EXPECT_EQ(java::loadOrMakeDeviceId(folder.path().string()), first);
-    EXPECT_EQ(readAll(folder.path() / "device-id"), first + "\n");
+    EXPECT_EQ(readFile(folder.path() / "device-id"), first + "\n");
 
     TempDir other;
     EXPECT_NE(java::loadOrMakeDeviceId(other.path().string()), first);
@@ -152,7 +145,7 @@ TEST(DeviceFacts, ComeFromThisMachine) {
     EXPECT_GT(facts.memoryInfo, 0);
     EXPECT_EQ(facts.openGlVersion, "");
     EXPECT_EQ(facts.openGlRender, "");
-    EXPECT_EQ(facts.deviceId, readAll(folder.path() / "device-id").substr(0, 32));
+    EXPECT_EQ(facts.deviceId, readFile(folder.path() / "device-id").substr(0, 32));
 }
 
 // The processor and memory as the kernel reports them in /proc.

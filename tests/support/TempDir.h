@@ -4,8 +4,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "Files.h"
 
 namespace testsupport {
 
@@ -34,8 +35,7 @@ public:
     // Writes text to the relative path rel (folders created) and returns the full path.
     std::string write(const std::string& rel, const std::string& text) const {
         const std::filesystem::path full = _path / rel;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary) << text;
+        writeFile(full, text);
         return full.string();
     }
 

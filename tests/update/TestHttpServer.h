@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "../support/Files.h"
+
 namespace updatetest {
 
 namespace fs = std::filesystem;
@@ -235,14 +237,7 @@ inline std::string makeZip(const std::vector<ZipEntry>& entries) {
     return bytes;
 }
 
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 }  // namespace updatetest
