@@ -86,8 +86,10 @@ bool checkLogFile(const std::string& path, std::string& error) {
     return false;
 }
 
+// A transfer in progress (the version check blocks the launch) ends too, so the run ends at once.
 void onStopSignal(int) {
     FrameLoop::requestStop();
+    UpdateWorkers::abortTransfers();
 }
 
 void installStopSignals() {

@@ -50,6 +50,7 @@ using StatePtr = std::shared_ptr<State>;
 
 constexpr size_t kUrlBufferSize = 1024;
 constexpr size_t kDigestHexLength = 64;
+constexpr long kVersionCheckTimeoutMs = 10000;
 
 std::atomic<int> g_lastPercent{0};
 
@@ -102,17 +103,13 @@ int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal
                                                     static_cast<double>(ulNow));
 }
 
-void setTimeout(CURL* curl, unsigned timeout) {
-    // The configured value bounds the connection phase, in seconds.
-    if (timeout > 0) libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(timeout));
+// The configured value bounds the connection phase, in milliseconds.
+long connectTimeoutMs(const State& s) {
+    return s.connectionTimeout > 0 ? static_cast<long>(s.connectionTimeout) : kConnectTimeoutMs;
 }
 
 std::string packagePath(const State& s) {
     return s.storagePath + AssetsManager::kPackageFileName;
-}
-
-int abortOnExit(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return UpdateWorkers::isStopping() ? 1 : 0;
 }
 
 // The published digest: the first 64 characters of the package address + ".sha256".
@@ -123,8 +120,6 @@ bool fetchDigest(const std::string& url, std::string& digest) {
     applyTransferOptions(curl, url, false);
     libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
     libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    libcurl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortOnExit);
     const CURLcode rc = libcurl().easy_perform(curl);
     libcurl().easy_cleanup(curl);
     if (rc != CURLE_OK || body.size() < kDigestHexLength) return false;
@@ -173,8 +168,7 @@ bool downloadPackage(const StatePtr& state, int& failure) {
     }
     const std::string url = fillFormat(s.packageUrl, AssetsManager::kPlatformName, s.version);
     libcurl().easy_reset(s.curl);
-    applyTransferOptions(s.curl, url, false);
-    setTimeout(s.curl, s.connectionTimeout);
+    applyTransferOptions(s.curl, url, false, connectTimeoutMs(s));
     libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, writeToFile);
     libcurl().easy_setopt(s.curl, CURLOPT_WRITEDATA, file);
     libcurl().easy_setopt(s.curl, CURLOPT_NOPROGRESS, 0L);
@@ -354,8 +348,9 @@ bool AssetsManager::checkUpdate() {
     engine::log("curl version %s,is support ipv6 %d", info->version,
                 (info->features & CURL_VERSION_IPV6) ? 1 : 0);
 
-    applyTransferOptions(s.curl, url, true);
-    setTimeout(s.curl, s.connectionTimeout);
+    applyTransferOptions(s.curl, url, true, connectTimeoutMs(s));
+    // The check blocks the launch: a server that trickles its answer must not hold it for long.
+    libcurl().easy_setopt(s.curl, CURLOPT_TIMEOUT_MS, kVersionCheckTimeoutMs);
     libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendToString);
     libcurl().easy_setopt(s.curl, CURLOPT_WRITEDATA, &s.version);
     const CURLcode rc = libcurl().easy_perform(s.curl);
@@ -433,7 +428,7 @@ void AssetsManager::downloadAndUncompress() {
 
 int AssetsManager::assetsManagerProgressFunc(void* ptr, double totalToDownload, double nowDownloaded, double,
                                              double) {
-    if (UpdateWorkers::isStopping()) return 1;
+    if (UpdateWorkers::transfersMustStop()) return 1;
     if (totalToDownload == 0) return 0;
     const int percent = static_cast<int>(nowDownloaded / totalToDownload * 100);
     if (percent == g_lastPercent.load()) return 0;

@@ -40,6 +40,7 @@ public:
     void deleteVersion();            // empties both keys
     std::string getVersionUrl(const std::string& version) const;
     std::string getDownloadUrl(const std::string& version) const;
+    // Milliseconds the connection to the server may take, for every transfer (0: the shared default).
     void setConnectionTimeout(unsigned timeout);
     unsigned getConnectionTimeout() const;
     const std::string& getStoragePath() const;
@@ -66,8 +67,7 @@ public:
     void downloadAndUncompress();
 
     // The package download's progress callback; `ptr` points to the updater's shared state (a
-    // std::shared_ptr<State>). Non-zero (abort)
-    // once the process exit has begun.
+    // std::shared_ptr<State>). Non-zero (abort) once transfers must stop (a stop signal, the exit).
     static int assetsManagerProgressFunc(void* ptr, double totalToDownload, double nowDownloaded,
                                          double totalToUpload, double nowUploaded);
 

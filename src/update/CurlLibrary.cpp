@@ -4,6 +4,7 @@
 
 #include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
+#include "update/UpdateWorkers.h"
 
 namespace {
 constexpr long kLowSpeedLimit = 1;  // bytes per second
@@ -48,6 +49,11 @@ CurlLibrary load() {
     return c;
 }
 
+// libcurl calls it about once a second while it waits, the connection phase included.
+int abortWhenStopping(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return UpdateWorkers::transfersMustStop() ? 1 : 0;
+}
+
 }  // namespace
 
 const CurlLibrary& libcurl() {
@@ -55,10 +61,13 @@ const CurlLibrary& libcurl() {
     return lib;
 }
 
-void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects) {
+void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects, long connectTimeoutMs) {
     libcurl().easy_setopt(curl, CURLOPT_URL, url.c_str());
     libcurl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     libcurl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
+    libcurl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortWhenStopping);
     libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
     libcurl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
     libcurl().easy_setopt(curl, CURLOPT_FAILONERROR, 1L);

@@ -5,10 +5,17 @@
 #include <cstddef>
 #include <string>
 
-// Shared settings of every transfer: no signals, abort below 1 byte per second for 5 seconds, an HTTP
-// status of 400 or more fails the transfer, HTTP(S) only (also after a redirect); TLS peer and host
-// verification stay at libcurl's default (on).
-void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects);
+// How long a connection may take to be made, for every transfer: a server whose listen queue is full
+// never completes one, and the system would keep trying for about two minutes.
+constexpr long kConnectTimeoutMs = 1000;
+
+// Shared settings of every transfer: no signals, the connection made within `connectTimeoutMs`, abort
+// below 1 byte per second for 5 seconds, an HTTP status of 400 or more fails the transfer, HTTP(S) only
+// (also after a redirect); TLS peer and host verification stay at libcurl's default (on). The progress
+// callback aborts once transfers must stop (UpdateWorkers::transfersMustStop); a transfer that sets its
+// own callback checks that first.
+void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects,
+                          long connectTimeoutMs = kConnectTimeoutMs);
 
 // A CURLOPT_WRITEFUNCTION that writes the body to the FILE* of CURLOPT_WRITEDATA; a short write fails
 // the transfer.

@@ -219,7 +219,7 @@ void HttpHelper::handleProgress(const std::string& key, double percent, int32_t 
 int HttpHelper::httpProgressFunc(void* ptr, double totalToDownload, double nowDownloaded, double, double) {
     auto* helper = static_cast<HttpHelper*>(ptr);
     // The helper is being cleared (purge, exit): its running transfer is aborted.
-    if (UpdateWorkers::isStopping() || !helper->_running.load()) return 1;
+    if (UpdateWorkers::transfersMustStop() || !helper->_running.load()) return 1;
     if (totalToDownload == 0) return 0;
     const int percent = static_cast<int>(nowDownloaded / totalToDownload * 100);
     if (percent == g_lastPercent.load()) return 0;

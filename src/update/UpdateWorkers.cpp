@@ -16,6 +16,8 @@ struct Worker {
 };
 
 std::atomic<bool> g_stopping{false};
+std::atomic<bool> g_aborted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 std::mutex g_mutex;
 // Never destroyed: a process that ends without the exit step must not abort on a joinable thread.
 std::vector<Worker>& g_workers = *new std::vector<Worker>();
@@ -54,6 +56,14 @@ bool UpdateWorkers::isStopping() {
     return g_stopping.load();
 }
 
+void UpdateWorkers::abortTransfers() {
+    g_aborted.store(true);
+}
+
+bool UpdateWorkers::transfersMustStop() {
+    return g_aborted.load() || g_stopping.load();
+}
+
 void UpdateWorkers::stopAll() {
     g_stopping.store(true);
     joinAll();
@@ -62,6 +72,7 @@ void UpdateWorkers::stopAll() {
 void UpdateWorkers::reset() {
     joinAll();
     g_stopping.store(false);
+    g_aborted.store(false);
 }
 
 void stopUpdatesForExit() {

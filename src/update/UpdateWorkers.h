@@ -10,9 +10,15 @@ public:
     // Starts `body` on a new thread; threads that have ended are joined first.
     static void start(std::function<void()> body);
     static bool isStopping();
+    // Async-signal-safe (the host's SIGINT/SIGTERM handler calls it): every transfer in progress, the
+    // version check on the main thread included, ends at its next progress call, and later ones at
+    // their first, so the process can end at once.
+    static void abortTransfers();
+    // True once abortTransfers() was called or the exit has begun.
+    static bool transfersMustStop();
     // Marks the exit as begun and joins every worker.
     static void stopAll();
-    // Joins the workers and forgets the exit (tests that go on in the same process).
+    // Joins the workers and forgets the exit and an abort (tests that go on in the same process).
     static void reset();
 };
 

@@ -15,7 +15,7 @@
 #include "update/AssetsManager.h"
 
 namespace {
-constexpr unsigned kConnectionTimeout = 1000;
+constexpr unsigned kConnectionTimeout = 1000;  // milliseconds
 }
 
 std::string getDownloadPath() {

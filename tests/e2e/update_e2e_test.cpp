@@ -5,9 +5,11 @@
 #include <openssl/evp.h>
 #include <signal.h>
 
+#include <chrono>
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../update/TestHttpServer.h"
@@ -16,6 +18,7 @@
 namespace {
 
 using namespace e2e;
+using updatetest::FullListenQueue;
 using updatetest::HttpServer;
 using updatetest::makeZip;
 using updatetest::Route;
@@ -38,13 +41,15 @@ class UpdateE2ETest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(_root.empty());
-        writeFile(_root / "assets/config/System.xml", "<system><entry name=\"versionUrl\" value=\"" +
-                                                          _server.url("/v/%s/%s.txt") +
-                                                          "\"/><entry name=\"packageUrl\" value=\"" +
-                                                          _server.url("/p/%s/%s.zip") + "\"/></system>");
+        configure(_server.url("/v/%s/%s.txt"), _server.url("/p/%s/%s.zip"));
         writeFile(_root / "assets/data/String.xml",
                   "<strings><string key=\"greeting\" value=\"packaged\"/></strings>");
         writeFile(_root / "assets/script/logo/logo_widget.lua", kScript);
+    }
+    void configure(const std::string& versionUrl, const std::string& packageUrl) const {
+        writeFile(_root / "assets/config/System.xml",
+                  "<system><entry name=\"versionUrl\" value=\"" + versionUrl +
+                      "\"/><entry name=\"packageUrl\" value=\"" + packageUrl + "\"/></system>");
     }
     // The command line of `citadel` on the test's folders, run until it is stopped.
     std::vector<std::string> command(const std::string& appVersion = "0.9") const {
@@ -222,6 +227,49 @@ print("state: remote " .. upgrade:getRemoteVersion() .. " greeting " .. strings:
         } else {
             expectConsistent(c.step, package, entries);
         }
+    }
+}
+
+// The version check runs inside the launch: a server that never completes the connection or trickles
+// its answer fails it in bounded time and the game goes on.
+TEST_F(UpdateE2ETest, ASilentOrTricklingUpdateServerDoesNotHoldTheLaunch) {
+    FullListenQueue silent;
+    _server.route("/v/android/0.9.txt", Route(200, std::string(200, '1')).trickled(1, 500));
+    for (const std::string& versionUrl : {silent.url("/v/%s/%s.txt"), _server.url("/v/%s/%s.txt")}) {
+        configure(versionUrl, _server.url("/p/%s/%s.zip"));
+        const auto start = std::chrono::steady_clock::now();
+        RunResult r = runUntil("update: (success|error)");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << versionUrl;
+        EXPECT_TRUE(r.printed("update: error 1")) << versionUrl << r.out;
+        EXPECT_TRUE(r.logged("can not get version file content, error code is 28")) << versionUrl << r.err;
+        EXPECT_EQ(r.status, 0) << versionUrl;
+    }
+}
+
+// SIGTERM ends the run at once, whether the launch waits on the version check or a worker on the package.
+TEST_F(UpdateE2ETest, SigtermEndsTheRunDuringATransfer) {
+    const Route trickle = Route(200, std::string(200, '1')).trickled(1, 500);
+    struct Case {
+        const char* name;
+        std::string version;
+        Route package;
+        std::string path;  // the request in progress when the signal comes
+    } cases[] = {
+        {"version check", "", trickle, "/v/android/0.9.txt"},
+        {"package download", "1.0.1", trickle, "/p/android/1.0.1.zip"},
+    };
+    for (const Case& c : cases) {
+        _server.route("/v/android/0.9.txt", c.version.empty() ? trickle : Route(200, c.version));
+        _server.route("/p/android/1.0.1.zip", c.package);
+        const int before = _server.requests(c.path);
+        ChildProcess child(command(), _root / "out.txt", _root / "err.txt");
+        for (int i = 0; i < 300 && _server.requests(c.path) == before; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_GT(_server.requests(c.path), before) << c.name;
+        child.signal(SIGTERM);
+        const auto start = std::chrono::steady_clock::now();
+        RunResult r = child.wait(20s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << c.name;
+        EXPECT_EQ(r.status, 0) << c.name << r.err;
     }
 }
 

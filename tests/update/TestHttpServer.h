@@ -37,6 +37,12 @@ struct Route {
         chunkDelayMs = ms;
         return *this;
     }
+    // Sends the body `bytes` at a time, `ms` apart: fast enough for a low-speed abort never to fire.
+    Route& trickled(size_t bytes, int ms) {
+        chunkSize = bytes;
+        chunkDelayMs = ms;
+        return *this;
+    }
     // Closes the connection after `bytes` bytes of the body.
     Route& truncated(size_t bytes) {
         sendBytes = bytes;
@@ -59,6 +65,7 @@ struct Route {
     std::string location;
     bool announceSize = true;
     size_t sendBytes = SIZE_MAX;
+    size_t chunkSize = 1024;
     int chunkDelayMs = 0;
     bool stallAfterSend = false;
 };
@@ -160,7 +167,7 @@ private:
         sendAll(fd, head.data(), head.size());
         const size_t total = std::min(r.sendBytes, r.body.size());
         for (size_t done = 0; done < total && !_stop.load();) {
-            const size_t n = std::min<size_t>(1024, total - done);
+            const size_t n = std::min<size_t>(r.chunkSize, total - done);
             sendAll(fd, r.body.data() + done, n);
             done += n;
             if (r.chunkDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(r.chunkDelayMs));
@@ -178,6 +185,45 @@ private:
     std::vector<std::thread> _threads;
     std::map<std::string, Route> _routes;
     std::map<std::string, int> _hits;
+};
+
+// A server that never accepts, with its listen queue filled: a new connection is never completed (the
+// system drops its SYN and would retry for about two minutes).
+class FullListenQueue {
+public:
+    FullListenQueue() {
+        _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(_listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(_listener, 0) != 0 ||
+            ::getsockname(_listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+            ADD_FAILURE() << "cannot listen";
+            return;
+        }
+        _port = ntohs(addr.sin_port);
+        // A backlog of 0 still queues one connection: a few connects fill it.
+        for (int i = 0; i < 3; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            _fillers.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ~FullListenQueue() {
+        for (int fd : _fillers) ::close(fd);
+        ::close(_listener);
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
+
+private:
+    int _listener = -1;
+    int _port = 0;
+    std::vector<int> _fillers;
 };
 
 struct ZipEntry {

@@ -5,7 +5,9 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UpdateTestSupport.h"
@@ -14,6 +16,7 @@
 #include "engine/base/Ref.h"
 
 using namespace updatetest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -442,6 +445,57 @@ TEST_F(AssetsManagerTest, StalledPeerIsAbandonedAfterFiveSeconds) {
     servePackage("1.0.1", Route(200, makeZip(kPackage)).stalled(0));
     ASSERT_TRUE(runUpdate());
     EXPECT_EQ(_listener.reports.back(), "error 1");
+}
+
+// The check blocks the launch: a server that never completes the connection or trickles its answer
+// fails it in bounded time (the system's own connect retries take about two minutes, a trickle for ever).
+TEST_F(AssetsManagerTest, ASilentOrTricklingServerFailsTheCheckInBoundedTime) {
+    FullListenQueue silent;
+    _server.route("/v/android/1.0.0.txt", Route(200, std::string(200, '1')).trickled(1, 500));
+    for (const std::string& versionFormat : {silent.url("/v/%s/%s.txt"), _server.url("/v/%s/%s.txt")}) {
+        engine::RefPtr<AssetsManager> m(
+            AssetsManager::create(_server.url("/p/%s/%s.zip"), versionFormat, _storage.string(), &_listener));
+        m->release();
+        m->setConnectionTimeout(1000);
+        _listener.reports.clear();
+        engine::LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        m->update();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << versionFormat;
+        ASSERT_TRUE(runFramesUntil([&] { return _listener.finished(); })) << versionFormat;
+        EXPECT_EQ(_listener.reports, std::vector<std::string>{"error 1"}) << versionFormat;
+        EXPECT_TRUE(log.contains("can not get version file content, error code is 28")) << versionFormat;
+    }
+}
+
+// What a stop signal does (the host's handler calls abortTransfers): the check on the calling thread
+// and a package download on the worker both end at once, as failed transfers.
+TEST_F(AssetsManagerTest, AStopRequestAbortsTheTransferInProgress) {
+    make();
+    const Route trickle = Route(200, std::string(200, '1')).trickled(1, 500);
+    _server.route("/v/android/1.0.0.txt", trickle);
+    std::thread stopper([] {
+        std::this_thread::sleep_for(300ms);
+        UpdateWorkers::abortTransfers();
+    });
+    engine::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    _manager->update();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    stopper.join();
+    EXPECT_TRUE(runFramesUntil([&] { return _listener.finished(); }));
+    EXPECT_EQ(_listener.reports, std::vector<std::string>{"error 1"});
+    EXPECT_TRUE(log.contains("can not get version file content, error code is 42"));
+
+    UpdateWorkers::reset();
+    _listener.reports.clear();
+    offer("1.0.0", "1.0.1");
+    servePackage("1.0.1", trickle);
+    _manager->update();
+    ASSERT_TRUE(runFramesUntil([&] { return _server.requests("/p/android/1.0.1.zip") == 1; }));
+    UpdateWorkers::abortTransfers();
+    EXPECT_TRUE(runFramesUntil([&] { return _listener.finished(); }, 5s));
+    EXPECT_EQ(_listener.reports, (std::vector<std::string>{"new 1.0.1", "error 1"}));
 }
 
 }  // namespace

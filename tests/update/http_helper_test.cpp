@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "script/ScriptHelper.h"
 
 using namespace updatetest;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -244,6 +246,25 @@ http:download(")lua" + _server.url("/a.png") + R"lua(", "a.png")
     EXPECT_EQ(lua.eval("return heldScreens()"), "third,third,third");
     HttpHelper::purge();
     EXPECT_EQ(lua.eval("return heldScreens()"), "");
+}
+
+TEST_F(HttpHelperTest, ASilentServerFailsAtTheConnectTimeout) {
+    FullListenQueue silent;
+    HttpHelper::getInstance()->download(silent.url("/pic.png"), "pic.png");
+    ASSERT_TRUE(runFramesUntil([&] { return !reports.empty(); }, 5s));
+    EXPECT_EQ(reports, std::vector<std::string>{"error pic.png 1"});
+    EXPECT_FALSE(fs::exists(cached("pic.png")));
+}
+
+// A stop signal (the host's handler calls abortTransfers) ends a transfer the low-speed abort never would.
+TEST_F(HttpHelperTest, AStopRequestAbortsATricklingTransfer) {
+    _server.route("/slow", Route(200, std::string(200, 'x')).trickled(1, 500));
+    HttpHelper::getInstance()->download(_server.url("/slow"), "slow");
+    ASSERT_TRUE(runFramesUntil([&] { return _server.requests("/slow") == 1; }));
+    UpdateWorkers::abortTransfers();
+    ASSERT_TRUE(runFramesUntil([&] { return !reports.empty(); }, 5s));
+    EXPECT_EQ(reports, std::vector<std::string>{"error slow 1"});
+    EXPECT_FALSE(fs::exists(cached("slow")));
 }
 
 }  // namespace
