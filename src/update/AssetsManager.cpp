@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -51,6 +52,10 @@ using StatePtr = std::shared_ptr<State>;
 constexpr size_t kUrlBufferSize = 1024;
 constexpr size_t kDigestHexLength = 64;
 constexpr long kVersionCheckTimeoutMs = 10000;
+// A version file holds one short line; anything longer is not one, and is neither kept nor logged whole.
+constexpr size_t kVersionAnswerLimit = 1024;
+constexpr size_t kVersionMaxLength = 64;
+constexpr size_t kLoggedAnswerBytes = 64;
 
 std::atomic<int> g_lastPercent{0};
 
@@ -95,6 +100,61 @@ std::string fillFormat(const std::string& format, const std::string& first, cons
 size_t appendToString(char* data, size_t size, size_t count, void* userData) {
     static_cast<std::string*>(userData)->append(data, size * count);
     return size * count;
+}
+
+struct VersionAnswer {
+    std::string body;
+    bool overLimit = false;
+};
+
+// Past the limit the transfer is aborted (a short count fails it).
+size_t appendVersionAnswer(char* data, size_t size, size_t count, void* userData) {
+    auto* answer = static_cast<VersionAnswer*>(userData);
+    const size_t n = size * count;
+    const size_t room = kVersionAnswerLimit - answer->body.size();
+    answer->body.append(data, std::min(n, room));
+    if (n <= room) return n;
+    answer->overLimit = true;
+    return 0;
+}
+
+bool isControl(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+}
+
+// The first bytes of a refused answer, its control characters as \xNN, for one log line.
+std::string loggable(const std::string& text) {
+    std::string out;
+    for (char c : text.substr(0, kLoggedAnswerBytes)) {
+        if (!isControl(c)) {
+            out += c;
+            continue;
+        }
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+        out += hex;
+    }
+    return out;
+}
+
+// A file written with echo or an editor ends with a line feed, and may carry blanks: they are not part
+// of the version. Empty, too long or holding other control characters, it is no version. Returns why
+// it is refused, "" when `version` holds it.
+std::string readVersion(const std::string& body, std::string& version) {
+    const char* const kBlanks = " \t\r\n";
+    const size_t first = body.find_first_not_of(kBlanks);
+    version =
+        first == std::string::npos ? "" : body.substr(first, body.find_last_not_of(kBlanks) - first + 1);
+    std::string why;
+    if (version.empty())
+        why = "the version file is empty";
+    else if (version.size() > kVersionMaxLength)
+        why = "the version file's text is longer than " + std::to_string(kVersionMaxLength) + " bytes";
+    else if (std::any_of(version.begin(), version.end(), isControl))
+        why = "the version file's text holds a control character";
+    if (!why.empty()) version.clear();
+    return why;
 }
 
 int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
@@ -351,18 +411,25 @@ bool AssetsManager::checkUpdate() {
     applyTransferOptions(s.curl, url, true, connectTimeoutMs(s));
     // The check blocks the launch: a server that trickles its answer must not hold it for long.
     libcurl().easy_setopt(s.curl, CURLOPT_TIMEOUT_MS, kVersionCheckTimeoutMs);
-    libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendToString);
-    libcurl().easy_setopt(s.curl, CURLOPT_WRITEDATA, &s.version);
+    VersionAnswer answer;
+    libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendVersionAnswer);
+    libcurl().easy_setopt(s.curl, CURLOPT_WRITEDATA, &answer);
     const CURLcode rc = libcurl().easy_perform(s.curl);
-    if (rc != CURLE_OK) {
+    std::string refusal;
+    if (answer.overLimit)
+        refusal = "the version file is longer than " + std::to_string(kVersionAnswerLimit) + " bytes";
+    else if (rc == CURLE_OK)
+        refusal = readVersion(answer.body, s.version);
+    else
+        engine::log("can not get version file content, error code is %d", static_cast<int>(rc));
+    if (!refusal.empty()) engine::log("%s: \"%s\"", refusal.c_str(), loggable(answer.body).c_str());
+    if (rc != CURLE_OK || !refusal.empty()) {
         onMainThread(_state, [](State& st) {
             if (st.listener) st.listener->_onError(kNetwork);
         });
-        engine::log("can not get version file content, error code is %d", static_cast<int>(rc));
         s.releaseHandle();
         return false;
     }
-    s.version = StringHelper::replace(s.version, "\r\n", "");
     if (!(compare(current, s.version) == -1 && compare(app, s.version) == -1)) {
         onMainThread(_state, [](State& st) {
             if (st.listener) st.listener->_onError(kNoNewVersion);

@@ -263,6 +263,48 @@ TEST_F(AssetsManagerTest, EachOutcomeLogsItsLinesInOrder) {
     }
 }
 
+// Version files as people write them: blanks and line ends around the version are not part of it; an
+// answer that holds no version, or far too much, fails the check and is logged only in part.
+TEST_F(AssetsManagerTest, VersionFileTextIsTrimmedAndCheckedBeforeUse) {
+    struct Case {
+        std::string body;
+        std::string report;  // the first one
+        std::string logged;  // a log line holding this
+    } cases[] = {
+        {"1.0.1\n", "new 1.0.1", "there is a new version: 1.0.1"},
+        {" 1.0.1 ", "new 1.0.1", "there is a new version: 1.0.1"},
+        {"\t1.0.1\r\n\r\n", "new 1.0.1", "there is a new version: 1.0.1"},
+        {"", "error 1", "the version file is empty"},
+        {" \r\n", "error 1", "the version file is empty"},
+        {std::string(65, '1'), "error 1", "longer than 64 bytes: \"" + std::string(64, '1') + "\""},
+        {"1.0\n.1", "error 1", "holds a control character: \"1.0\\x0a.1\""},
+        {std::string("1.0.1\0", 6), "error 1", "holds a control character"},
+        {std::string(1025, '7'), "error 1", "longer than 1024 bytes: \"" + std::string(64, '7') + "\""},
+        {std::string(20 << 20, '7'), "error 1", "longer than 1024 bytes: \"" + std::string(64, '7') + "\""},
+    };
+    make();
+    servePackage("1.0.1", Route(200, makeZip(kPackage)));
+    for (const Case& c : cases) {
+        const std::string name = c.body.substr(0, 16);
+        setKey("current-version-code", "");
+        _server.route("/v/android/1.0.0.txt", Route(200, c.body));
+        _listener.reports.clear();
+        engine::LogCapture log;
+        ASSERT_TRUE(runUpdate()) << name;
+        EXPECT_EQ(_listener.reports.front(), c.report) << name;
+        EXPECT_TRUE(log.contains(c.logged)) << name;
+        for (const std::string& line : log.lines()) EXPECT_LT(line.size(), 200u) << name;
+        if (c.report == "error 1") {
+            EXPECT_EQ(_listener.reports.size(), 1u) << name;
+            EXPECT_EQ(_manager->getOfferedVersion(), "") << name;
+        } else {
+            EXPECT_EQ(_listener.reports.back(), "success") << name;
+            EXPECT_EQ(key("current-version-code"), "1.0.1") << name;
+        }
+    }
+    EXPECT_EQ(_server.requests("/p/android/1.0.1.zip"), 3);
+}
+
 TEST_F(AssetsManagerTest, RedirectedVersionFileIsFollowed) {
     make();
     _server.route("/v/android/1.0.0.txt", Route(302, "", _server.url("/moved.txt")));
