@@ -236,10 +236,17 @@ bool downloadPackage(const StatePtr& state, int& failure) {
     StatePtr progressData = state;
     libcurl().easy_setopt(s.curl, CURLOPT_XFERINFODATA, &progressData);
     const CURLcode rc = libcurl().easy_perform(s.curl);
+    // Redirects are not followed here, so a 3xx answer's body is not the package.
+    long status = 0;
+    if (rc == CURLE_OK) libcurl().easy_getinfo(s.curl, CURLINFO_RESPONSE_CODE, &status);
+    const bool redirected = status >= 300 && status < 400;
     s.releaseHandle();
-    if (rc != CURLE_OK) discardPartial(file, path);
+    if (redirected)
+        engine::log("the package address answered %ld, a redirect, which is not followed", status);
+    const bool transferred = rc == CURLE_OK && !redirected;
+    if (!transferred) discardPartial(file, path);
     // A short write (full disk) fails the transfer too, and so does a failed close.
-    if (rc != CURLE_OK || !putInPlace(file, path)) {
+    if (!transferred || !putInPlace(file, path)) {
         failure = AssetsManager::kNetwork;
         engine::log("error when download package");
         return false;

@@ -21,6 +21,9 @@ CURLcode notLoaded(CURL*, CURLoption, ...) {
 CURLcode notPerformed(CURL*) {
     return CURLE_FAILED_INIT;
 }
+CURLcode noInfo(CURL*, CURLINFO, ...) {
+    return CURLE_FAILED_INIT;
+}
 void nothing(CURL*) {}
 curl_version_info_data* noVersion(CURLversion) {
     static curl_version_info_data info{};
@@ -29,7 +32,7 @@ curl_version_info_data* noVersion(CURLversion) {
 }
 
 CurlLibrary load() {
-    const CurlLibrary unavailable{noHandle, notLoaded, notPerformed, nothing, nothing, noVersion};
+    const CurlLibrary unavailable{noHandle, notLoaded, notPerformed, noInfo, nothing, nothing, noVersion};
     // Never closed: handles and libcurl's global state live until the process ends.
     static engine::LazyLibrary lib(kLibraryName);
     CurlLibrary c{};
@@ -38,6 +41,7 @@ CurlLibrary load() {
                    {"curl_easy_init", &c.easy_init},
                    {"curl_easy_setopt", &c.easy_setopt},
                    {"curl_easy_perform", &c.easy_perform},
+                   {"curl_easy_getinfo", &c.easy_getinfo},
                    {"curl_easy_reset", &c.easy_reset},
                    {"curl_easy_cleanup", &c.easy_cleanup},
                    {"curl_version_info", &c.version_info}}))

@@ -28,6 +28,7 @@ struct CurlLibrary {
     CURL* (*easy_init)();
     CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
     CURLcode (*easy_perform)(CURL*);
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
     void (*easy_reset)(CURL*);
     void (*easy_cleanup)(CURL*);
     curl_version_info_data* (*version_info)(CURLversion);

@@ -176,8 +176,11 @@ TEST_F(AssetsManagerTest, TransferFailuresReportTheirCode) {
         {"version file 500", Route(500, "1.0.1"), Route(200, makeZip(kPackage)), "error 1"},
         {"package 404", Route(200, "1.0.1"), Route(404, "<html>missing</html>"), "error 1"},
         {"package truncated", Route(200, "1.0.1"), Route(200, makeZip(kPackage)).truncated(100), "error 1"},
+        {"package 302 not followed", Route(200, "1.0.1"), Route(302, "<a>moved</a>", "/elsewhere.zip"),
+         "error 1"},
+        {"package 301 not followed", Route(200, "1.0.1"), Route(301, "", "/elsewhere.zip"), "error 1"},
+        {"package 304", Route(200, "1.0.1"), Route(304), "error 1"},
         {"package not a zip", Route(200, "1.0.1"), Route(200, "<html>hello</html>"), "error 3"},
-        {"package redirect not followed", Route(200, "1.0.1"), Route(302, "", "/elsewhere.zip"), "error 3"},
     };
     make();
     _server.route("/elsewhere.zip", Route(200, makeZip(kPackage)));
@@ -231,6 +234,12 @@ TEST_F(AssetsManagerTest, EachOutcomeLogsItsLinesInOrder) {
          {"can not get version file content, error code is 22"},
          "there is"},
         {"package 404", Route(200, "1.0.1"), Route(404), {"error when download package"}, "succeed"},
+        {"package redirect",
+         Route(200, "1.0.1"),
+         Route(302, "<a>moved</a>", "/elsewhere.zip"),
+         {"the package address answered 302, a redirect, which is not followed",
+          "error when download package"},
+         "succeed"},
         {"not a zip",
          Route(200, "1.0.1"),
          Route(200, "plain text"),
