@@ -18,7 +18,7 @@ void initSearchPath() {
 void initSystem() {
     // The configuration may come from the download folder: an update cut short is settled first.
     AssetsManager::finishStagedUpdate(getDownloadPath());
-    SystemManager::getInstance()->load("config/System.xml");
+    SystemManager::getInstance()->load(SystemManager::kConfigFile);
     Calendar::initStartupTime();
     UpgradeManager::getInstance()->initManager();
 }

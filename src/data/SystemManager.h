@@ -22,6 +22,9 @@ private:
 // The system configuration, loaded once at launch, with five entries turned into typed values.
 class SystemManager : public DBManager<SystemConfig, std::string>, public TableSingleton<SystemManager> {
 public:
+    // The configuration's name in the search paths.
+    static constexpr const char* kConfigFile = "config/System.xml";
+
     // Adds the file's entries and recomputes the typed values; false when the file does not
     // load or the server-list address is empty.
     bool load(const char* path) override;

@@ -16,7 +16,12 @@
 
 namespace {
 constexpr unsigned kConnectionTimeout = 1000;  // milliseconds
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && std::filesystem::equivalent(a, b, ec);
 }
+}  // namespace
 
 std::string getDownloadPath() {
     return engine::FileUtils::getInstance()->getWritablePath() + "download";
@@ -36,16 +41,33 @@ void UpgradeManager::initManager() {
         engine::log("initManager : an update is running");
         return;
     }
-    const std::string packageUrl = SystemManager::getInstance()->getConfig("packageUrl");
-    const std::string versionUrl = SystemManager::getInstance()->getConfig("versionUrl");
-    const std::string downloadPath = getDownloadPath();
-    if (_assetsManager) _assetsManager->release();
-    _assetsManager = AssetsManager::create(packageUrl, versionUrl, downloadPath, this);
-    _assetsManager->setConnectionTimeout(kConnectionTimeout);
+    makeAssetsManager();
     const std::string app = getAppVersion();
     const std::string stored = _assetsManager->getVersion();
-    if (AssetsManager::compare(app, stored) >= 0) _assetsManager->destroyStoragePath();
+    if (AssetsManager::compare(app, stored) >= 0) dropDownloads();
     _assetsManager->createStoragePath();
+}
+
+void UpgradeManager::makeAssetsManager() {
+    const std::string packageUrl = SystemManager::getInstance()->getConfig("packageUrl");
+    const std::string versionUrl = SystemManager::getInstance()->getConfig("versionUrl");
+    if (_assetsManager) _assetsManager->release();
+    _assetsManager = AssetsManager::create(packageUrl, versionUrl, getDownloadPath(), this);
+    _assetsManager->setConnectionTimeout(kConnectionTimeout);
+}
+
+// The first run of a newer application must not go on with what it read from the update it drops.
+void UpgradeManager::dropDownloads() {
+    auto* files = engine::FileUtils::getInstance();
+    const bool configWasDownloaded = sameFile(files->fullPathForFilename(SystemManager::kConfigFile),
+                                              _assetsManager->getStoragePath() + SystemManager::kConfigFile);
+    _assetsManager->destroyStoragePath();
+    // Lookups remembered while the folder was there name files that are gone.
+    files->purgeCachedEntries();
+    if (!configWasDownloaded) return;
+    SystemManager::getInstance()->clearRecords();
+    SystemManager::getInstance()->load(SystemManager::kConfigFile);
+    makeAssetsManager();
 }
 
 void UpgradeManager::start() {

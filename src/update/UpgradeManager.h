@@ -17,8 +17,9 @@ public:
     static UpgradeManager* getInstance();
 
     // Makes the package updater from the configuration's "packageUrl" and "versionUrl" and drops the
-    // downloaded resources when the installed application is at least as new. Refused (with a log line)
-    // while an update runs.
+    // downloaded resources when the installed application is at least as new; when the configuration
+    // was read from them, the packaged one is loaded again and the updater made from it. Refused (with
+    // a log line) while an update runs.
     void initManager();
     void start();
 
@@ -42,5 +43,7 @@ public:
 
 private:
     UpgradeManager() = default;
+    void makeAssetsManager();
+    void dropDownloads();
     AssetsManager* _assetsManager = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 #include "login/LoginManager.h"
 #include "scene/SceneController.h"
 #include "scene/SceneManager.h"
@@ -63,11 +64,13 @@ size_t indexOf(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
-// The download directory's System.xml must win over the packaged one, and the flag it sets must
-// reach the statistics: search paths, then configuration, then statistics.
+// The download directory's System.xml (of an installed update newer than the application) must win
+// over the packaged one, and the flag it sets must reach the statistics: search paths, then
+// configuration, then statistics.
 TEST_F(GameApplicationTest, LaunchRunsItsStepsInOrder) {
     writeSystemXml(_assets, R"(<entry name="showFps" value="false"/>)");
     writeSystemXml(_data + "download/", R"(<entry name="showFps" value="true"/>)");
+    engine::UserDefault::getInstance()->setStringForKey("current-version-code", "9.9");
     useView(1280, 720);
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
 

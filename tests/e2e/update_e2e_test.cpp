@@ -129,6 +129,26 @@ TEST_F(UpdateE2ETest, UpdateChangesAStringAndLaterRunsFindNothingNewer) {
     EXPECT_TRUE(fs::is_directory(download()));
 }
 
+// An update may carry its own configuration; the first run of a newer application drops the update and
+// must check the address of its own packaged configuration, not the dropped one's.
+TEST_F(UpdateE2ETest, NewerApplicationChecksWithItsPackagedConfiguration) {
+    const std::string oldConfig = "<system><entry name=\"versionUrl\" value=\"" +
+                                  _server.url("/old/%s/%s.txt") + "\"/><entry name=\"packageUrl\" value=\"" +
+                                  _server.url("/old/%s/%s.zip") + "\"/></system>";
+    _server.route("/v/android/0.9.txt", Route(200, "1.0.1"));
+    _server.route("/p/android/1.0.1.zip", Route(200, makeZip({{"config/System.xml", oldConfig}})));
+    RunResult first = runUntil("update: (success|error)");
+    ASSERT_TRUE(first.printed("update: success packaged")) << first.out << first.err;
+    ASSERT_EQ(readFile(download() / "config/System.xml"), oldConfig);
+
+    _server.route("/v/android/1.0.2.txt", Route(200, "1.0.2"));
+    RunResult second = runUntil("update: (success|error)", "1.0.2");
+    EXPECT_TRUE(second.logged("destroyStoragePath 0")) << second.err;
+    EXPECT_TRUE(second.printed("update: error 2")) << second.out << second.err;
+    EXPECT_EQ(_server.requests("/v/android/1.0.2.txt"), 1);
+    EXPECT_EQ(_server.requests("/old/android/1.0.2.txt"), 0);
+}
+
 TEST_F(UpdateE2ETest, KilledAnywhereTheKeysStayConsistent) {
     // Many entries of incompressible bytes: the download takes a while and the unpacking has steps.
     std::mt19937 random(7);
