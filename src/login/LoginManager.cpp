@@ -1,9 +1,14 @@
 #include "login/LoginManager.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/EventChannel.h"
 #include "core/MessageCommands.h"
 #include "data/LocaleStringManager.h"
 #include "data/Player.h"
+#include "data/SystemManager.h"
 #include "device/DeviceInfoManager.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -59,6 +64,27 @@ void sendCasId() {
     Amf3Object* message = request(MSG_BUILDING_LIST);
     message->setValue("casId", static_cast<int>(Player::getInstance()->getCasId()));
     TcpHelper::sendToGameServer(message);
+}
+
+constexpr double kDefaultLoginTimeout = 15;
+
+// "loginTimeout" of config/System.xml, read at each request so a reloaded configuration counts.
+double loginTimeoutSeconds() {
+    const std::string text = SystemManager::getInstance()->getConfig("loginTimeout");
+    if (text.empty()) return kDefaultLoginTimeout;
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0) {
+        engine::log("LoginManager: loginTimeout \"%s\" is not a positive number of seconds, %g used",
+                    text.c_str(), kDefaultLoginTimeout);
+        return kDefaultLoginTimeout;
+    }
+    return seconds;
+}
+
+const char* timeoutKey(TcpClientType server) {
+    return server == CLIENT_WORLD_SERVER ? "LoginManager::worldLoginTimeout"
+                                         : "LoginManager::gameLoginTimeout";
 }
 
 }  // namespace
@@ -123,19 +149,22 @@ void LoginManager::connectOrLogin() {
 
 void LoginManager::reconnect(bool keepConnected) {
     _disconnectWhenEnterBackground = true;
-    Player* player = Player::getInstance();
-    const int status = player->getLoginStatus();
+    const int status = Player::getInstance()->getLoginStatus();
     engine::log("reconnect %d with status %d", keepConnected ? 1 : 0, status);
     if (status == LOGIN_STATUS_NOT || status == LOGIN_STATUS_LOGIN_PLATFORM) return;
     if (keepConnected && TcpHelper::isConnected(CLIENT_WORLD_SERVER) &&
         TcpHelper::isConnected(CLIENT_GAME_SERVER))
         return;
-    player->setFirstLogin(false);
+    loginAgain();
+}
+
+void LoginManager::loginAgain() {
+    Player::getInstance()->setFirstLogin(false);
     dispatch(EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET);
     dispatch(EVENT_SHOW_LOADING_WIDGET);
     TcpClientManager::getInstance()->resetFlags();
     // A handler of those events may have logged out, which frees the player.
-    player = Player::getInstance();
+    Player* player = Player::getInstance();
     login(player->getLoginType(), player->getPassportId(), player->getToken());
 }
 
@@ -152,13 +181,52 @@ void LoginManager::sendWorldLogin(int cmd) {
 }
 
 void LoginManager::loginWorldServer(ExtraParams&) {
-    sendWorldLogin(MSG_USER_LOGIN);
+    Amf3Object* message = request(MSG_USER_LOGIN);
+    initLoginInfo(message);
+    sendLogin(CLIENT_WORLD_SERVER, message);
 }
 
 void LoginManager::loginGameServer(ExtraParams&) {
     Amf3Object* message = request(MSG_USER_INFO);
     message->setValue("sid", Player::getInstance()->getSessionId());
-    TcpHelper::sendToGameServer(message);
+    sendLogin(CLIENT_GAME_SERVER, message);
+}
+
+// A login request that went out (not refused as a repeat, not lost with its connection) waits for its
+// answer at most loginTimeout seconds: a server that takes the connection and never answers fails the
+// login as a refusal does, instead of leaving the player on the loading panel.
+void LoginManager::sendLogin(TcpClientType server, Amf3Object* message) {
+    auto* connections = TcpClientManager::getInstance();
+    const int cmd = message->getType();
+    const int before = connections->getPendingCount(cmd);
+    connections->sendTo(server, message);
+    if (connections->getPendingCount(cmd) <= before || !connections->isConnected(server)) return;
+    const double seconds = loginTimeoutSeconds();
+    engine::Scheduler::getInstance()->schedule(
+        [this, server, seconds](float) { onLoginTimeout(server, seconds); }, this, 0.f, 0,
+        static_cast<float>(seconds), false, timeoutKey(server));
+}
+
+void LoginManager::stopLoginTimeout(TcpClientType server) {
+    engine::Scheduler::getInstance()->unschedule(timeoutKey(server), this);
+}
+
+void LoginManager::onLoginTimeout(TcpClientType server, double seconds) {
+    const bool world = server == CLIENT_WORLD_SERVER;
+    const int cmd = world ? MSG_USER_LOGIN : MSG_USER_INFO;
+    // Given up on: the next attempt is not refused as a repeat of it.
+    TcpClientManager::getInstance()->clearPending(cmd);
+    const char* name = world ? "world" : "game";
+    engine::log("LoginManager: no reply to the %s server login (%d) in %g s", name, cmd, seconds);
+    std::string content = localized("login_timeout");
+    if (content.empty()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "The %s server did not answer the login in %g s.", name, seconds);
+        content = text;
+    }
+    ExtraParams params;
+    params.setValue("content", content);
+    dispatch(world ? EVENT_WORLD_SERVER_LOGIN_FAILED : EVENT_GAME_SERVER_LOGIN_FAILED, params);
 }
 
 void LoginManager::bind(LoginType) {
@@ -346,6 +414,7 @@ void LoginManager::onLoginPlatformFail(LoginType, int result) {
 }
 
 void LoginManager::onLoginWorldServerSuccess(ExtraParams&) {
+    stopLoginTimeout(CLIENT_WORLD_SERVER);
     Player* player = Player::getInstance();
     player->setLoginStatus(LOGIN_STATUS_WORLD_SERVER);
     if (TcpHelper::isConnected(CLIENT_GAME_SERVER)) {
@@ -360,6 +429,7 @@ void LoginManager::onLoginWorldServerSuccess(ExtraParams&) {
 }
 
 void LoginManager::onLoginGameServerSuccess(ExtraParams&) {
+    stopLoginTimeout(CLIENT_GAME_SERVER);
     dispatch(EVENT_HIDE_LOADING_WIDGET);
     dispatch(EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET);
     if (g_needFlush) flushSyncInfo();
@@ -378,12 +448,14 @@ void LoginManager::onLoginFail(ExtraParams& params, const char* fallbackKey) {
 }
 
 void LoginManager::onLoginWorldServerFail(ExtraParams& params) {
+    stopLoginTimeout(CLIENT_WORLD_SERVER);
     onLoginFail(params, "world_server_login_fail");
     engine::log("LoginManager::onLoginWorldServerFail");
 }
 
 // One reconnect prompt for a failed game-server login, like the world-server case.
 void LoginManager::onLoginGameServerFail(ExtraParams& params) {
+    stopLoginTimeout(CLIENT_GAME_SERVER);
     onLoginFail(params, "game_server_login_fail");
     engine::log("LoginManager::onLoginGameServerFail");
 }
@@ -399,11 +471,19 @@ void LoginManager::onGameServerDisconnect(ExtraParams&) {
     if (status != LOGIN_STATUS_NOT && status != LOGIN_STATUS_WORLD_SERVER) showReconnectPrompt();
 }
 
+// OK after a failed first world-server login (status 1) logs in again from the world server: the
+// platform identity is there, while reconnect has no session to restore. The loading panel comes only
+// with a login that was started (loginAgain shows it), never over nothing in progress.
 void LoginManager::onRelogin(ExtraParams& params) {
     if (params.getIntValue("button") == MESSAGE_BOX_BUTTON_OK) {
         g_needFlush = true;
-        reconnect(false);
-        dispatch(EVENT_SHOW_LOADING_WIDGET);
+        const int status = Player::getInstance()->getLoginStatus();
+        if (status == LOGIN_STATUS_LOGIN_PLATFORM) {
+            engine::log("relogin with status %d", status);
+            loginAgain();
+        } else {
+            reconnect(false);
+        }
     } else {
         g_needFlush = false;
         startLogout();
@@ -419,6 +499,9 @@ void LoginManager::onReAuthorize(ExtraParams& params) {
 }
 
 void LoginManager::showReconnectPrompt() {
+    // The player's answer starts the next attempt; nothing times out behind the prompt.
+    stopLoginTimeout(CLIENT_WORLD_SERVER);
+    stopLoginTimeout(CLIENT_GAME_SERVER);
     ExtraParams params;
     params.setValue("title", std::string());
     params.setValue("content", localized("reconnect_to_server_message"));

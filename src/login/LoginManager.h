@@ -67,7 +67,12 @@ private:
     LoginManager();
     void registerEvents();
     void connectOrLogin();
+    // From the world server on, with the identity the player record holds, under the loading panel.
+    void loginAgain();
     void sendWorldLogin(int cmd);
+    void sendLogin(TcpClientType server, Amf3Object* message);
+    void stopLoginTimeout(TcpClientType server);
+    void onLoginTimeout(TcpClientType server, double seconds);
     void showReconnectPrompt();
     void showReAuthorizePrompt();
     void onLoginFail(ExtraParams& params, const char* fallbackKey);

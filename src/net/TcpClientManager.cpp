@@ -196,6 +196,10 @@ void TcpClientManager::resetFlags() {
     s_pendingCommands.clear();
 }
 
+void TcpClientManager::clearPending(int cmd) {
+    s_pendingCommands.erase(cmd);
+}
+
 int TcpClientManager::getPendingCount(int cmd) const {
     auto it = s_pendingCommands.find(cmd);
     return it == s_pendingCommands.end() ? 0 : it->second;

@@ -50,6 +50,8 @@ public:
     void setRepeatablePacket(int cmd);
     void removeRepeatablePacket(int cmd);
     void resetFlags();
+    // Forgets the unanswered sends of cmd (a request given up on), so the next one goes out.
+    void clearPending(int cmd);
     // Sends of cmd not yet answered (0 when none).
     int getPendingCount(int cmd) const;
 

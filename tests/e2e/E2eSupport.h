@@ -26,6 +26,9 @@ bool inOrder(const std::vector<std::string>& lines, const std::vector<std::strin
 
 using testsupport::TempDir;
 
+// A listening TCP socket on 127.0.0.1 at a free port (its descriptor, -1 when it failed), and the port.
+int listenOnLoopback(int& port, int backlog = 8);
+
 // "--assets <root>/assets --data <root>/data --cache <root>/cache"
 std::vector<std::string> folderArgs(const fs::path& root);
 // Writes `text` to <dir>/events.txt and returns that path.

@@ -25,16 +25,7 @@ const std::string kSanitizerEnv =
 // A world server that only listens: it keeps the bytes of the first connection (the login request).
 class Listener {
 public:
-    Listener() {
-        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(_fd, 4) == 0 &&
-            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            port = ntohs(addr.sin_port);
-    }
+    Listener() : _fd(listenOnLoopback(port, 4)) {}
     ~Listener() {
         if (_client >= 0) ::close(_client);
         ::close(_fd);

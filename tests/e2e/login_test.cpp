@@ -2,6 +2,7 @@
 // server on free ports, and the platform's failures delivered by an events file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -20,6 +21,30 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// A server that takes connections and never answers: the kernel completes them on the listening
+// socket, and nothing reads or writes.
+class SilentServer {
+public:
+    SilentServer() : _fd(listenOnLoopback(port)) {}
+    ~SilentServer() { close(); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    // Nothing listens on the port any more: a connect is refused.
+    void close() {
+        if (_fd >= 0) ::close(_fd);
+        _fd = -1;
+    }
+
+    int port = 0;
+
+private:
+    int _fd;
+};
+
+size_t countOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
 class LoginTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,16 +56,23 @@ protected:
         if (_server) _server->stop();
     }
 
-    // The dev server on free ports; the demo's copy is pointed at its world port.
-    void startServer() {
-        _server.emplace(_root);
+    // The dev server (on free ports unless `extra` names them); the demo's copy is pointed at its
+    // world port.
+    void startServer(const std::vector<std::string>& extra = {}) {
+        _server.emplace(_root, extra);
         ASSERT_NE(_server->worldPort, 0) << _server->process.err();
+        setConfig("world_server_port", std::to_string(_server->worldPort));
+    }
+
+    // Sets a setting of the demo copy's config/System.xml, adding it when it is not there.
+    void setConfig(const std::string& name, const std::string& value) {
         const fs::path config = _root / "assets/config/System.xml";
         const std::string before = readFile(config);
-        const std::string after = std::regex_replace(
-            before, std::regex(R"(name="world_server_port" value="\d+")"),
-            "name=\"world_server_port\" value=\"" + std::to_string(_server->worldPort) + "\"");
-        ASSERT_NE(before, after) << "the demo configuration names no world port";
+        const std::string entry = "<entry name=\"" + name + "\" value=\"" + value + "\"/>";
+        std::string after =
+            std::regex_replace(before, std::regex("<entry name=\"" + name + "\" value=\"[^\"]*\"/>"), entry);
+        if (after == before) after = std::regex_replace(before, std::regex("</system>"), entry + "</system>");
+        ASSERT_TRUE(contains(after, entry)) << after;
         std::ofstream(config) << after;
     }
 
@@ -166,6 +198,98 @@ TEST_F(LoginTest, ReAuthorizePromptIsARealMessageBoxAnsweredByItsButtons) {
         EXPECT_EQ(r.logged("publisher: logout"), c.logsOut) << r.err;
         // Only the logout leaves the logo scene this early: the login scene comes back with it.
         EXPECT_EQ(r.printed("login: platform login (pimora)"), c.logsOut) << r.out;
+    }
+}
+
+// The world server is down at the first login: each OK on the reconnect prompt logs in again from the
+// world server (the platform identity is there), and once the server is back the player reaches the
+// city. The player presses the prompt's OK, at (380,200) on the screen, every half second.
+TEST_F(LoginTest, WorldServerDownAtTheFirstLoginIsAskedAgainUntilItIsBack) {
+    SilentServer reserved;
+    ASSERT_NE(reserved.port, 0);
+    const int port = reserved.port;
+    reserved.close();
+    setConfig("world_server_port", std::to_string(port));
+    std::string presses;
+    for (int frame = 30; frame < 3600; frame += 30)
+        presses += std::to_string(frame) + " touch began 1:380,200\n" + std::to_string(frame + 1) +
+                   " touch ended 1:380,200\n";
+    auto game = citadel({"--seconds", "60", "--events", writeEvents(_root, presses)});
+
+    // Refused, asked, OK, refused again: the OK started a login.
+    const bool askedAgain = game.waitForLog(
+        "LoginManager::onLoginWorldServerFail[\\s\\S]*relogin with status 1[\\s\\S]*connect to "
+        "127\\.0\\.0\\.1:" +
+        std::to_string(port) + " failed[\\s\\S]*LoginManager::onLoginWorldServerFail");
+    if (askedAgain) startServer({"--world-port", std::to_string(port)});
+    const bool reachedCity = askedAgain && game.waitForOutput("login: city scene shown");
+    game.signal(SIGTERM);
+    const RunResult r = game.wait();
+    ASSERT_TRUE(askedAgain) << r.out << r.err;
+    ASSERT_TRUE(reachedCity) << r.out << r.err;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(inOrder(
+        r.outLines,
+        {"login: platform login ok as player-1", "login: loading shown", "login: loading hidden",
+         "demo: message box answer 1", "login: loading shown", "login: loading hidden",
+         "demo: message box answer 1", "login: world server connected",
+         "login: game server login ok (user 1001)", "login: loading hidden", "login: city scene shown"}))
+        << r.out;
+    // No loading panel is left up over nothing: every showing was hidden again.
+    EXPECT_EQ(countOf(r.outLines, "login: loading shown"), countOf(r.outLines, "login: loading hidden"))
+        << r.out;
+    EXPECT_TRUE(r.logged("reconnect 1 with status 1")) << "the platform bridge's own reconnect does nothing";
+}
+
+// A server that takes the connection and never answers the login: after loginTimeout seconds the login
+// fails as a refused one does, with the tip, the scripts' failure event and the reconnect prompt.
+TEST_F(LoginTest, ALoginWithNoReplyFailsAfterTheLoginTimeout) {
+    const struct {
+        bool worldSilent;  // else the world server names a silent game server
+        const char* failed;
+        const char* handler;
+        const char* logged;
+    } cases[] = {
+        {true, "login: world server login failed: The world server did not answer the login in 1 s.",
+         "LoginManager::onLoginWorldServerFail",
+         "LoginManager: no reply to the world server login (10001) in 1 s"},
+        {false, "login: game server login failed: The game server did not answer the login in 1 s.",
+         "LoginManager::onLoginGameServerFail",
+         "LoginManager: no reply to the game server login (10003) in 1 s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        SilentServer silent;
+        ASSERT_NE(silent.port, 0);
+        setConfig("loginTimeout", "1");
+        if (c.worldSilent) {
+            setConfig("world_server_port", std::to_string(silent.port));
+        } else {
+            const fs::path replies = _root / "replies.json";
+            writeFile(replies,
+                      R"({"10001": {"aid": "player-1", "sid": "s-1", "gip": "127.0.0.1", "gport": )" +
+                          std::to_string(silent.port) + R"(, "zoneid": "1", "pType": 1}})");
+            startServer({"--replies", replies.string()});
+        }
+        auto game = citadel({"--seconds", "60"});
+        const bool failed =
+            game.waitForOutput(std::regex_replace(c.failed, std::regex(R"([.()])"), R"(\$&)"));
+        game.signal(SIGTERM);
+        const RunResult r = game.wait();
+        if (_server) _server->stop();
+        _server.reset();
+        ASSERT_TRUE(failed) << r.out << r.err;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.logged(c.logged)) << r.err;
+        EXPECT_TRUE(r.loggedInOrder({c.logged, c.handler})) << r.err;
+        const std::string reason = std::string(c.failed).substr(std::string(c.failed).rfind(": ") + 2);
+        EXPECT_TRUE(inOrder(r.outLines,
+                            {"login: loading shown",
+                             c.worldSilent ? "login: world server connected" : "login: game server connected",
+                             "login: loading hidden", "login: tips: " + reason,
+                             "demo: message box The connection to the server was lost.", c.failed}))
+            << r.out;
+        EXPECT_FALSE(r.printed("login: city scene shown")) << r.out;
     }
 }
 

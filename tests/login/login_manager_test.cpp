@@ -1,5 +1,3 @@
-#include "login/LoginManager.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +11,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "login/LoginManager.h"
 #include "login/LoginPlatformObserver.h"
 #include "net/Amf3Object.h"
 #include "net/TcpClientManager.h"
@@ -250,6 +249,31 @@ TEST_F(LoginManagerTest, FailedGameLoginShowsOneReconnectPrompt) {
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(tip, LocaleStringManager::getInstance()->getLocaleString("game_server_login_fail", ""));
     EXPECT_FALSE(tip.empty());
+}
+
+// The reconnect prompt's OK logs in again wherever an identity is there, the platform's one included
+// (a first world-server login that failed), and shows the loading panel only over a login under way.
+TEST_F(LoginManagerTest, ReconnectPromptOkLogsInAgainFromThePlatformIdentityOn) {
+    const struct {
+        int status;
+        std::vector<EventType> events;
+    } cases[] = {
+        {LOGIN_STATUS_NOT, {}},
+        {LOGIN_STATUS_LOGIN_PLATFORM, {EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET, EVENT_SHOW_LOADING_WIDGET}},
+        {LOGIN_STATUS_WORLD_SERVER, {EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET, EVENT_SHOW_LOADING_WIDGET}},
+        {LOGIN_STATUS_GAME_SERVER, {EVENT_HIDE_PRIORITY_MESSAGEBOX_WIDGET, EVENT_SHOW_LOADING_WIDGET}},
+    };
+    auto* connections = TcpClientManager::getInstance();
+    for (const auto& c : cases) {
+        Player::getInstance()->setLoginStatus(c.status);
+        dispatched().clear();
+        ExtraParams ok;
+        ok.setValue("button", MESSAGE_BOX_BUTTON_OK);
+        manager()->onRelogin(ok);
+        EXPECT_EQ(codes(), c.events) << "status " << c.status;
+        EXPECT_TRUE(g_needFlush);
+        connections->stopTo(CLIENT_WORLD_SERVER);
+    }
 }
 
 TEST_F(LoginManagerTest, SyncRequestsNeedAPlayerAndACastle) {
