@@ -24,6 +24,7 @@
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessExit.h"
+#include "engine/base/StandardOutput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "net/TcpHelper.h"
@@ -37,7 +38,8 @@ namespace {
 constexpr int kExitBadUsage = 2;
 
 int fail(const std::string& reason) {
-    std::fprintf(stderr, "citadel: %s\n", visible(reason).c_str());
+    const std::string line = "citadel: " + visible(reason) + "\n";
+    engine::writeStandard(stderr, line.data(), line.size());
     return kExitBadUsage;
 }
 
@@ -90,6 +92,18 @@ bool checkLogFile(const std::string& path, std::string& error) {
 void onStopSignal(int) {
     FrameLoop::requestStop();
     UpdateWorkers::abortTransfers();
+}
+
+// Whoever reads the output has gone: the run ends as after a stop signal, with nobody left to crash for.
+void onStandardStreamClosed() {
+    FrameLoop::requestStop();
+}
+
+void logClosedStreams() {
+    if (engine::standardStreamClosed(stdout))
+        engine::log("citadel: standard output has no reader any more: the run ends");
+    if (engine::standardStreamClosed(stderr))
+        engine::log("citadel: standard error has no reader any more: the run ends");
 }
 
 void installStopSignals() {
@@ -168,13 +182,15 @@ bool prepareRun(HostOptions& options, std::vector<HostEvent>& events, std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::setStandardClosedHandler(onStandardStreamClosed);
     HostOptions options;
     options.assets = CITADEL_DEMO_ASSETS;
     options.appVersion = CITADEL_VERSION;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) return fail(error);
     if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
+        const std::string usage = usageText();
+        engine::writeStandard(stdout, usage.data(), usage.size());
         return 0;
     }
     std::vector<HostEvent> events;
@@ -209,5 +225,6 @@ int main(int argc, char** argv) {
         hooks.after = [&](int64_t frame) { return output.afterFrame(frame); };
     }
     FrameLoop(app, std::move(events), {options.frames, options.seconds}, hooks).run();
+    logClosedStreams();
     return engine::runExitSteps();
 }

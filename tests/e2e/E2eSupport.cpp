@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -90,15 +91,23 @@ size_t RunResult::countContaining(const std::string& text) const {
                          [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
-ChildProcess::ChildProcess(std::vector<std::string> argv, const fs::path& outPath, const fs::path& errPath)
+ChildProcess::ChildProcess(std::vector<std::string> argv, const fs::path& outPath, const fs::path& errPath,
+                           Piped piped)
     : _outPath(outPath), _errPath(errPath) {
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
     // Opened here, not in the child: a wait that starts at once must not read an earlier run's file.
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int ends[2];
+    if (piped != Piped::None && ::pipe2(ends, O_CLOEXEC) == 0) {
+        _pipe = ends[0];
+        int& replaced = piped == Piped::Stdout ? out : err;
+        ::close(replaced);
+        replaced = ends[1];
+    }
     if (in >= 0 && out >= 0 && err >= 0) {
         _pid = ::fork();
         if (_pid == 0) {
@@ -115,10 +124,33 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const fs::path& outPat
 }
 
 ChildProcess::~ChildProcess() {
+    closePipe();
     if (_pid > 0 && !_reaped) {
         ::kill(_pid, SIGKILL);
         ::waitpid(_pid, nullptr, 0);
     }
+}
+
+std::string ChildProcess::readPipedLine() {
+    for (std::chrono::milliseconds left = kLogLimit; left > 0ms && _pipe >= 0; left -= kPoll) {
+        if (const size_t end = _piped.find('\n'); end != std::string::npos) {
+            std::string line = _piped.substr(0, end);
+            _piped.erase(0, end + 1);
+            return line;
+        }
+        pollfd p{_pipe, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(kPoll.count())) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(_pipe, buffer, sizeof buffer);
+        if (n <= 0) break;
+        _piped.append(buffer, static_cast<size_t>(n));
+    }
+    return {};
+}
+
+void ChildProcess::closePipe() {
+    if (_pipe >= 0) ::close(_pipe);
+    _pipe = -1;
 }
 
 bool ChildProcess::exited() {

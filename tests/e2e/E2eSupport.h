@@ -47,11 +47,15 @@ struct RunResult {
     size_t countContaining(const std::string& text) const;  // log lines
 };
 
+// Which of a child's streams goes to a pipe the test reads instead of to its file.
+enum class Piped { None, Stdout, Stderr };
+
 // A child process with stdin on /dev/null and its stdout and stderr in the given files (emptied first,
 // so nothing of an earlier run is read as this one's). Killed at the end unless it was waited for.
 class ChildProcess {
 public:
-    ChildProcess(std::vector<std::string> argv, const fs::path& outPath, const fs::path& errPath);
+    ChildProcess(std::vector<std::string> argv, const fs::path& outPath, const fs::path& errPath,
+                 Piped piped = Piped::None);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -66,6 +70,11 @@ public:
 
     void signal(int sig);
 
+    // With a piped stream: its next line (without the line feed; empty when it ended or time ran out),
+    // and the end of reading it, as `head` ends.
+    std::string readPipedLine();
+    void closePipe();
+
     // Until the child ends (killed and reported as a failure past `limit`), then what it wrote.
     RunResult wait(std::chrono::milliseconds limit = 60s);
 
@@ -75,6 +84,8 @@ private:
 
     fs::path _outPath, _errPath;
     pid_t _pid = -1;
+    int _pipe = -1;  // the read end
+    std::string _piped;  // read from the pipe and not yet returned
     bool _reaped = false;
     int _status = 0;
 };

@@ -209,6 +209,75 @@ TEST_F(HostTest, StopSignalsEndTheRunCleanly) {
     }
 }
 
+// `citadel | head -1`: the reader of the output goes away early (of standard output, or of standard
+// error, the log). The run ends at once, cleanly: status 0 and no crash report. A SIGPIPE from
+// elsewhere (here sent from outside) is still a crash, reported, that ends the run by the signal.
+TEST_F(HostTest, AReaderOfTheOutputThatGoesAwayEndsTheRunCleanly) {
+    writeFile(_assets + "/script/logo/logo_widget.lua", R"(
+engine.Scheduler:getInstance():scheduleScriptFunc(function()
+    print("tick")
+    SceneManager:getInstance():dispatchEvent(31999)
+end, 0, false)
+)");
+    const struct {
+        Piped piped;
+        const char* firstLine;
+        const char* logged;  // in the log file
+    } cases[] = {
+        {Piped::Stdout, "tick", "citadel: standard output has no reader any more: the run ends"},
+        {Piped::Stderr, "main: appInit", "citadel: standard error has no reader any more: the run ends"},
+        {Piped::None, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged ? c.logged : "SIGPIPE from outside");
+        fs::remove_all(_data);
+        const std::string logFile = _root + "/run.log";
+        fs::remove(logFile);
+        auto args = base();
+        args.insert(args.end(), {"--seconds", "30", "--log", logFile});
+        args.insert(args.begin(), CITADEL_BIN);
+        ChildProcess citadel(args, _root + "/stdout", _root + "/stderr", c.piped);
+        if (c.firstLine) {
+            EXPECT_EQ(citadel.readPipedLine(), c.firstLine);
+            citadel.closePipe();
+        } else {
+            ASSERT_TRUE(citadel.waitForOutput("tick"));
+            citadel.signal(SIGPIPE);
+        }
+        const RunResult r = citadel.wait(20s);
+        const std::string log = readFile(logFile);
+        const bool reported = fs::exists(_data + "/crash") && !fs::is_empty(_data + "/crash");
+        if (c.logged) {
+            EXPECT_EQ(r.status, 0) << log;
+            EXPECT_EQ(r.signal, 0) << log;
+            EXPECT_FALSE(reported) << log;
+            EXPECT_NE(log.find(std::string(c.logged) + "\n"), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(r.signal, SIGPIPE) << log;
+            EXPECT_TRUE(reported) << log;
+        }
+    }
+}
+
+// Popping the last scene ends the game, and the log says so.
+TEST_F(HostTest, PoppingTheLastSceneEndsTheRunWithALogLine) {
+    writeFile(_assets + "/script/logo/logo_widget.lua", R"(
+local scenes = SceneManager:getInstance()
+scenes:setFirstScene("login")
+local frames = 0
+engine.Scheduler:getInstance():scheduleScriptFunc(function()
+    frames = frames + 1
+    print("frame " .. frames)
+    if frames == 3 then scenes:popScene() end
+end, 0, false)
+)");
+    const RunResult r = run({"--frames", "100"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.logged("Director: popScene of the last scene ends the run")) << r.err;
+    EXPECT_TRUE(r.printed("frame 3")) << r.out;
+    EXPECT_FALSE(r.printed("frame 10")) << r.out;
+}
+
 // The game runs on without its first script; the host says so in one plain line.
 TEST_F(HostTest, AMissingFirstScriptIsNamedWithTheSearchPaths) {
     RunResult r = run({"--frames", "2"});

@@ -6,6 +6,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/GLView.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/Renderer.h"
@@ -60,6 +61,7 @@ void Director::popScene() {
     _sceneStack.back()->release();
     _sceneStack.pop_back();
     if (_sceneStack.empty()) {
+        log("Director: popScene of the last scene ends the run");
         _nextScene = nullptr;
         end();
     } else {

@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/base/StandardOutput.h"
+
 namespace engine {
 
 namespace {
@@ -44,10 +46,7 @@ void emit(std::string text) {
     if (!text.empty() && text.back() == '\n') text.pop_back();
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.toStderr) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fflush(stderr);
-    }
+    if (s.toStderr) writeStandard(stderr, line.data(), line.size());
     if (s.file) {
         std::fwrite(line.data(), 1, line.size(), s.file);
         std::fflush(s.file);

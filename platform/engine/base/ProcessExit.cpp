@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <vector>
+
+#include "engine/base/StandardOutput.h"
 
 namespace engine {
 
@@ -40,8 +41,7 @@ int runExitSteps() {
         std::function<void()> step = steps()[i].run;
         if (step) step();
     }
-    std::fflush(stdout);
-    std::fflush(stderr);
+    flushStandard();
     return s_requestedStatus;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/StandardOutput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/lua/LuaEngineBindings.h"
 #include "engine/lua/LuaTypeMap.h"
@@ -57,8 +58,7 @@ int print(lua_State* L) {
     luaL_pushresult(&b);
     size_t len = 0;
     const char* line = lua_tolstring(L, -1, &len);
-    std::fwrite(line, 1, len, stdout);
-    std::fflush(stdout);
+    engine::writeStandard(stdout, line, len);
     return 0;
 }
 
