@@ -12,7 +12,7 @@
 #include "engine/base/GLView.h"
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Scene.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/ui/Widget.h"
 
@@ -22,7 +22,7 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 // The demo's login scene as the launch sets it up: 960x640 design units at a fixed height.
 struct LoginScreen {
-    engine::Renderer renderer;
+    engine::SoftwareRenderer renderer;
     bool ok = false;
 
     LoginScreen() {

@@ -12,6 +12,7 @@
 #include "Window.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool FrameOutput::prepare(const std::vector<std::pair<int64_t, std::string>>& sn
     if (_snapshots.empty() && !window) return true;
     for (const auto& s : _snapshots)
         if (!checkWritable(s.second, error)) return false;
-    _renderer = std::make_unique<engine::Renderer>();
+    _renderer = std::make_unique<engine::SoftwareRenderer>();
     if (!_renderer->setFrameSize(width, height, error)) return false;
     engine::Director::getInstance()->setRenderer(_renderer.get());
     _active = true;

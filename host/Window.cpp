@@ -177,10 +177,11 @@ void SdlWindow::handle(const SDL_Event& event) {
 void SdlWindow::present(const engine::Renderer& renderer) {
     DriverAllocations untracked;
     SDL_Surface* surface = SDL_GetWindowSurface(_window);
-    if (!surface || renderer.width() != surface->w || renderer.height() != surface->h) return;
+    const engine::Image* frame = renderer.frameInMemory();
+    if (!surface || !frame || frame->width != surface->w || frame->height != surface->h) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    SDL_ConvertPixels(renderer.width(), renderer.height(), SDL_PIXELFORMAT_RGBA32, renderer.pixels(),
-                      int(renderer.stride()), surface->format->format, surface->pixels, surface->pitch);
+    SDL_ConvertPixels(frame->width, frame->height, SDL_PIXELFORMAT_RGBA32, frame->rgba.data(), frame->width * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(_window);
 }

@@ -20,7 +20,7 @@
 #include "engine/base/GLView.h"
 #include "engine/base/Touch.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ TEST_F(WindowInputTest, MouseKeysAndFocusReachTheGame) {
 }
 
 TEST_F(WindowInputTest, TheWindowShowsTheFrameAsDrawn) {
-    Renderer renderer;
+    SoftwareRenderer renderer;
     std::string error;
     ASSERT_TRUE(renderer.setFrameSize(96, 64, error));
     renderer.fillQuad({0, 64}, {48, 64}, {0, 0}, {255, 0, 0, 255}, {255, 0, 0, 255}, {0, 0, 255, 255},

@@ -12,7 +12,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LoadingBar.h"
@@ -89,7 +89,7 @@ protected:
         return s;
     }
 
-    Renderer renderer;
+    SoftwareRenderer renderer;
     Scene* scene = nullptr;
 };
 

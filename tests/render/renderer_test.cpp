@@ -1,6 +1,6 @@
 // The rasteriser on its own: coverage of quads, texture sampling, blending, clipping, quantisation,
 // PNG files and glyphs.
-#include "engine/render/Renderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -20,8 +20,8 @@ using namespace engine;
 
 constexpr uint32_t kBlack = 0x000000ff;
 
-Renderer frame(int w, int h) {
-    Renderer r;
+SoftwareRenderer frame(int w, int h) {
+    SoftwareRenderer r;
     std::string error;
     EXPECT_TRUE(r.setFrameSize(w, h, error)) << error;
     return r;
@@ -46,7 +46,7 @@ uint32_t rgba(int r, int g, int b, int a = 255) {
 }
 
 // The pixels in the frame that differ from black.
-std::vector<std::pair<int, int>> inked(const Renderer& r) {
+std::vector<std::pair<int, int>> inked(const SoftwareRenderer& r) {
     std::vector<std::pair<int, int>> out;
     for (int y = 0; y < r.height(); ++y)
         for (int x = 0; x < r.width(); ++x)
@@ -55,14 +55,14 @@ std::vector<std::pair<int, int>> inked(const Renderer& r) {
 }
 
 // An axis-aligned quad over pixels [x0, x1) x [y0, y1), texture points from (u0, v0) to (u1, v1).
-void drawRect(Renderer& r, const Image& img, float x0, float y0, float x1, float y1, float u0 = 0,
+void drawRect(SoftwareRenderer& r, const Image& img, float x0, float y0, float x1, float y1, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1, Color4B tint = {}) {
     r.drawImage(img, QuadCorner{{x0, y1}, u0, v1}, QuadCorner{{x1, y1}, u1, v1}, QuadCorner{{x0, y0}, u0, v0},
                 tint);
 }
 
 TEST(RendererTest, SolidQuadsCoverExactlyTheirPixelsAndBlend) {
-    Renderer r = frame(8, 8);
+    SoftwareRenderer r = frame(8, 8);
     const Color4B red{255, 0, 0, 255};
     r.fillQuad({2, 6}, {5, 6}, {2, 3}, red, red, red, red);
     const auto ink = inked(r);
@@ -77,7 +77,7 @@ TEST(RendererTest, SolidQuadsCoverExactlyTheirPixelsAndBlend) {
     EXPECT_EQ(r.pixelAt(3, 4), rgba(255, 128, 128));
     EXPECT_EQ(r.pixelAt(0, 0), rgba(128, 128, 128));
     // A quad with no area draws nothing.
-    Renderer empty = frame(4, 4);
+    SoftwareRenderer empty = frame(4, 4);
     empty.fillQuad({1, 1}, {3, 1}, {2, 1}, red, red, red, red);
     EXPECT_TRUE(inked(empty).empty());
 }
@@ -86,7 +86,7 @@ TEST(RendererTest, TexturesMapThroughQuadsUnscaledFlippedTurnedAndScaled) {
     const Image img = ramp(4, 4);
     {
         SCOPED_TRACE("unscaled: texel for pixel, no blur");
-        Renderer r = frame(8, 8);
+        SoftwareRenderer r = frame(8, 8);
         drawRect(r, img, 2, 1, 6, 5);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) EXPECT_EQ(r.pixelAt(2 + x, 1 + y), rgba(x * 16, y * 16, 0));
@@ -94,14 +94,14 @@ TEST(RendererTest, TexturesMapThroughQuadsUnscaledFlippedTurnedAndScaled) {
     }
     {
         SCOPED_TRACE("flipped horizontally by the texture points");
-        Renderer r = frame(4, 4);
+        SoftwareRenderer r = frame(4, 4);
         drawRect(r, img, 0, 0, 4, 4, 1, 0, 0, 1);
         EXPECT_EQ(r.pixelAt(0, 2), rgba(48, 32, 0));
         EXPECT_EQ(r.pixelAt(3, 2), rgba(0, 32, 0));
     }
     {
         SCOPED_TRACE("turned a quarter clockwise on screen");
-        Renderer r = frame(4, 4);
+        SoftwareRenderer r = frame(4, 4);
         // The image's top edge runs down the quad's right side.
         r.drawImage(img, QuadCorner{{0, 4}, 1, 0}, QuadCorner{{4, 4}, 1, 1}, QuadCorner{{0, 0}, 0, 0}, {});
         EXPECT_EQ(r.pixelAt(0, 0), rgba(0, 0, 0));
@@ -110,14 +110,14 @@ TEST(RendererTest, TexturesMapThroughQuadsUnscaledFlippedTurnedAndScaled) {
     }
     {
         SCOPED_TRACE("a sub-rectangle scaled up never samples its neighbours");
-        Renderer r = frame(16, 16);
+        SoftwareRenderer r = frame(16, 16);
         drawRect(r, img, 0, 0, 16, 16, 0.25f, 0.25f, 0.5f, 0.5f);  // texel (1,1) only
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) ASSERT_EQ(r.pixelAt(x, y), rgba(16, 16, 0)) << x << "," << y;
     }
     {
         SCOPED_TRACE("scaled up: bilinear between texel centres");
-        Renderer r = frame(8, 2);
+        SoftwareRenderer r = frame(8, 2);
         Image two = ramp(2, 1);  // red 0 and 16
         drawRect(r, two, 0, 0, 8, 2);
         EXPECT_EQ(r.pixelAt(0, 0) >> 24, 0u);
@@ -131,17 +131,17 @@ TEST(RendererTest, TexturesMapThroughQuadsUnscaledFlippedTurnedAndScaled) {
 TEST(RendererTest, ExtremeQuadsDrawOnlyWhatLiesInTheFrame) {
     const Image img = ramp(4, 4);
     const float huge = 1e30f, nan = std::nanf("");
-    Renderer r = frame(8, 8);
+    SoftwareRenderer r = frame(8, 8);
     drawRect(r, img, -huge, -huge, huge, huge);  // covers the frame: every pixel drawn, no overflow
     EXPECT_EQ(inked(r).size(), 64u);
-    Renderer n = frame(8, 8);
+    SoftwareRenderer n = frame(8, 8);
     drawRect(n, img, nan, 0, 4, 4);
     drawRect(n, img, 0, 0, 4, 4, nan, 0, 1, 1);
     n.fillQuad({0, nan}, {4, 4}, {0, 0}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255},
                {255, 0, 0, 255});
     n.pushClip(nan, -huge, huge, huge);
     n.popClip();
-    Renderer s = frame(8, 8);
+    SoftwareRenderer s = frame(8, 8);
     drawRect(s, img, 0, 0, 8, 8, 0, 0, 1e9f, 1e9f);  // a thousand million texels a pixel: the edge texel
     EXPECT_EQ(s.pixelAt(7, 7), rgba(48, 48, 0));
 }
@@ -150,7 +150,7 @@ TEST(RendererTest, TintOpacityAndTransparentTexels) {
     Image img;
     img.width = 2, img.height = 1;
     img.rgba = {200, 100, 50, 255, 255, 255, 255, 0};  // opaque, then fully transparent
-    Renderer r = frame(2, 1);
+    SoftwareRenderer r = frame(2, 1);
     r.clear(Color4B{0, 0, 255, 255});
     drawRect(r, img, 0, 0, 2, 1, 0, 0, 1, 1, Color4B{255, 128, 0, 255});
     EXPECT_EQ(r.pixelAt(0, 0), rgba(200, 50, 0));
@@ -163,7 +163,7 @@ TEST(RendererTest, TintOpacityAndTransparentTexels) {
 }
 
 TEST(RendererTest, ClippingNestsAndClearsWithTheFrame) {
-    Renderer r = frame(10, 10);
+    SoftwareRenderer r = frame(10, 10);
     const Color4B white{255, 255, 255, 255};
     r.pushClip(2, 2, 6, 6);
     r.pushClip(4, 0, 10, 10);  // only [4,8) x [2,8) is left
@@ -208,7 +208,7 @@ protected:
 };
 
 TEST_F(RendererFileTest, FramesRoundTripThroughPngAndBadFilesAreRefused) {
-    Renderer r = frame(3, 2);
+    SoftwareRenderer r = frame(3, 2);
     const Image img = ramp(3, 2);
     drawRect(r, img, 0, 0, 3, 2);
     std::string error;
@@ -240,7 +240,7 @@ TEST_F(RendererFileTest, FramesRoundTripThroughPngAndBadFilesAreRefused) {
 }
 
 TEST(RendererTest, FrameSizesBeyondMemoryOrReasonAreRefused) {
-    Renderer r;
+    SoftwareRenderer r;
     std::string error;
     EXPECT_FALSE(r.setFrameSize(100000, 100000, error));
     EXPECT_NE(error.find("100000x100000"), std::string::npos) << error;
@@ -263,7 +263,7 @@ TEST(RendererTest, GlyphsOfTheFontDrawAtTheirSize) {
     EXPECT_EQ(glyphs.glyph("/no/such/font.ttf", 12, 'H'), nullptr);
 
     // Drawn in a colour: the ink takes it, the rest stays black.
-    Renderer r = frame(40, 40);
+    SoftwareRenderer r = frame(40, 40);
     r.blitImage(large->image, 4, 2, Color4B{0, 255, 0, 255});
     bool full = false;
     for (auto [x, y] : inked(r)) {

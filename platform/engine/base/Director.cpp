@@ -119,7 +119,10 @@ void Director::drawScene() {
     if (!_renderer) return;
     _renderer->clear(Color4B{0, 0, 0, 255});
     ++_drawnFrames;
-    if (!_runningScene) return;
+    if (!_runningScene) {
+        _renderer->finishFrame();
+        return;
+    }
     // Design units to frame pixels: the view's scale and viewport, with the frame's rows running down.
     DrawState root;
     if (_view) {
@@ -131,6 +134,7 @@ void Director::drawScene() {
         root.transform = AffineTransform{1.f, 0.f, 0.f, -1.f, 0.f, float(_renderer->height())};
     }
     _runningScene->visitDraw(*_renderer, root);
+    _renderer->finishFrame();
 }
 
 void Director::purgeScenes() {

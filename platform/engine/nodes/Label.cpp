@@ -112,14 +112,13 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
                 const Vec2 pen = t.apply(Vec2(x + place.x, baseline));
                 // Far off the frame the glyph is skipped (and the pixel maths stays in range).
                 if (!(std::fabs(pen.x) < 1e6f && std::fabs(pen.y) < 1e6f)) continue;
-                renderer.blitImage(g->image, int(std::lround(pen.x)) + g->left,
-                                   int(std::lround(pen.y)) - g->top, tint);
+                renderer.drawGlyph(*g, int(std::lround(pen.x)) + g->left, int(std::lround(pen.y)) - g->top, tint);
                 continue;
             }
             // Turned or stretched: the glyph's image as a quad in the label's space.
             const float gx = x + place.x + float(g->left) / scale, gy = baseline + float(g->top) / scale;
             const float gw = float(g->image.width) / scale, gh = float(g->image.height) / scale;
-            renderer.drawImage(g->image, QuadCorner{t.apply(Vec2(gx, gy - gh)), 0.f, 1.f},
+            renderer.drawGlyph(*g, QuadCorner{t.apply(Vec2(gx, gy - gh)), 0.f, 1.f},
                                QuadCorner{t.apply(Vec2(gx + gw, gy - gh)), 1.f, 1.f},
                                QuadCorner{t.apply(Vec2(gx, gy)), 0.f, 0.f}, tint);
         }

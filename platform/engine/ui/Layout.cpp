@@ -77,9 +77,7 @@ void Layout::beginDraw(Renderer& renderer, const DrawState& state) {
     const AffineTransform& t = state.transform;
     const float w = _contentSize.width, h = _contentSize.height;
     if (_clippingEnabled) {
-        // The panel's rectangle in the frame (its bounding box when turned).
-        const Rect box = t.applyToRect(Rect(0, 0, w, h));
-        renderer.pushClip(box.origin.x, box.origin.y, box.size.width, box.size.height);
+        renderer.pushClip(t.apply(Vec2(0, 0)), t.apply(Vec2(w, 0)), t.apply(Vec2(0, h)), t.apply(Vec2(w, h)));
     }
     if (_colorType != BackGroundColorType::NONE && w > 0 && h > 0) {
         const uint8_t alpha = uint8_t(_backGroundColorOpacity * state.opacity / 255);
