@@ -14,7 +14,8 @@ public:
     // Registers a new script factory under cmd, replacing whatever handled it (a built-in one too); a
     // replaced script factory gives its functions back when it goes. No error handler (a reference of 0
     // or less): errors get the default handling.
-    static void registerFactory(int cmd, engine::lua::Handler handler, engine::lua::Handler errorHandler = {});
+    static void registerFactory(int cmd, engine::lua::Handler handler,
+                                engine::lua::Handler errorHandler = {});
 
     void onMessage(TcpClientType type, const Amf3Object* message) override;
     void onError(TcpClientType type, const Amf3Object* message, int errCode) override;

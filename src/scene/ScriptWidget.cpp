@@ -74,8 +74,9 @@ TabScriptWidget* TabScriptWidget::registerTabWidget(const char* folder, const ch
                                                     EventType hideEvent, Handler loadHandler,
                                                     Handler unloadHandler, Handler showHideHandler,
                                                     Handler tabHandler) {
-    auto* controller = registerPanel<TabScriptWidget>(folder, file, showEvent, hideEvent, std::move(loadHandler),
-                                                      std::move(unloadHandler), std::move(showHideHandler));
+    auto* controller =
+        registerPanel<TabScriptWidget>(folder, file, showEvent, hideEvent, std::move(loadHandler),
+                                       std::move(unloadHandler), std::move(showHideHandler));
     if (controller) controller->_tabHandler = std::move(tabHandler);
     return controller;
 }
@@ -94,11 +95,11 @@ void TabScriptWidget::onHideTab(int) {
 CheckTabScriptWidget* CheckTabScriptWidget::registerCheckTabWidget(const char* folder, const char* file,
                                                                    EventType showEvent, EventType hideEvent,
                                                                    Handler loadHandler, Handler unloadHandler,
-                                                                   Handler showHideHandler, Handler tabHandler,
-                                                                   Handler checkHandler) {
-    auto* controller = registerPanel<CheckTabScriptWidget>(folder, file, showEvent, hideEvent,
-                                                           std::move(loadHandler), std::move(unloadHandler),
-                                                           std::move(showHideHandler));
+                                                                   Handler showHideHandler,
+                                                                   Handler tabHandler, Handler checkHandler) {
+    auto* controller =
+        registerPanel<CheckTabScriptWidget>(folder, file, showEvent, hideEvent, std::move(loadHandler),
+                                            std::move(unloadHandler), std::move(showHideHandler));
     if (controller) {
         controller->_tabHandler = std::move(tabHandler);
         controller->_checkHandler = std::move(checkHandler);

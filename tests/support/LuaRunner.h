@@ -31,9 +31,10 @@ struct LuaRunner {
     // After a full collection, the tags the script's weak-keyed table `held` (value -> tag) still holds,
     // sorted and joined by ','.
     std::string stillHeld() {
-        return eval("collectgarbage() collectgarbage() local tags = {}"
-                    " for _, tag in pairs(held) do tags[#tags + 1] = tag end"
-                    " table.sort(tags) return table.concat(tags, ',')");
+        return eval(
+            "collectgarbage() collectgarbage() local tags = {}"
+            " for _, tag in pairs(held) do tags[#tags + 1] = tag end"
+            " table.sort(tags) return table.concat(tags, ',')");
     }
 
     engine::LuaStack* stack = nullptr;

@@ -41,8 +41,8 @@ engine::ActionObject* playUIAnimationWithCallback(WidgetController* c, const cha
     return c->playUIAnimation(action, dynamic_cast<engine::FiniteTimeAction*>(callback));
 }
 
-ScriptWidget* registerWidget(lua_State* L, const char* folder, const char* file, EventType show, EventType hide,
-                             Fn load, Fn unload, Fn showHide) {
+ScriptWidget* registerWidget(lua_State* L, const char* folder, const char* file, EventType show,
+                             EventType hide, Fn load, Fn unload, Fn showHide) {
     return ScriptWidget::registerWidget(folder, file, show, hide, handlerOf(L, load), handlerOf(L, unload),
                                         handlerOf(L, showHide));
 }
@@ -50,12 +50,13 @@ ScriptWidget* registerWidget(lua_State* L, const char* folder, const char* file,
 TabScriptWidget* registerTabWidget(lua_State* L, const char* folder, const char* file, EventType show,
                                    EventType hide, Fn load, Fn unload, Fn showHide, Fn tab) {
     return TabScriptWidget::registerTabWidget(folder, file, show, hide, handlerOf(L, load),
-                                              handlerOf(L, unload), handlerOf(L, showHide), handlerOf(L, tab));
+                                              handlerOf(L, unload), handlerOf(L, showHide),
+                                              handlerOf(L, tab));
 }
 
-CheckTabScriptWidget* registerCheckTabWidget(lua_State* L, const char* folder, const char* file, EventType show,
-                                             EventType hide, Fn load, Fn unload, Fn showHide, Fn tab,
-                                             Fn check) {
+CheckTabScriptWidget* registerCheckTabWidget(lua_State* L, const char* folder, const char* file,
+                                             EventType show, EventType hide, Fn load, Fn unload, Fn showHide,
+                                             Fn tab, Fn check) {
     return CheckTabScriptWidget::registerCheckTabWidget(folder, file, show, hide, handlerOf(L, load),
                                                         handlerOf(L, unload), handlerOf(L, showHide),
                                                         handlerOf(L, tab), handlerOf(L, check));
