@@ -4,6 +4,8 @@
 #include <bit>
 #include <ostream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "amf3/Nodes.h"
 
@@ -419,6 +421,40 @@ Value cloneIn(const Value& v, Arena* a) {
 
 Value clone(const Value& v) {
     return detail::cloneIn(v, nullptr);
+}
+
+size_t depthOf(const Value& root, size_t limit) {
+    std::vector<std::pair<const Value*, size_t>> pending{{&root, 1}};
+    size_t deepest = 0;
+    while (!pending.empty()) {
+        const auto [v, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return limit + 1;
+        deepest = std::max(deepest, depth);
+        auto below = [&pending, depth](const Value& child) { pending.emplace_back(&child, depth + 1); };
+        switch (v->type()) {
+            case Type::Object:
+                for (const Value& s : v->asObject()->sealedValues) below(s);
+                for (const auto& [name, member] : v->asObject()->dynamicMembers) below(member);
+                break;
+            case Type::Array:
+                for (const auto& [name, member] : v->asArray()->associative) below(member);
+                for (const Value& item : v->asArray()->dense) below(item);
+                break;
+            case Type::VectorObject:
+                for (const Value& item : v->asVectorObject()->items) below(item);
+                break;
+            case Type::Dictionary:
+                for (const auto& [key, member] : v->asDictionary()->entries) {
+                    below(key);
+                    below(member);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return deepest;
 }
 
 }  // namespace amf3

@@ -396,4 +396,9 @@ struct Dictionary {
 // original is copied at each use); texts, which never change, are shared.
 Value clone(const Value& v);
 
+// How many levels v spans (1 for a value that holds no other), counted as the decoder counts them and
+// on an explicit stack. Counting stops past `limit`, which is then returned plus one: a cycle, or a
+// tree too deep for the recursive walks, costs no more than what lies within the limit.
+size_t depthOf(const Value& v, size_t limit);
+
 }  // namespace amf3

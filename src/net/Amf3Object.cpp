@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <utility>
+
+#include "amf3/Decoder.h"
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -16,8 +20,16 @@ int32_t asInt(const Value& v) {
     return 0;
 }
 
-amf3::Value copyOfRoot(const Amf3Object* message) {
-    return amf3::clone(message->getRoot());
+// A copy walks the message recursively: one nested deeper than a message may arrive (a script can
+// build any depth) is refused.
+bool copyOfRoot(const Amf3Object* message, Value& out) {
+    const size_t limit = amf3::DecodeLimits{}.maxDepth;
+    if (amf3::depthOf(message->getRoot(), limit) > limit) {
+        engine::log("Amf3Object: a message nested deeper than %zu levels is not copied", limit);
+        return false;
+    }
+    out = amf3::clone(message->getRoot());
+    return true;
 }
 
 template <class T, class Make>
@@ -262,7 +274,8 @@ void Amf3Object::setValue(const char* name, const std::string& value) {
 }
 
 void Amf3Object::setValue(const char* name, const Amf3Object* message) {
-    if (message) put(name, copyOfRoot(message));
+    Value copy;
+    if (message && copyOfRoot(message, copy)) put(name, std::move(copy));
 }
 
 void Amf3Object::setVectorValue(const char* name, const std::vector<int>& values) {
@@ -281,7 +294,8 @@ void Amf3Object::setVectorValue(const char* name, const std::vector<std::string>
 
 void Amf3Object::setVectorValue(const char* name, const std::vector<Amf3Object*>& messages) {
     put(name, denseArray(messages, [](const Amf3Object* m, auto& out) {
-            if (m) out.push_back(copyOfRoot(m));
+            Value copy;
+            if (m && copyOfRoot(m, copy)) out.push_back(std::move(copy));
         }));
 }
 

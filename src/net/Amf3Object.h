@@ -58,7 +58,8 @@ public:
     void setValue(const char* name, const std::string& value);
     // Without it a string literal would pick the bool overload.
     void setValue(const char* name, const char* value) { setValue(name, std::string(value ? value : "")); }
-    // Stores a copy of the message's root taken now; a null message writes nothing.
+    // Stores a copy of the message's root taken now; a null message, or one nested deeper than a message
+    // may arrive (logged), writes nothing.
     void setValue(const char* name, const Amf3Object* message);
     void setVectorValue(const char* name, const std::vector<int>& values);
     void setVectorValue(const char* name, const std::vector<long>& values);

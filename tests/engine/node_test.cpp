@@ -279,9 +279,7 @@ TEST_F(NodeTest, DrawOrderWalkTakesDeepTrees) {
     EXPECT_EQ(count.entered, chain.size());
     EXPECT_EQ(count.visited, chain.size());
     EXPECT_EQ(count.left, chain.size());
-    // Taken apart from the leaf up: freeing the chain from the top would recurse as deep.
-    for (size_t i = chain.size() - 1; i > 0; --i) chain[i]->removeFromParent();
-    chain[0]->release();
+    chain[0]->release();  // freed from the top, without recursion as deep either
 }
 
 namespace {

@@ -58,8 +58,8 @@ protected:
                 px.insert(px.end(), {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
         std::string error;
         assets.write(rel, "");
-        EXPECT_TRUE(
-            engine::writePng(assets.folder() + rel, w, int(rows.size()) * band, px.data(), size_t(w) * 4, error));
+        EXPECT_TRUE(engine::writePng(assets.folder() + rel, w, int(rows.size()) * band, px.data(),
+                                     size_t(w) * 4, error));
         return rel;
     }
     std::string solid(const std::string& rel, int w, int h, uint32_t c) {
@@ -193,9 +193,49 @@ TEST_F(RenderNodesTest, DeepTreesDrawWithoutNativeRecursion) {
     chain[0]->visitDraw(renderer, root);
     EXPECT_EQ(count(kBlue), 4u * 4u);
     EXPECT_EQ(at(24.5f, 1), kBlue);  // 24 units to the right, one per two thousand nodes
-    marker->removeFromParent();
-    for (size_t i = chain.size() - 1; i > 0; --i) chain[i]->removeFromParent();
     chain[0]->release();
+}
+
+// A tree far deeper than the native stack could take lives in a running scene for a few frames: it
+// enters, is visited and drawn, ranks a touch for the button at its end, leaves and is freed from its
+// top. Every hundredth node is a panel, so the widgets' own walks are in it too.
+TEST_F(RenderNodesTest, DeepTreesLiveInARunningScene) {
+    Node* top = Node::create();
+    Node* last = top;
+    for (int i = 1; i < 50000; ++i) {
+        Node* n = i % 100 == 0 ? static_cast<Node*>(Layout::create()) : Node::create();
+        n->setPosition(i % 2000 == 0 ? 1.f : 0.f, 0);
+        last->addChild(n);
+        last = n;
+    }
+    Marker* marker = Marker::create(Color4B{0, 0, 255, 255});
+    marker->setContentSize(Size(2, 2));
+    last->addChild(marker);
+    Layout* button = Layout::create();
+    button->setContentSize(Size(2, 2));
+    button->setTouchEnabled(true);
+    int began = 0;
+    button->addTouchEventListener([&began](Ref*, Widget::TouchEventType t) {
+        if (t == Widget::TouchEventType::BEGAN) ++began;
+    });
+    last->addChild(button);
+    scene->addChild(top);
+    EXPECT_TRUE(marker->isRunning());
+    EXPECT_TRUE(button->isRunning());
+    frame();
+    frame();
+    renderer.clear(Color4B{0, 0, 0, 255});
+    draw();
+    EXPECT_EQ(count(kBlue), 4u * 4u);
+    EXPECT_EQ(at(24.5f, 1), kBlue);  // 24 units to the right, one per two thousand nodes
+    touch(EventTouch::EventCode::BEGAN, 25, 1);
+    touch(EventTouch::EventCode::ENDED, 25, 1);
+    EXPECT_EQ(began, 1);
+    top->removeFromParent();  // the scene held the last reference
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    frame();
+    draw();
+    EXPECT_EQ(count(kBlue), 0u);
 }
 
 TEST_F(RenderNodesTest, PanelsDrawColoursAndClipTheirChildren) {

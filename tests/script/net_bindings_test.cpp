@@ -3,6 +3,7 @@
 
 #include "ScriptFixture.h"
 #include "core/EventChannel.h"
+#include "engine/base/Log.h"
 #include "net/Amf3Object.h"
 #include "net/ScriptPacketFactory.h"
 #include "net/TcpClientManager.h"
@@ -92,6 +93,25 @@ TEST_F(NetBindingsTest, AReplacedScriptFactoryGivesItsFunctionsBack) {
     EXPECT_EQ(stillHeld(), "second");
     manager->onMessage(CLIENT_WORLD_SERVER, message(4402));
     EXPECT_EQ(global("got"), "second");
+}
+
+// A script nests messages by copying them; a copy of one deeper than a decoded message may be is
+// refused with a line, so three thousand levels never make a copy recurse that deep.
+TEST_F(NetBindingsTest, CopiesOfMessagesNestedTooDeepAreRefused) {
+    engine::LogCapture log;
+    ASSERT_EQ(run(R"(
+        local m = Amf3Object:create()
+        for i = 1, 3000 do
+            local outer = Amf3Object:create()
+            outer:setValue('child', m)
+            if not outer:hasValue('child') and not firstRefused then firstRefused = i end
+            m = outer
+        end
+    )"),
+              0);
+    EXPECT_EQ(global("firstRefused"), "129");  // the copy of a message of 129 levels
+    // Refused, the message starts again from one level: once every 128.
+    EXPECT_EQ(log.count("Amf3Object: a message nested deeper than 128 levels is not copied"), 23u);
 }
 
 TEST_F(NetBindingsTest, AScriptFactoryReplacesABuiltInOne) {

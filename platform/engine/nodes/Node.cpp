@@ -16,7 +16,37 @@ namespace engine {
 
 namespace {
 const char* const kUpdateKey = "__update";
+
+// Children that destruction lets go of, released by the outermost destructor only: freeing a deep tree
+// from its top would otherwise recurse as deep as the tree.
+struct Orphans {
+    std::vector<Node*> nodes;
+    bool releasing = false;
+};
+
+Orphans& orphans() {
+    thread_local Orphans o;
+    return o;
 }
+
+// The tree-wide lifecycle calls run on an explicit stack, so depth costs no native stack. When the walk
+// calls a node, that node's base call hands its children back to the walk instead of calling them; a
+// call from anywhere else (a hook adding a running child) walks its subtree above the current walk.
+struct LifecycleWalk {
+    struct Entry {
+        RefPtr<Node> child;
+        Node* parent;  // null: the entry stands for the end of the child's subtree
+    };
+    std::vector<Entry> pending;
+    Node* called[Node::kLifecycleCalls] = {};  // the node a walk is calling now, per kind of call
+};
+
+LifecycleWalk& lifecycleWalk() {
+    thread_local LifecycleWalk w;
+    return w;
+}
+
+}  // namespace
 
 Node::Node() = default;
 
@@ -29,9 +59,21 @@ Node::~Node() {
     d->getActionManager()->removeAllActionsFromTarget(this);
     d->getScheduler()->unscheduleAllForTarget(this);
     d->getEventDispatcher()->removeEventListenersForTarget(this);
-    for (Node* child : _children) {
-        child->_parent = nullptr;
-        child->release();
+    Orphans& o = orphans();
+    // Reversed, so that they go first to last and each subtree before the next sibling.
+    for (auto it = _children.rbegin(); it != _children.rend(); ++it) {
+        (*it)->_parent = nullptr;
+        o.nodes.push_back(*it);
+    }
+    _children.clear();
+    if (!o.releasing) {
+        o.releasing = true;
+        while (!o.nodes.empty()) {
+            Node* child = o.nodes.back();
+            o.nodes.pop_back();
+            child->release();
+        }
+        o.releasing = false;
     }
     if (_userObject) _userObject->release();
 }
@@ -288,43 +330,72 @@ std::vector<RefPtr<Node>> Node::retained(const std::vector<Node*>& nodes) {
     return std::vector<RefPtr<Node>>(nodes.begin(), nodes.end());
 }
 
-// Each walk goes over the children as they were when it started, each one held: a callback may remove
-// (and so free) a sibling. A child removed during the walk is skipped when its turn comes.
+// Each walk goes over the children as they were when their parent was called, each one held: a callback
+// may remove (and so free) a sibling. A child removed meanwhile is skipped when its turn comes.
+void Node::walkChildren(LifecycleCall call, bool (*wanted)(const Node*), void (Node::*method)()) {
+    LifecycleWalk& w = lifecycleWalk();
+    const bool calledByWalk = w.called[call] == this;
+    if (calledByWalk) w.called[call] = nullptr;
+    const size_t base = w.pending.size();
+    if (calledByWalk) w.pending.push_back({RefPtr<Node>(this), nullptr});
+    // Reversed: the walk takes them from the back.
+    const std::vector<Node*>& children = getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        w.pending.push_back({RefPtr<Node>(*it), this});
+    if (calledByWalk) return;
+    while (w.pending.size() > base) {
+        LifecycleWalk::Entry e = std::move(w.pending.back());
+        w.pending.pop_back();
+        Node* child = e.child.get();
+        if (e.parent == nullptr) {
+            child->onChildrenWalked(call);
+            continue;
+        }
+        if (child->_parent != e.parent || !wanted(child)) continue;
+        Node* const outer = std::exchange(w.called[call], child);
+        (child->*method)();
+        w.called[call] = outer;
+    }
+    onChildrenWalked(call);
+}
+
+namespace {
+bool always(const Node*) {
+    return true;
+}
+bool running(const Node* n) {
+    return n->isRunning();
+}
+bool notRunning(const Node* n) {
+    return !n->isRunning();
+}
+}  // namespace
+
 void Node::onEnter() {
     _running = true;
     resume();
-    for (const RefPtr<Node>& child : retained(getChildren())) {
-        if (child->_parent == this && !child->_running) child->onEnter();
-    }
+    walkChildren(kEnterCall, notRunning, &Node::onEnter);
 }
 
 void Node::onEnterTransitionDidFinish() {
-    for (const RefPtr<Node>& child : retained(getChildren())) {
-        if (child->_parent == this) child->onEnterTransitionDidFinish();
-    }
+    walkChildren(kEnterDoneCall, always, &Node::onEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
-    for (const RefPtr<Node>& child : retained(getChildren())) {
-        if (child->_parent == this) child->onExitTransitionDidStart();
-    }
+    walkChildren(kExitStartCall, always, &Node::onExitTransitionDidStart);
 }
 
 void Node::onExit() {
     pause();
     _running = false;
-    for (const RefPtr<Node>& child : retained(getChildren())) {
-        if (child->_parent == this && child->_running) child->onExit();
-    }
+    walkChildren(kExitCall, running, &Node::onExit);
 }
 
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     getEventDispatcher()->removeEventListenersForTarget(this);
-    for (const RefPtr<Node>& child : retained(getChildren())) {
-        if (child->_parent == this) child->cleanup();
-    }
+    walkChildren(kCleanupCall, always, &Node::cleanup);
 }
 
 void Node::pause() {
@@ -400,8 +471,15 @@ void Node::unscheduleAllCallbacks() {
 }
 
 void Node::visit() {
-    if (!_visible) return;
-    for (Node* child : getChildren()) child->visit();
+    class Visiting final : public DrawOrderVisitor {
+    public:
+        bool enter(Node* node) override {
+            node->onVisit();
+            return node->_visible;
+        }
+        void visit(Node*) override {}
+    } visiting;
+    walkInDrawOrder(visiting);
 }
 
 DrawState Node::drawStateUnder(const DrawState& parent) const {

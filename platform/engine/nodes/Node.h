@@ -30,7 +30,10 @@ struct DrawState {
 // position is the anchor point's place in the parent; the anchor is a fraction of the content size.
 // Rotation is in degrees, clockwise.
 //
-// Subclasses extend through the virtuals below; overrides of onEnter/onExit/cleanup must call the base.
+// Subclasses extend through the virtuals below; overrides of onEnter/onExit/cleanup must call the base,
+// which hands the node's children to the walk that goes down the tree (on an explicit stack: depth costs
+// no native stack). An override's code after the base call may run before the children's turn; what
+// must follow the whole subtree goes in onChildrenWalked.
 class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -163,8 +166,8 @@ public:
     virtual void resume();
 
     // The frame's walk of the tree in draw order (children below 0, the node, the rest); runs every frame
-    // so that nodes can bring their layout up to date. Nothing is drawn here.
-    virtual void visit();
+    // so that nodes can bring their layout up to date (onVisit). Nothing is drawn here.
+    void visit();
     // Rasterising, only when pixels are wanted: draws the visible subtree under `parent` in draw order,
     // calling draw() on each node with its state. A node kind shows its content by overriding draw(); one
     // built from other nodes needs nothing.
@@ -184,7 +187,8 @@ public:
     // no native stack.
     class DrawOrderVisitor {
     public:
-        // On reaching a node; false skips it and its subtree.
+        // On reaching a node, before its children are read (so it may change them); false skips it and
+        // its subtree.
         virtual bool enter(Node* node) = 0;
         // The node's own place in the order.
         virtual void visit(Node* node) = 0;
@@ -200,8 +204,25 @@ public:
     ActionManager* getActionManager() const;
     EventDispatcher* getEventDispatcher() const;
 
+    // The calls that go down the tree when a subtree enters or leaves the running scene.
+    enum LifecycleCall {
+        kEnterCall,
+        kEnterDoneCall,
+        kExitStartCall,
+        kExitCall,
+        kCleanupCall,
+        kLifecycleCalls
+    };
+
 protected:
     Node();
+    // The node's own part of the frame's walk, when the walk reaches it (visible or not), before its
+    // children are read.
+    virtual void onVisit() {}
+    // After `call` has gone down the node's whole subtree.
+    virtual void onChildrenWalked(LifecycleCall call) {}
+    // Calls `method` on each child that is `wanted` and, through their base calls, down the tree.
+    void walkChildren(LifecycleCall call, bool (*wanted)(const Node*), void (Node::*method)());
     // The state this node draws with under `parent`: transform, colour and opacity multiplied in.
     DrawState drawStateUnder(const DrawState& parent) const;
     void insertChild(Node* child, int z);

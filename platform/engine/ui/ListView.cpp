@@ -163,9 +163,9 @@ void ListView::onEnter() {
     ScrollView::onEnter();
 }
 
-void ListView::visit() {
+void ListView::onVisit() {
     if (isLayoutDirty()) doLayout();
-    ScrollView::visit();
+    ScrollView::onVisit();
 }
 
 void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch, Event* event) {

@@ -52,9 +52,9 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch, Event* event) override;
     void onEnter() override;
-    void visit() override;
 
 protected:
+    void onVisit() override;
     ListView();
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;

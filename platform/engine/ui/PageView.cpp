@@ -140,9 +140,9 @@ void PageView::onEnter() {
     Layout::onEnter();
 }
 
-void PageView::visit() {
+void PageView::onVisit() {
     if (isLayoutDirty()) doLayout();
-    Layout::visit();
+    Layout::onVisit();
 }
 
 void PageView::dragBy(float dx) {

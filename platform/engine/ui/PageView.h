@@ -50,9 +50,9 @@ public:
     void onTouchCancelled(Touch* touch, Event* event) override;
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch, Event* event) override;
     void onEnter() override;
-    void visit() override;
 
 protected:
+    void onVisit() override;
     PageView();
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;

@@ -230,9 +230,9 @@ int RichText::getLineCount() {
     return _lineCount;
 }
 
-void RichText::visit() {
+void RichText::onVisit() {
     formatText();
-    Widget::visit();
+    Widget::onVisit();
 }
 
 void RichText::onEnter() {

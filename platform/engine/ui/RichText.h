@@ -111,10 +111,10 @@ public:
     int getLineCount();
 
     void ignoreContentAdaptWithSize(bool ignore) override;
-    void visit() override;
     void onEnter() override;
 
 protected:
+    void onVisit() override;
     RichText();
     Widget* createCloneInstance() override;
     // Copies the vertical space and appends the model's elements (shared, not copied).

@@ -335,13 +335,6 @@ void Widget::onEnter() {
     // Listeners dropped by an earlier cleanup come back when the widget is shown again.
     if (_touchEnabled && (!_touchListener || !_touchListener->isRegistered())) registerTouchListener();
     Node::onEnter();
-    for (const RefPtr<Node>& child : retained(_protectedChildren)) {
-        if (child->getParent() == this && !child->isRunning()) child->onEnter();
-    }
-    if (_nodeEventListener) {
-        RefPtr<Widget> keep(this);
-        _nodeEventListener(this, NodeEvent::ENTER);
-    }
 }
 
 void Widget::onExit() {
@@ -349,17 +342,19 @@ void Widget::onExit() {
         if (child->getParent() == this && child->isRunning()) child->onExit();
     }
     Node::onExit();
-    if (_nodeEventListener) {
-        RefPtr<Widget> keep(this);
-        _nodeEventListener(this, NodeEvent::EXIT);
-    }
 }
 
-void Widget::visit() {
-    if (!_visible) return;
-    Node::visit();
-    const std::vector<Node*> renderers = _protectedChildren;
-    for (Node* child : renderers) child->visit();
+// The renderers enter after the children, and the listener hears once the whole subtree is in or out.
+void Widget::onChildrenWalked(LifecycleCall call) {
+    if (call == kEnterCall) {
+        for (const RefPtr<Node>& child : retained(_protectedChildren)) {
+            if (child->getParent() == this && !child->isRunning()) child->onEnter();
+        }
+    }
+    if (_nodeEventListener && (call == kEnterCall || call == kExitCall)) {
+        RefPtr<Widget> keep(this);
+        _nodeEventListener(this, call == kEnterCall ? NodeEvent::ENTER : NodeEvent::EXIT);
+    }
 }
 
 void Widget::cleanup() {

@@ -119,10 +119,10 @@ public:
     void onEnter() override;
     void onExit() override;
     void cleanup() override;
-    void visit() override;
 
 protected:
     Widget();
+    void onChildrenWalked(LifecycleCall call) override;
     virtual void initRenderer() {}
     virtual Widget* createCloneInstance();
     virtual void copySpecialProperties(Widget* model) {}

@@ -90,8 +90,8 @@ const LuaClass kAmf3ObjectClass =
                           {"dump", dump},
                           {"setValue", setByScriptType,
                            doc("the kind follows the value: boolean, number (a long, the fraction "
-                               "dropped), string, Amf3Object (a nested copy); other values store "
-                               "nothing")},
+                               "dropped), string, Amf3Object (a nested copy; one nested deeper than "
+                               "128 levels is refused with a log line); other values store nothing")},
                           {"setIntValue", native("setValue"), set<int>},
                           {"setLongValue", native("setValue"), set<long>},
                           {"setDoubleValue", native("setValue"), set<double>},
