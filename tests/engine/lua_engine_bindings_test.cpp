@@ -161,9 +161,9 @@ TEST_F(LuaEngineBindingsTest, CallFuncActionCallsItsFunction) {
     EXPECT_EQ(global("called"), "true");
 }
 
-// An action gives its function back when it goes, whether it ran or not. A first batch sizes the
-// handler table; the next ones, twenty thousand actions each, leave the heap as it was (held for ever,
-// the plain functions alone took over a megabyte, those holding a kilobyte each over 20 MB).
+// An action gives its function back when it goes, whether it ran or not. Twenty thousand of them, a
+// thousand a frame, leave the heap as it was after a first round has sized the tables (held for ever,
+// the plain functions took over a megabyte, those holding a kilobyte each over 20 MB).
 TEST_F(LuaEngineBindingsTest, CallFuncsGiveTheirFunctionsBackWhenTheyGo) {
     engine::Director::getInstance()->runWithScene(engine::Scene::create());
     frame();
@@ -171,7 +171,7 @@ TEST_F(LuaEngineBindingsTest, CallFuncsGiveTheirFunctionsBackWhenTheyGo) {
         ran = 0
         function batch(payloadSize)
             local scene = engine.Director:getInstance():getRunningScene()
-            for i = 1, 20000 do
+            for i = 1, 1000 do
                 local a
                 if payloadSize > 0 then
                     local payload = string.rep('x', payloadSize) .. i
@@ -187,12 +187,15 @@ TEST_F(LuaEngineBindingsTest, CallFuncsGiveTheirFunctionsBackWhenTheyGo) {
               0);
     struct Case {
         int payload;
-        double boundKB;
+        double boundKB;  // 0: the round that sizes the tables
     };
-    for (const Case& c : {Case{0, 0}, Case{0, 256}, Case{1000, 1024}}) {
-        ASSERT_EQ(run("before = heap() batch(" + std::to_string(c.payload) + ")"), 0);
-        frame();
-        frame();
+    for (const Case& c : {Case{0, 0}, Case{0, 400}, Case{1000, 400}}) {
+        ASSERT_EQ(run("before = heap()"), 0);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_EQ(run("batch(" + std::to_string(c.payload) + ")"), 0);
+            frame();
+            frame();
+        }
         ASSERT_EQ(run("grown = heap() - before"), 0);
         if (c.boundKB > 0) {
             EXPECT_LT(std::stod(global("grown")), c.boundKB) << c.payload;
