@@ -427,7 +427,8 @@ size_t depthOf(const Value& root, size_t limit) {
     std::vector<std::pair<const Value*, size_t>> pending{{&root, 1}};
     size_t deepest = 0;
     while (!pending.empty()) {
-        const auto [v, depth] = pending.back();
+        const Value* v = pending.back().first;
+        const size_t depth = pending.back().second;
         pending.pop_back();
         if (depth > limit) return limit + 1;
         deepest = std::max(deepest, depth);
