@@ -316,9 +316,12 @@ void LoginManager::startBind(LoginType type) {
     startLogin(type);
 }
 
+// The loading panel goes with the login it stood for: shown again over the login scene (which a
+// Cancel on the reconnect prompt may find already shown) nothing would ever take it down.
 void LoginManager::startLogout() {
     Player::getInstance()->setLoginStatus(LOGIN_STATUS_NOT);
     publisher::Platform::getInstance()->logout();
+    dispatch(EVENT_HIDE_LOADING_WIDGET);
     clearCache();
 }
 

@@ -241,6 +241,33 @@ TEST_F(LoginTest, WorldServerDownAtTheFirstLoginIsAskedAgainUntilItIsBack) {
     EXPECT_TRUE(r.logged("reconnect 1 with status 1")) << "the platform bridge's own reconnect does nothing";
 }
 
+// The world server drops the connection while the login waits under the loading panel: Cancel on the
+// reconnect prompt logs out, and the loading panel goes with the login it stood for. Cancel is at
+// (580,200) on the screen.
+TEST_F(LoginTest, CancelOnTheReconnectPromptTakesTheLoadingPanelDown) {
+    SilentServer world;
+    ASSERT_NE(world.port, 0);
+    setConfig("world_server_port", std::to_string(world.port));
+    std::string presses;
+    for (int frame = 30; frame < 3600; frame += 30)
+        presses += std::to_string(frame) + " touch began 1:580,200\n" + std::to_string(frame + 1) +
+                   " touch ended 1:580,200\n";
+    auto game = citadel({"--seconds", "60", "--events", writeEvents(_root, presses)});
+    const bool connected = game.waitForOutput("login: world server connected");
+    world.close();  // resets the connection waiting in its queue
+    const bool answered = connected && game.waitForLog("publisher: logout");
+    game.signal(SIGTERM);
+    const RunResult r = game.wait();
+    ASSERT_TRUE(answered) << r.out << r.err;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(inOrder(r.outLines, {"login: loading shown", "login: world server connected",
+                                     "demo: message box The connection to the server was lost.",
+                                     "demo: message box answer 16", "login: loading hidden"}))
+        << r.out;
+    EXPECT_EQ(countOf(r.outLines, "login: loading shown"), countOf(r.outLines, "login: loading hidden"))
+        << r.out;
+}
+
 // A server that takes the connection and never answers the login: after loginTimeout seconds the login
 // fails as a refused one does, with the tip, the scripts' failure event and the reconnect prompt.
 TEST_F(LoginTest, ALoginWithNoReplyFailsAfterTheLoginTimeout) {

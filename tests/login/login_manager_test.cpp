@@ -313,7 +313,7 @@ TEST_F(LoginManagerTest, ReAuthorizeOkReturnsToTheLoginSceneLoggedOut) {
     ok.setValue("button", 1);
     manager()->onReAuthorize(ok);
     EXPECT_EQ(Player::getInstance()->getLoginStatus(), LOGIN_STATUS_NOT);
-    EXPECT_EQ(codes(), (std::vector<EventType>{EVENT_LOGOUT}));
+    EXPECT_EQ(codes(), (std::vector<EventType>{EVENT_HIDE_LOADING_WIDGET, EVENT_LOGOUT}));
 }
 
 }  // namespace
