@@ -12,6 +12,7 @@
 #include "Window.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/render/gl/GLContext.h"
 #include "engine/render/software/SoftwareRenderer.h"
 
 namespace {
@@ -46,14 +47,24 @@ FrameOutput::FrameOutput() = default;
 
 FrameOutput::~FrameOutput() {
     engine::Director::getInstance()->setRenderer(nullptr);
+    _renderer.reset();
+    engine::GLContext::destroy();
 }
 
 bool FrameOutput::prepare(const std::vector<std::pair<int64_t, std::string>>& snapshots, bool window,
-                          int width, int height, std::string& error) {
+                          const std::string& renderer, int width, int height, std::string& error) {
     _snapshots = snapshots;
     std::stable_sort(_snapshots.begin(), _snapshots.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     _wantWindow = window;
+    if (renderer == "gl") {
+        std::string why;
+        if (!engine::GLContext::createHeadless(why)) {
+            error = "--renderer gl: no OpenGL ES 2 context: " + why;
+            return false;
+        }
+        engine::log("citadel: OpenGL ES 2 on %s", engine::GLContext::get()->rendererName().c_str());
+    }
     if (_snapshots.empty() && !window) return true;
     for (const auto& s : _snapshots)
         if (!checkWritable(s.second, error)) return false;
@@ -111,4 +122,7 @@ void FrameOutput::finish() {
                     _snapshots[_next].second.c_str(), static_cast<long long>(_snapshots[_next].first),
                     static_cast<long long>(_lastFrame));
     _window.reset();
+    engine::Director::getInstance()->setRenderer(nullptr);
+    _renderer.reset();
+    engine::GLContext::destroy();
 }

@@ -23,8 +23,10 @@ public:
 
     // Checks every snapshot file can be written and sizes the frame buffer; false with a one-line
     // reason before the engine starts.
-    bool prepare(const std::vector<std::pair<int64_t, std::string>>& snapshots, bool window, int width,
-                 int height, std::string& error);
+    // `renderer` is "gl", "software" or empty (each output's default); asked for by name, gl makes its
+    // context here, drawn with or not, and a context that cannot be made refuses the run.
+    bool prepare(const std::vector<std::pair<int64_t, std::string>>& snapshots, bool window,
+                 const std::string& renderer, int width, int height, std::string& error);
     // Opens the window (after the engine's view exists); false with a one-line reason.
     bool openWindow(engine::Application& app, std::string& error);
     bool active() const { return _active; }

@@ -78,6 +78,15 @@ bool setPublisher(HostOptions& o, const std::string& v, std::string& error) {
     return true;
 }
 
+bool setRenderer(HostOptions& o, const std::string& v, std::string& error) {
+    if (v != "gl" && v != "software") {
+        error = "wants gl or software";
+        return false;
+    }
+    o.renderer = v;
+    return true;
+}
+
 // FRAME:FILE.png, FRAME from 1.
 bool addSnapshot(HostOptions& o, const std::string& v, std::string& error) {
     const auto colon = v.find(':');
@@ -128,6 +137,10 @@ const OptionSpec kOptions[] = {
      addSnapshot},
     {"window", "", "show every frame in a window (SDL2): the mouse touches, Escape is the back key",
      [](HostOptions& o, const std::string&, std::string&) { return o.window = true; }},
+    {"renderer", "gl|software",
+     "draw with OpenGL ES 2 (gl) or in software; default: software for --snapshot, gl for --window alone. "
+     "gl makes its context at launch, so the game's shaders compile even when nothing is drawn",
+     setRenderer},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };
@@ -149,7 +162,7 @@ std::string usageText() {
     }
     out +=
         "\n\nRuns a game (scripts, layouts and data below the assets folder) with a headless engine;\n"
-        "frames are drawn (in software) only for --snapshot and --window.\n\n";
+        "frames are drawn only for --snapshot and --window (in software, or with OpenGL ES: --renderer).\n\n";
     for (const auto& entry : kOptions) {
         std::string left = "  --" + std::string(entry.name);
         if (!entry.value.empty()) left += " " + std::string(entry.value);
@@ -168,9 +181,9 @@ std::string usageText() {
         "  FRAME platform wakeup [LAUNCHFROM]\n"
         "  FRAME platform share ok|fail\n"
         "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
-        "snapshot that cannot be written, a frame too large to draw, --window without a display or a JVM\n"
-        "that does not start; 1 with --strict when the run had script errors, failed panel loads or no\n"
-        "first script.\n";
+        "snapshot that cannot be written, a frame too large to draw, --window without a display, a JVM\n"
+        "that does not start or --renderer gl without an OpenGL ES context; 1 with --strict when the run\n"
+        "had script errors, failed panel loads or no first script.\n";
     return out;
 }
 

@@ -23,6 +23,7 @@ struct HostOptions {
     std::string javaClasspath;
     std::vector<std::pair<int64_t, std::string>> snapshots;  // frame, PNG file
     bool window = false;
+    std::string renderer;  // "gl", "software", or empty for each output's default
     bool help = false;
 };
 

@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
 
     // Pixels only when something wants them; a frame too large for memory is refused here.
     FrameOutput output;
-    if (!output.prepare(options.snapshots, options.window, int(options.frameWidth), int(options.frameHeight),
-                        error))
+    if (!output.prepare(options.snapshots, options.window, options.renderer, int(options.frameWidth),
+                        int(options.frameHeight), error))
         return fail(error);
 
     std::optional<StrictRun> strict;

@@ -73,6 +73,7 @@ TEST_F(SnapshotTest, BadSnapshotsFrameSizesAndWindowsExitTwoWithOneLine) {
         {{"--snapshot", "5:" + _root + "/no/such/folder/a.png"}, "cannot write the snapshot"},
         {{"--snapshot", "5:" + _root + "/a.png", "--frame-size", "90000x90000"}, "too large"},
         {{"--window"}, "--window needs a display"},
+        {{"--renderer", "vulkan"}, "wants gl or software"},
     };
     for (const auto& c : cases) {
         std::string trace;
@@ -104,6 +105,39 @@ TEST_F(SnapshotTest, AWindowModuleThatCannotBeLoadedExitsTwoWithOneLine) {
                                  (bin / "libcitadel_window.so").string()),
               std::string::npos)
         << r.errLines[0];
+}
+
+// The libraries a run loaded, as the dynamic loader reports them.
+bool loads(const RunResult& r, const std::string& library) {
+    return r.err.find("file=" + library) != std::string::npos;
+}
+
+// --renderer gl makes its context at launch with nothing to draw (Mesa's surfaceless EGL); a run that
+// asks for no GL loads neither EGL nor GLES.
+TEST_F(SnapshotTest, RendererGlMakesItsContextAtLaunchAndOtherRunsLoadNoGl) {
+    RunResult gl = run({"--frames", "1", "--renderer", "gl"});
+    EXPECT_EQ(gl.status, 0) << gl.err;
+    EXPECT_TRUE(gl.loggedStartingWith("citadel: OpenGL ES 2 on ")) << gl.err;
+
+    ::setenv("LD_DEBUG", "files", 1);
+    for (const auto& args : {std::vector<std::string>{"--frames", "1"},
+                             {"--frames", "2", "--renderer", "software", "--snapshot", "1:" + _root + "/a.png"}}) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(loads(r, "libEGL.so.1"));
+        EXPECT_FALSE(loads(r, "libGLESv2.so.2"));
+    }
+    ::unsetenv("LD_DEBUG");
+}
+
+// Asked for by name, gl without a context refuses the run in one line (EGL here finds no driver).
+TEST_F(SnapshotTest, RendererGlWithoutAContextExitsTwoWithOneLine) {
+    ::setenv("__EGL_VENDOR_LIBRARY_FILENAMES", (_root + "/no-such-vendor.json").c_str(), 1);
+    RunResult r = run({"--frames", "1", "--renderer", "gl"});
+    ::unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+    EXPECT_EQ(r.status, 2);
+    ASSERT_EQ(r.errLines.size(), 1u) << r.err;
+    EXPECT_EQ(r.errLines[0].rfind("citadel: --renderer gl: no OpenGL ES 2 context: ", 0), 0u) << r.errLines[0];
 }
 
 TEST_F(SnapshotTest, ASnapshotThatCannotBeWrittenMidRunEndsItWithTwo) {
