@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.frame < frame) std::abort();
         frame = e.frame;
         if (e.kind == HostEvent::Kind::Touch && e.touches.empty()) std::abort();
+        // A text line types something, and only a text line carries text.
+        if ((e.kind == HostEvent::Kind::Text) == e.text.empty()) std::abort();
     }
     return 0;
 }

@@ -110,6 +110,101 @@ bool shareArgs(const Tokens& args, HostEvent&, std::string& why) {
     return false;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// `\n`, `\t`, `\\` and `\xNN`; any other backslash is a mistake worth naming, not a character.
+bool unescapeText(const std::string& raw, std::string& out, std::string& why) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            out += raw[i];
+            continue;
+        }
+        if (i + 1 == raw.size()) {
+            why = "ends in a lone backslash (write \\\\ for one)";
+            return false;
+        }
+        const char e = raw[++i];
+        if (e == 'n') {
+            out += '\n';
+        } else if (e == 't') {
+            out += '\t';
+        } else if (e == '\\') {
+            out += '\\';
+        } else if (e == 'x') {
+            const int hi = i + 1 < raw.size() ? hexDigit(raw[i + 1]) : -1;
+            const int lo = i + 2 < raw.size() ? hexDigit(raw[i + 2]) : -1;
+            if (hi < 0 || lo < 0) {
+                why = "has \\x without two hex digits after it";
+                return false;
+            }
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            why = std::string("has an unknown escape '\\") + e + "' (known: \\n \\t \\\\ \\xNN)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The byte offset of the first malformed UTF-8 sequence (overlong forms, surrogates and code points
+// past U+10FFFF included), or npos.
+size_t invalidUtf8At(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t len = 0;
+        uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4, cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + len > text.size()) return i;
+        for (size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(text[i + k]);
+            if ((cc & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return i;
+        i += len;
+    }
+    return std::string::npos;
+}
+
+// FRAME text TEXT: the rest of the raw line after the word and one blank, taken as written.
+bool textLine(const std::string& line, HostEvent& ev, std::string& why) {
+    const char* blanks = " \t\v\f\r";
+    size_t at = line.find_first_not_of(blanks);
+    at = line.find_first_of(blanks, at);          // past FRAME
+    at = line.find_first_not_of(blanks, at) + 4;  // past "text"
+    std::string raw = at < line.size() ? line.substr(at + 1) : std::string();
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    if (raw.empty()) {
+        why = "needs the text to type after one blank";
+        return false;
+    }
+    if (!unescapeText(raw, ev.text, why)) return false;
+    if (size_t bad = invalidUtf8At(ev.text); bad != std::string::npos) {
+        why = "is not valid UTF-8 (at byte " + std::to_string(bad + 1) + " after the escapes are read)";
+        return false;
+    }
+    return true;
+}
+
 struct KindSpec {
     std::string_view words;  // the kind as written after FRAME
     Kind kind;
@@ -125,6 +220,8 @@ const KindSpec kKinds[] = {
     {"renderer-recreated", Kind::RendererRecreated, noArgs},
     {"quit", Kind::Quit, noArgs},
     {"key back", Kind::KeyBack, noArgs},
+    {"key backspace", Kind::KeyBackspace, noArgs},
+    {"key enter", Kind::KeyEnter, noArgs},
     {"touch began", Kind::Touch, touchArgs, HostEvent::TouchPhase::Began},
     {"touch moved", Kind::Touch, touchArgs, HostEvent::TouchPhase::Moved},
     {"touch ended", Kind::Touch, touchArgs, HostEvent::TouchPhase::Ended},
@@ -161,7 +258,8 @@ const KindSpec* findKind(const Tokens& tokens, size_t& words, std::string& why) 
     return nullptr;
 }
 
-bool parseLine(const Tokens& tokens, int64_t lastFrame, HostEvent& ev, std::string& why) {
+bool parseLine(const std::string& line, const Tokens& tokens, int64_t lastFrame, HostEvent& ev,
+               std::string& why) {
     int64_t frame = 0;
     if (tooLarge(tokens[0])) {
         why = "frame " + tokens[0] + " is too large";
@@ -178,6 +276,14 @@ bool parseLine(const Tokens& tokens, int64_t lastFrame, HostEvent& ev, std::stri
     }
     if (tokens.size() < 2) {
         why = "has a frame but no event";
+        return false;
+    }
+    if (tokens[1] == "text") {
+        ev.frame = frame;
+        ev.kind = Kind::Text;
+        ev.name = "text";
+        if (textLine(line, ev, why)) return true;
+        why = "'text' " + why;
         return false;
     }
     size_t words = 0;
@@ -211,7 +317,7 @@ bool parseEventScript(const std::string& text, const std::string& source, std::v
         HostEvent ev;
         ev.line = lineNo;
         std::string why;
-        if (!parseLine(tokens, lastFrame, ev, why)) {
+        if (!parseLine(line, tokens, lastFrame, ev, why)) {
             error = source + " line " + std::to_string(lineNo) + ": " + why;
             return false;
         }

@@ -14,6 +14,9 @@ struct HostEvent {
         RendererRecreated,
         Quit,
         KeyBack,
+        KeyBackspace,
+        KeyEnter,
+        Text,
         Touch,
         PlatformLoginOk,
         PlatformLoginFail,
@@ -35,6 +38,7 @@ struct HostEvent {
     TouchPhase phase = TouchPhase::Began;
     std::vector<TouchPoint> touches;
     std::vector<std::string> fields;  // the platform lines' fields after their kind; "-" read as ""
+    std::string text;                 // a text line's text, unescaped (valid UTF-8)
 };
 
 // Reads and checks a whole events file. On the first bad line returns false with a one-line reason

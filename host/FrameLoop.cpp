@@ -119,6 +119,9 @@ void FrameLoop::deliver(const HostEvent& event) {
             dispatchTouches(event);
             break;
         case Kind::Quit:
+        case Kind::Text:
+        case Kind::KeyBackspace:
+        case Kind::KeyEnter:
             break;
         case Kind::PlatformLoginOk:
         case Kind::PlatformLoginFail:

@@ -66,9 +66,9 @@ TEST_F(HostTest, LogFileGetsTheLogToo) {
 TEST_F(HostTest, HelpListsEveryOption) {
     RunResult r = runCitadel({"--help"}, _root);
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--assets", "--data", "--cache", "--frame-size", "--app-version", "--frames",
-                               "--seconds", "--events", "--publisher", "--log", "--strict",
-                               "--snapshot", "--window", "--help"})
+    for (const char* option :
+         {"--assets", "--data", "--cache", "--frame-size", "--app-version", "--frames", "--seconds",
+          "--events", "--publisher", "--log", "--strict", "--snapshot", "--window", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
@@ -106,6 +106,20 @@ TEST_F(HostTest, BadCommandLinesAndEventsFilesExitTwoWithOneLine) {
         {{}, "5 start\n9 platform dance\n", "line 2"},
         {{}, "5 start\n9 key home\n", "line 2"},
         {{}, "5 start\n9 quit now\n", "line 2"},
+        {{}, "5 start\n9 key tab\n", "line 2"},
+        {{}, "5 start\n9 key enter now\n", "line 2"},
+        // A text line's text: present, its escapes known and whole, valid UTF-8 once they are read.
+        {{}, "5 start\n9 text\n", "line 2: 'text' needs the text"},
+        {{}, "5 start\n9 text \n", "line 2: 'text' needs the text"},
+        {{}, "5 start\n9 text a\\qb\n", "line 2: 'text' has an unknown escape '\\q'"},
+        {{}, "5 start\n9 text ab\\\n", "line 2: 'text' ends in a lone backslash"},
+        {{}, "5 start\n9 text \\x4\n", "line 2: 'text' has \\x without two hex digits"},
+        {{}, "5 start\n9 text \\x4g\n", "line 2: 'text' has \\x without two hex digits"},
+        {{}, "5 start\n9 text ok\n9 text \\xff\n", "line 3: 'text' is not valid UTF-8 (at byte 1"},
+        {{}, "5 start\n9 text ab\xC3\n", "line 2: 'text' is not valid UTF-8 (at byte 3"},
+        {{}, "5 start\n9 text \xED\xA0\x80\n", "line 2: 'text' is not valid UTF-8"},
+        {{}, "5 start\n9 text \\xc0\\xaf\n", "line 2: 'text' is not valid UTF-8"},
+        {{}, "5 start\n9 text \x01\\\x01\n", "line 2: 'text' has an unknown escape '\\\\x01'"},
         {{}, "5 start\n4 stop\n", "line 2"},
         {{}, "x start\n", "line 1"},
         {{}, "7\n", "line 1"},
@@ -177,6 +191,9 @@ TEST_F(HostTest, QuitEndsTheRunWithZero) {
                               "3 touch moved 0:12,12 1:22,22\n"
                               "4 touch ended 0:12,12 1:22,22\n"
                               "5 touch cancelled 3:1.5,2.5\n"
+                              "5 text -\n"
+                              "5 key backspace\n"
+                              "5 key enter\n"
                               "6 platform login-ok 1 open -\n"
                               "7 platform login-ok 2 open tok pay refresh pf pfkey\n"
                               "8 platform login-fail 1 1002\n"
