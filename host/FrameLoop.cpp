@@ -9,6 +9,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
+#include "engine/ui/TextField.h"
 #include "publisher/desktop/DesktopPlatform.h"
 
 namespace {
@@ -43,6 +44,22 @@ void dispatchBackKey() {
     auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
     dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
     dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, false);
+}
+
+// Typing goes to the field that has the keyboard, under the field's own rules; with none it is dropped.
+void deliverTyping(const HostEvent& event) {
+    engine::TextField* field = engine::TextField::getAttachedWithIME();
+    if (!field) {
+        engine::log("citadel: frame %lld: %s dropped: no text field has the keyboard",
+                    static_cast<long long>(event.frame), event.name.c_str());
+        return;
+    }
+    if (event.kind == Kind::Text)
+        field->insertText(event.text);
+    else if (event.kind == Kind::KeyBackspace)
+        field->deleteBackward();
+    else
+        field->detachWithIME();
 }
 
 int number(const std::string& text) {
@@ -118,10 +135,12 @@ void FrameLoop::deliver(const HostEvent& event) {
         case Kind::Touch:
             dispatchTouches(event);
             break;
-        case Kind::Quit:
         case Kind::Text:
         case Kind::KeyBackspace:
         case Kind::KeyEnter:
+            deliverTyping(event);
+            break;
+        case Kind::Quit:
             break;
         case Kind::PlatformLoginOk:
         case Kind::PlatformLoginFail:

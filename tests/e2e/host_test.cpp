@@ -206,6 +206,7 @@ TEST_F(HostTest, QuitEndsTheRunWithZero) {
                               "12 stop\n")});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.countContaining("skipped"), 0u);
+    EXPECT_EQ(r.countContaining("dropped: no text field has the keyboard"), 3u);
     EXPECT_EQ(r.countContaining("ShaderManager::reloadPrograms"), 1u);
     EXPECT_TRUE(r.logged("LoginManager::onLoginPlatformFail=====================1002"));
     EXPECT_EQ(r.countContaining("reconnect 1 with status 1"), 2u) << "each platform login-ok";

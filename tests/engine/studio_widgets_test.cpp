@@ -2,6 +2,7 @@
 // shaped as the editor writes it, and how each behaves once loaded.
 #include <gtest/gtest.h>
 
+#include "../support/UiTest.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/studio/GUIReader.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/TextBMFont.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/UIHelper.h"
-#include "../support/UiTest.h"
 
 using namespace engine;
 using testsupport::UiTest;
@@ -251,6 +251,36 @@ TEST_F(EditorWidgetsTest, TextFieldTypingKeepsWholeCharactersWithinTheLimit) {
     EXPECT_EQ(field->getDisplayedText(), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
     EXPECT_EQ(events, (std::vector{TextField::EventType::INSERT_TEXT, TextField::EventType::INSERT_TEXT,
                                    TextField::EventType::DELETE_BACKWARD}));
+}
+
+// The keyboard: a tap on an enabled field attaches it, a tap on a disabled one does not, and a field
+// that leaves the scene gives the keyboard up without telling its listener (it may be on its way out).
+TEST_F(EditorWidgetsTest, TextFieldKeyboardFollowsTapsAndTheScene) {
+    scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    frame();
+    RefPtr<TextField> field(TextField::create("Name", "", 20));
+    field->ignoreContentAdaptWithSize(false);
+    field->setContentSize(Size(100, 40));
+    field->setPosition(Vec2(200, 200));
+    scene->addChild(field.get());
+    std::vector<TextField::EventType> events;
+    field->addEventListener([&](Ref*, TextField::EventType e) { events.push_back(e); });
+    auto tap = [this](Vec2 at) {
+        touch(EventTouch::EventCode::BEGAN, at.x, at.y);
+        touch(EventTouch::EventCode::ENDED, at.x, at.y);
+    };
+
+    field->setEnabled(false);
+    tap(world(field.get()));
+    EXPECT_EQ(TextField::getAttachedWithIME(), nullptr) << "a disabled field takes no keyboard";
+    field->setEnabled(true);
+    tap(world(field.get()));
+    tap(world(field.get()));
+    EXPECT_EQ(TextField::getAttachedWithIME(), field.get());
+    field->removeFromParent();
+    EXPECT_EQ(TextField::getAttachedWithIME(), nullptr);
+    EXPECT_EQ(events, (std::vector{TextField::EventType::ATTACH_WITH_IME})) << "a second tap changes nothing";
 }
 
 TEST_F(EditorWidgetsTest, BadFontsAndMapsShowNothingAndNeverCrash) {

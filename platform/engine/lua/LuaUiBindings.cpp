@@ -116,6 +116,8 @@ const LuaClass kTextField = luaClass<TextField>("engine.TextField", "engine.Widg
                                                     {"isMaxLengthEnabled", &TextField::isMaxLengthEnabled},
                                                     {"setPasswordEnabled", &TextField::setPasswordEnabled},
                                                     {"isPasswordEnabled", &TextField::isPasswordEnabled},
+                                                    {"attachWithIME", &TextField::attachWithIME},
+                                                    {"detachWithIME", &TextField::detachWithIME},
                                                     // 0 attach keyboard, 1 detach, 2 text inserted, 3 deleted
                                                     {"addEventListener", addWidgetEventListener<TextField>},
                                                 });

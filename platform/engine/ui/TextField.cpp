@@ -24,11 +24,15 @@ size_t prefixBytes(const std::string& text, size_t chars) {
 
 }  // namespace
 
+TextField* TextField::s_attached = nullptr;
+
 TextField::TextField() {
     _ignoreSize = true;
 }
 
-TextField::~TextField() = default;
+TextField::~TextField() {
+    if (s_attached == this) s_attached = nullptr;
+}
 
 TextField* TextField::create() {
     return initialized(new TextField);
@@ -160,7 +164,35 @@ void TextField::releaseUpEvent() {
     RefPtr<Widget> keep(this);
     Widget::releaseUpEvent();
     // A tap asks for the keyboard; the platform's keyboard (or the host) then types into the field.
+    attachWithIME();
+}
+
+void TextField::attachWithIME() {
+    if (s_attached == this) return;
+    RefPtr<Widget> keep(this);
+    if (s_attached) s_attached->detachWithIME();
+    s_attached = this;
     emit(EventType::ATTACH_WITH_IME);
+}
+
+void TextField::detachWithIME() {
+    if (s_attached != this) return;
+    RefPtr<Widget> keep(this);
+    s_attached = nullptr;
+    emit(EventType::DETACH_WITH_IME);
+}
+
+bool TextField::onTouchBegan(Touch* touch, Event* event) {
+    RefPtr<Widget> keep(this);
+    const bool taken = Widget::onTouchBegan(touch, event);
+    // A touch elsewhere puts the keyboard away, as on the phone.
+    if (!_hitted && isAttachedWithIME()) detachWithIME();
+    return taken;
+}
+
+void TextField::onExit() {
+    if (s_attached == this) s_attached = nullptr;
+    Widget::onExit();
 }
 
 void TextField::emit(EventType type) {

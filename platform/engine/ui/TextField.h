@@ -56,6 +56,16 @@ public:
     void deleteBackward();
     void addEventListener(TextFieldCallback callback) { _textFieldCallback = std::move(callback); }
 
+    // The keyboard types into one field at a time. A tap on a field attaches it (the field that had the
+    // keyboard is detached first); a touch that begins outside it, Enter, or a call detaches it. Each
+    // change tells the field's listener; a field that leaves the scene loses the keyboard silently.
+    void attachWithIME();
+    void detachWithIME();
+    bool isAttachedWithIME() const { return s_attached == this; }
+    static TextField* getAttachedWithIME() { return s_attached; }
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onExit() override;
+
     // What the field shows now (the text, its mask or the place holder).
     const std::string& getDisplayedText() const;
     Label* getLabelRenderer() const { return _labelRenderer; }
@@ -85,6 +95,8 @@ protected:
     Color4B _textColor{255, 255, 255, 255};
     Color4B _placeHolderColor{127, 127, 127, 255};
     TextFieldCallback _textFieldCallback;
+
+    static TextField* s_attached;  // not retained: a field drops it when it leaves the scene or dies
 };
 
 }  // namespace engine
