@@ -11,6 +11,7 @@
 #include "engine/base/GLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/TextField.h"
 
 // LeakSanitizer's switch, present only in sanitizer builds.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -60,6 +61,7 @@ public:
 private:
     void handle(const SDL_Event& event);
     void touch(int phase, int x, int y);
+    void followKeyboard();
 
     engine::Application& _app;
     SDL_Window* _window = nullptr;
@@ -67,6 +69,7 @@ private:
     bool _pressed = false;
     bool _background = false;
     bool _closed = false;
+    bool _textInput = false;
 };
 
 SdlWindow::~SdlWindow() {
@@ -104,13 +107,29 @@ bool SdlWindow::open(int width, int height, std::string& error) {
         error = std::string("--window cannot open a window: ") + SDL_GetError();
         return false;
     }
+    // SDL starts with text input on; it is on only while a text field has the keyboard.
+    SDL_StopTextInput();
     return true;
+}
+
+void SdlWindow::followKeyboard() {
+    const bool wanted = engine::TextField::getAttachedWithIME() != nullptr;
+    if (wanted == _textInput) return;
+    _textInput = wanted;
+    if (wanted)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
 }
 
 bool SdlWindow::pollInput() {
     DriverAllocations untracked;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
+    followKeyboard();
+    while (SDL_PollEvent(&event)) {
+        handle(event);
+        followKeyboard();
+    }
     return !_closed;
 }
 
@@ -150,7 +169,16 @@ void SdlWindow::handle(const SDL_Event& event) {
                 auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
                 dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
                 dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, false);
+            } else if (auto* field = engine::TextField::getAttachedWithIME()) {
+                const SDL_Keycode key = event.key.keysym.sym;
+                if (key == SDLK_BACKSPACE)
+                    field->deleteBackward();
+                else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !event.key.repeat)
+                    field->detachWithIME();
             }
+            break;
+        case SDL_TEXTINPUT:
+            if (auto* field = engine::TextField::getAttachedWithIME()) field->insertText(event.text.text);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !_background) {
@@ -180,8 +208,8 @@ void SdlWindow::present(const engine::Renderer& renderer) {
     const engine::Image* frame = renderer.frameInMemory();
     if (!surface || !frame || frame->width != surface->w || frame->height != surface->h) return;
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    SDL_ConvertPixels(frame->width, frame->height, SDL_PIXELFORMAT_RGBA32, frame->rgba.data(), frame->width * 4,
-                      surface->format->format, surface->pixels, surface->pitch);
+    SDL_ConvertPixels(frame->width, frame->height, SDL_PIXELFORMAT_RGBA32, frame->rgba.data(),
+                      frame->width * 4, surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(_window);
 }

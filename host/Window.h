@@ -10,7 +10,8 @@ class Renderer;
 
 // A desktop window (SDL2) of the frame size that shows each drawn frame. Mouse presses, moves and
 // releases become touches with id 0 in world coordinates, Escape the back key, losing and regaining
-// the focus background and foreground; closing it ends the run.
+// the focus background and foreground; closing it ends the run. While a text field has the keyboard,
+// typed text goes into it (SDL's text input), Backspace deletes and Enter detaches it.
 //
 // The SDL2 side lives in a module of its own, libcitadel_window.so beside the executable, which the
 // host loads only for --window: a run without a window never loads SDL2 and its libraries.

@@ -21,6 +21,7 @@
 #include "engine/base/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/render/software/SoftwareRenderer.h"
+#include "engine/ui/TextField.h"
 
 namespace {
 
@@ -150,6 +151,48 @@ TEST_F(WindowInputTest, TheWindowShowsTheFrameAsDrawn) {
     ASSERT_EQ(shown.width, 96);
     ASSERT_EQ(shown.height, 64);
     EXPECT_TRUE(std::equal(shown.rgba.begin(), shown.rgba.end(), renderer.pixels()));
+}
+
+// The keyboard types into the field that has it: text input is on only while one does, Backspace takes
+// a character back and Enter hands the keyboard back.
+TEST_F(WindowInputTest, TheKeyboardTypesIntoTheAttachedField) {
+    RefPtr<TextField> field(TextField::create("Name", "", 20));
+    std::vector<int> events;
+    field->addEventListener([&](Ref*, TextField::EventType e) { events.push_back(int(e)); });
+    auto text = [this](const char* typed) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, typed, sizeof e.text.text);
+        push(e);
+    };
+    auto key = [this](SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat;
+        push(e);
+    };
+
+    EXPECT_TRUE(window->pollInput());
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "no field has the keyboard";
+    key(SDLK_BACKSPACE);
+    EXPECT_TRUE(window->pollInput());
+
+    field->attachWithIME();
+    EXPECT_TRUE(window->pollInput());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    text("Zo\xC3\xAB");
+    text("!");
+    key(SDLK_BACKSPACE);
+    key(SDLK_BACKSPACE, true);  // held down: each repeat deletes
+    text("e");
+    key(SDLK_RETURN);
+    text("late");  // after Enter nothing has the keyboard
+    EXPECT_TRUE(window->pollInput());
+    EXPECT_EQ(field->getString(), "Zoe");
+    EXPECT_EQ(events, (std::vector<int>{0, 2, 2, 3, 3, 2, 1}));
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_TRUE(calls.empty()) << "typing is not the back key";
 }
 
 }  // namespace
