@@ -135,7 +135,9 @@ const OptionSpec kOptions[] = {
      text(&HostOptions::javaClasspath)},
     {"snapshot", "FRAME:FILE.png", "after frame FRAME is drawn, write it to FILE.png (repeatable)",
      addSnapshot},
-    {"window", "", "show every frame in a window (SDL2): the mouse touches, Escape is the back key",
+    {"window", "",
+     "show every frame in a window (SDL2): the mouse touches, Escape is the back key, "
+     "the keyboard types into the text field that has it",
      [](HostOptions& o, const std::string&, std::string&) { return o.window = true; }},
     {"renderer", "gl|software",
      "draw with OpenGL ES 2 (gl) or in software; default: software for --snapshot, gl for --window alone. "
@@ -180,6 +182,9 @@ std::string usageText() {
         "  FRAME platform refresh-ok OPENID TOKEN PAYTOKEN REFRESHTOKEN PF PFKEY\n"
         "  FRAME platform wakeup [LAUNCHFROM]\n"
         "  FRAME platform share ok|fail\n"
+        "  FRAME text TEXT  (the rest of the line after one blank; escapes \\n \\t \\\\ \\xNN)\n"
+        "  FRAME key backspace|enter\n"
+        "Text and keys go to the text field that has the keyboard (a tap on a field gives it).\n"
         "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
         "snapshot that cannot be written, a frame too large to draw, --window without a display, a JVM\n"
         "that does not start or --renderer gl without an OpenGL ES context; 1 with --strict when the run\n"
