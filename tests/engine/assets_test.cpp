@@ -4,6 +4,7 @@
 #include "engine/assets/GLProgram.h"
 #include "engine/assets/SpriteFrame.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
 #include "../support/UiTest.h"
 
 using namespace engine;
@@ -49,6 +50,21 @@ TEST_F(AssetsTest, BadImagesLoadNothing) {
     EXPECT_EQ(tc->getTextureCount(), 0u);
     EXPECT_TRUE(cap.contains("fake.png"));
     EXPECT_TRUE(cap.contains("missing.png"));
+}
+
+TEST_F(AssetsTest, ImagesAboveTheLargestTextureAreRefusedAtLoad) {
+    const std::vector<unsigned char> forged = testsupport::pngWithRows(16384, 16384, 64);
+    writeAsset("huge.png", std::string(forged.begin(), forged.end()));
+    const std::vector<unsigned char> cut = testsupport::pngWithRows(kMaxTextureSize, kMaxTextureSize, 8);
+    writeAsset("cut.png", std::string(cut.begin(), cut.end()));
+    LogCapture cap;
+    EXPECT_EQ(tc->addImage("huge.png"), nullptr);
+    EXPECT_TRUE(cap.contains("huge.png is 16384x16384, above the largest texture"));
+    // A size the engine draws loads, and its missing rows show when it is first drawn.
+    Texture2D* t = tc->addImage("cut.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getImage(), nullptr);
+    EXPECT_TRUE(cap.contains("cannot decode"));
 }
 
 TEST_F(AssetsTest, PixelFormatSettingForPng) {

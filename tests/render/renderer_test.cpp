@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/TempDir.h"
+#include "../support/TestImages.h"
 #include "engine/render/GlyphCache.h"
 #include "engine/render/Image.h"
 
@@ -198,6 +199,36 @@ TEST(RendererTest, QuantisingKeepsTheBitsOfEachPixelFormat) {
         img.rgba = c.in;
         quantise(img, c.bits);
         EXPECT_EQ(img.rgba, c.out) << c.bits.r << c.bits.g << c.bits.b << c.bits.a;
+    }
+}
+
+TEST(PngDecodeTest, DeclaredSizeIsBoundedAndShortFilesFailOnTheirRows) {
+    struct Case {
+        png_uint_32 w, h, rows;
+        bool ok;
+        const char* error;
+    } cases[] = {
+        {kMaxTextureSize, 2, 2, true, ""},
+        {16384, 16384, 64, false, "above"},  // a few KB claiming a GiB of pixels
+        {kMaxTextureSize + 1, 1, 1, false, "above"},
+        {1, kMaxTextureSize + 1, 1, false, "above"},
+        {kMaxTextureSize, kMaxTextureSize, 64, false, "image data"},  // valid size, cut after 64 rows
+        {kMaxTextureSize, kMaxTextureSize, 1, false, "image data"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<unsigned char> bytes = testsupport::pngWithRows(c.w, c.h, c.rows);
+        ASSERT_FALSE(bytes.empty());
+        Image img;
+        std::string error;
+        EXPECT_EQ(decodePng(bytes.data(), bytes.size(), img, error), c.ok) << c.w << "x" << c.h;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (c.ok) {
+            EXPECT_EQ(img.width, int(c.w));
+            EXPECT_EQ(img.rgba.size(), size_t(c.w) * c.h * 4);
+            EXPECT_EQ(img.rgba[5], 0x40);
+        } else {
+            EXPECT_TRUE(img.empty());
+        }
     }
 }
 

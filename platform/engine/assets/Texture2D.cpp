@@ -98,6 +98,12 @@ bool Texture2D::initWithData(const unsigned char* data, size_t length, const std
         png_image_free(&image);
         return false;
     }
+    if (image.width > png_uint_32(kMaxTextureSize) || image.height > png_uint_32(kMaxTextureSize)) {
+        log("Texture2D: %s is %ux%u, above the largest texture the engine draws (%d)", name.c_str(),
+            unsigned(image.width), unsigned(image.height), kMaxTextureSize);
+        png_image_free(&image);
+        return false;
+    }
     _pixelsWide = int(image.width);
     _pixelsHigh = int(image.height);
     _hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
@@ -150,7 +156,7 @@ const Image* Texture2D::getImage() {
     if (!decodePng(bytes->data(), bytes->size(), *image, error)) {
         // Said once per file, however many textures or frames show it.
         static std::set<std::string> reported;
-        if (reported.insert(_path).second) log("render: cannot decode %s", _path.c_str());
+        if (reported.insert(_path).second) log("render: cannot decode %s: %s", _path.c_str(), error.c_str());
         return nullptr;
     }
     quantise(*image, channelBits(_pixelFormat));

@@ -9,26 +9,61 @@
 
 namespace engine {
 
-bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+namespace {
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+struct PngFailure {
+    std::string message;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > src->size - src->at) png_error(png, "Not enough image data");
+    std::memcpy(out, src->data + src->at, length);
+    src->at += length;
+}
+
+[[noreturn]] void failPng(png_structp png, png_const_charp message) {
+    static_cast<PngFailure*>(png_get_error_ptr(png))->message = message ? message : "corrupt image data";
+    png_longjmp(png, 1);
+}
+
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+// The rows decoded so far; kept outside the setjmp frame so a failure frees what was read.
+struct PngRows {
+    std::vector<uint8_t> pixels;
+};
+
+bool sizeAllowed(png_uint_32 width, png_uint_32 height, std::string& error) {
+    if (width > 0 && height > 0 && width <= png_uint_32(kMaxTextureSize) && height <= png_uint_32(kMaxTextureSize))
+        return true;
+    error = "image size " + std::to_string(width) + "x" + std::to_string(height) + " above " +
+            std::to_string(kMaxTextureSize);
+    return false;
+}
+
+// Every pass of an interlaced image visits the whole height, so it needs all of it at once (the size
+// limit bounds that); libpng's simplified reader does it.
+bool decodeInterlaced(const uint8_t* data, size_t size, Image& out, std::string& error) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!data || size == 0 || !png_image_begin_read_from_memory(&image, data, size)) {
+    if (!png_image_begin_read_from_memory(&image, data, size)) {
         error = image.message[0] ? image.message : "not a PNG image";
         png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
-    // A forged header may claim more pixels than memory (or size_t) holds.
-    const uint64_t bytes = uint64_t(image.width) * uint64_t(image.height) * 4;
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
-        error = "image size out of range";
-        png_image_free(&image);
-        return false;
-    }
-    std::vector<uint8_t> pixels(static_cast<size_t>(bytes));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        error = image.message[0] ? image.message : "corrupt image data";
+    std::vector<uint8_t> pixels;
+    if (sizeAllowed(image.width, image.height, error)) pixels.resize(PNG_IMAGE_SIZE(image));
+    if (pixels.empty() || !png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+        if (!pixels.empty()) error = image.message[0] ? image.message : "corrupt image data";
         png_image_free(&image);
         return false;
     }
@@ -36,6 +71,73 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
     out.height = int(image.height);
     out.rgba = std::move(pixels);
     png_image_free(&image);
+    return true;
+}
+
+bool readRows(png_structp png, png_infop info, PngRows& rows, png_uint_32& width, png_uint_32& height,
+              std::string& error) {
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    if (!sizeAllowed(width, height, error)) return false;
+    // The same conversions as libpng's simplified reader gives for 8-bit sRGB RGBA: 16-bit files
+    // without gamma are taken as linear, everything else as sRGB.
+    const bool sixteen = png_get_bit_depth(png, info) == 16;
+    png_set_alpha_mode(png, PNG_ALPHA_PNG, sixteen ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+    png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    png_set_expand(png);
+    if (sixteen) png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    const size_t stride = size_t(width) * 4;
+    if (png_get_rowbytes(png, info) != stride) {
+        error = "unexpected row layout";
+        return false;
+    }
+    // Memory follows the rows the file really holds: a short file fails before the full size.
+    for (png_uint_32 y = 0; y < height; ++y) {
+        rows.pixels.resize(stride * (y + 1));
+        png_read_row(png, rows.pixels.data() + stride * y, nullptr);
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        error = "not a PNG image";
+        return false;
+    }
+    // The header chunk comes first; its last byte says whether the rows are interlaced.
+    if (size > 28 && std::memcmp(data + 12, "IHDR", 4) == 0 && data[28] != 0)
+        return decodeInterlaced(data, size, out, error);
+    PngFailure failure;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, failPng, ignorePngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    PngSource source{data, size};
+    PngRows rows;
+    png_uint_32 width = 0, height = 0;
+    bool ok = false;
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_read_fn(png, &source, readPngBytes);
+        ok = readRows(png, info, rows, width, height, error);
+    } else {
+        error = failure.message;
+        ok = false;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!ok) return false;
+    out.width = int(width);
+    out.height = int(height);
+    out.rgba = std::move(rows.pixels);
     return true;
 }
 

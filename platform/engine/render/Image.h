@@ -24,6 +24,9 @@ struct ChannelBits {
     bool grey = false;
 };
 
+// The widest and tallest texture the engine draws; larger images are refused before their pixels are read.
+constexpr int kMaxTextureSize = 4096;
+
 // Decodes PNG bytes into `out`; false with libpng's reason in `error`.
 bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error);
 // Reduces every channel to `bits` and widens it back, as a GPU shows a 16-bit texture.
