@@ -47,7 +47,7 @@ asan: deps
 	  -DCMAKE_BUILD_TYPE=Debug -DCITADEL_SANITIZE=address,undefined -DCITADEL_BENCH=OFF \
 	  -DCITADEL_WERROR=$(WERROR)
 	cmake --build build-asan -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # Only the threaded tests, under ThreadSanitizer.
