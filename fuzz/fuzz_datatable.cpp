@@ -1,14 +1,13 @@
 // The data tables on hostile files: String.xml-shaped, System.xml-shaped, Formation.xml-shaped and
 // widgets.xml-shaped documents through the generic load and each record's parse. The first byte picks
 // the table; the rest is the file. Nothing may crash, and what loaded must be readable.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
 #include "data/SystemManager.h"
@@ -20,22 +19,14 @@ namespace {
 
 std::string setUp() {
     engine::setLogToStderr(false);
-    char tmpl[] = "/tmp/citadel-fuzz-tables-XXXXXX";
-    std::string dir = std::string(mkdtemp(tmpl)) + "/";
+    std::string dir = fuzzsupport::privateFolder("tables");
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(dir);
     return dir;
 }
 
-void write(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
-
 template <typename Table>
 void loadAndRead(const std::string& dir, const uint8_t* data, size_t size) {
-    write(dir + "table.xml", data, size);
+    fuzzsupport::writeFile(dir + "table.xml", data, size);
     Table* table = Table::getInstance();
     table->load("table.xml");
     for (auto* record : table->getRecords()) {

@@ -1,7 +1,6 @@
 // Property-list atlases as the sprite-frame cache reads them: any bytes load all their frames or none,
 // and removing the file takes every frame it loaded.
 #include <png.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzFolder.h"
 #include "engine/assets/Plist.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/Texture2D.h"
@@ -29,9 +29,8 @@ struct Setup {
 Setup setUp() {
     engine::setLogToStderr(false);
     Setup s;
-    char tmpl[] = "/tmp/citadel-fuzz-plist-XXXXXX";
-    s.dir = mkdtemp(tmpl);
-    s.plist = s.dir + "/atlas.plist";
+    s.dir = fuzzsupport::privateFolder("plist");
+    s.plist = s.dir + "atlas.plist";
     // A real 64x64 image for the frames to lie in.
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -40,7 +39,7 @@ Setup setUp() {
     image.height = 64;
     image.format = PNG_FORMAT_RGBA;
     std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image), 0x7f);
-    const std::string png = s.dir + "/atlas.png";
+    const std::string png = s.dir + "atlas.png";
     if (!png_image_write_to_file(&image, png.c_str(), 0, pixels.data(), 0, nullptr)) std::abort();
     s.texture = engine::TextureCache::getInstance()->addImage(png);
     if (!s.texture) std::abort();
@@ -57,10 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::PlistValue value;
     engine::parsePlist(text, value);
 
-    FILE* f = std::fopen(s.plist.c_str(), "wb");
-    if (!f) std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzzsupport::writeFile(s.plist, data, size);
     auto* cache = engine::SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile(s.plist, s.texture);
     cache->removeSpriteFramesFromFile(s.plist);
