@@ -138,25 +138,6 @@ std::string loggable(const std::string& text) {
     return out;
 }
 
-// A file written with echo or an editor ends with a line feed, and may carry blanks: they are not part
-// of the version. Empty, too long or holding other control characters, it is no version. Returns why
-// it is refused, "" when `version` holds it.
-std::string readVersion(const std::string& body, std::string& version) {
-    const char* const kBlanks = " \t\r\n";
-    const size_t first = body.find_first_not_of(kBlanks);
-    version =
-        first == std::string::npos ? "" : body.substr(first, body.find_last_not_of(kBlanks) - first + 1);
-    std::string why;
-    if (version.empty())
-        why = "the version file is empty";
-    else if (version.size() > kVersionMaxLength)
-        why = "the version file's text is longer than " + std::to_string(kVersionMaxLength) + " bytes";
-    else if (std::any_of(version.begin(), version.end(), isControl))
-        why = "the version file's text holds a control character";
-    if (!why.empty()) version.clear();
-    return why;
-}
-
 int xferInfo(void* ptr, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
     return AssetsManager::assetsManagerProgressFunc(ptr, static_cast<double>(dlTotal),
                                                     static_cast<double>(dlNow), static_cast<double>(ulTotal),
@@ -182,13 +163,7 @@ bool fetchDigest(const std::string& url, std::string& digest) {
     libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     const CURLcode rc = libcurl().easy_perform(curl);
     libcurl().easy_cleanup(curl);
-    if (rc != CURLE_OK || body.size() < kDigestHexLength) return false;
-    digest = body.substr(0, kDigestHexLength);
-    for (char& c : digest) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return true;
+    return rc == CURLE_OK && AssetsManager::parseDigest(body, digest);
 }
 
 bool digestMatches(State& s) {
@@ -378,6 +353,35 @@ void AssetsManager::destroyStoragePath() {
 
 bool AssetsManager::createDirectory(const char* path) {
     return path != nullptr && makeDirectory(path);
+}
+
+bool AssetsManager::parseDigest(const std::string& body, std::string& digest) {
+    if (body.size() < kDigestHexLength) return false;
+    digest = body.substr(0, kDigestHexLength);
+    for (char& c : digest) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return true;
+}
+
+// A file written with echo or an editor ends with a line feed, and may carry blanks: they are not part
+// of the version. Empty, too long or holding other control characters, it is no version. Returns why
+// it is refused, "" when `version` holds it.
+std::string AssetsManager::readVersion(const std::string& body, std::string& version) {
+    const char* const kBlanks = " \t\r\n";
+    const size_t first = body.find_first_not_of(kBlanks);
+    version =
+        first == std::string::npos ? "" : body.substr(first, body.find_last_not_of(kBlanks) - first + 1);
+    std::string why;
+    if (version.empty())
+        why = "the version file is empty";
+    else if (version.size() > kVersionMaxLength)
+        why = "the version file's text is longer than " + std::to_string(kVersionMaxLength) + " bytes";
+    else if (std::any_of(version.begin(), version.end(), isControl))
+        why = "the version file's text holds a control character";
+    if (!why.empty()) version.clear();
+    return why;
 }
 
 int AssetsManager::compare(const std::string& a, const std::string& b) {

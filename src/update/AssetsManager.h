@@ -55,6 +55,11 @@ public:
 
     // -1, 0 or 1: a is older than, as new as, or newer than b (major.minor.patch, missing parts 1.0.0).
     static int compare(const std::string& a, const std::string& b);
+    // The server's answers. The version file: `version` is its text without surrounding blanks; the
+    // result is why it is refused ("" when it is not). A package's ".sha256" file: its first 64
+    // characters, hex digits, lower-cased; false when they are not.
+    static std::string readVersion(const std::string& body, std::string& version);
+    static bool parseDigest(const std::string& body, std::string& digest);
 
     // At launch, before anything reads the storage path: an update whose files were all unpacked is
     // finished (moved in place, keys set), one that was not is removed.
