@@ -1,15 +1,11 @@
 // Bitmap-font files (the text ".fnt" form) on hostile text: any text parses to a font or to none,
 // every page it names lies in the font's folder, and a label lays its text out in whatever loaded.
-#include <png.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "FuzzFolder.h"
+#include "FuzzFiles.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -21,14 +17,7 @@ std::string setUp() {
     engine::setLogToStderr(false);
     const std::string dir = fuzzsupport::privateFolder("bmfont");
     // The page most seeds name, so glyph rectangles meet a real texture.
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 64;
-    image.height = 64;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image), 0x7f);
-    if (!png_image_write_to_file(&image, (dir + "font.png").c_str(), 0, pixels.data(), 0, nullptr)) std::abort();
+    fuzzsupport::writeImage(dir + "font.png");
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(dir);
     return dir;
 }

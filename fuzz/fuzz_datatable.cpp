@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FuzzFolder.h"
+#include "FuzzFiles.h"
 #include "data/FormationManager.h"
 #include "data/LocaleStringManager.h"
 #include "data/SystemManager.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "DevServerClient.h"
-#include "FuzzFolder.h"
+#include "FuzzFiles.h"
 #include "StaticHttpServer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FuzzFolder.h"
+#include "FuzzFiles.h"
 #include "engine/base/Log.h"
 #include "update/PackageArchive.h"
 

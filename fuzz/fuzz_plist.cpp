@@ -1,16 +1,12 @@
 // Property-list atlases as the sprite-frame cache reads them: any bytes load all their frames or none,
 // and removing the file takes every frame it loaded.
-#include <png.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "FuzzFolder.h"
+#include "FuzzFiles.h"
 #include "engine/assets/Plist.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/Texture2D.h"
@@ -31,16 +27,8 @@ Setup setUp() {
     Setup s;
     s.dir = fuzzsupport::privateFolder("plist");
     s.plist = s.dir + "atlas.plist";
-    // A real 64x64 image for the frames to lie in.
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 64;
-    image.height = 64;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image), 0x7f);
     const std::string png = s.dir + "atlas.png";
-    if (!png_image_write_to_file(&image, png.c_str(), 0, pixels.data(), 0, nullptr)) std::abort();
+    fuzzsupport::writeImage(png);
     s.texture = engine::TextureCache::getInstance()->addImage(png);
     if (!s.texture) std::abort();
     s.texture->retain();

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "FuzzFolder.h"
+#include "FuzzFiles.h"
 #include "Replies.h"
 #include "amf3/Value.h"
 
