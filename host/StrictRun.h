@@ -3,7 +3,9 @@
 #include <atomic>
 
 // --strict: counts what a game's CI must not let through (script errors, panels whose layout did not
-// load, a missing first script) and turns any of it into exit status 1 at the end of the run.
+// load, silent failures, a missing first script) and turns any of it into exit status 1 at the end of
+// the run. Silent failures are reported and counted by the engine (engine/base/Strict.h), turned on
+// here.
 class StrictRun {
 public:
     StrictRun();
@@ -13,7 +15,8 @@ public:
 
     void firstScriptMissing() { _firstScriptMissing = true; }
 
-    // Logs "citadel: strict: N script errors, M failed panel loads" and returns the exit status.
+    // Logs "citadel: strict: N script errors, M failed panel loads, K silent failures" and returns the
+    // exit status.
     int finish();
 
 private:

@@ -319,13 +319,13 @@ TEST_F(HostTest, StrictCountsScriptErrorsAndFailedPanelLoads) {
         int status;
         const char* summary;
     } cases[] = {
-        {"print('fine')", true, 0, "citadel: strict: 0 script errors, 0 failed panel loads"},
-        {"error('boom')", true, 1, "citadel: strict: 1 script errors, 0 failed panel loads"},
+        {"print('fine')", true, 0, "citadel: strict: 0 script errors, 0 failed panel loads, 0 silent failures"},
+        {"error('boom')", true, 1, "citadel: strict: 1 script errors, 0 failed panel loads, 0 silent failures"},
         {"error('boom')", false, 0, nullptr},
         {"engine.Scheduler:getInstance():scheduleScriptFunc(function() error('tick') end, 0, false)", true, 1,
-         "citadel: strict: 3 script errors, 0 failed panel loads"},
+         "citadel: strict: 3 script errors, 0 failed panel loads, 0 silent failures"},
         // The script engine's own "can not find script file" error counts as well.
-        {nullptr, true, 1, "citadel: strict: 1 script errors, 0 failed panel loads"},
+        {nullptr, true, 1, "citadel: strict: 1 script errors, 0 failed panel loads, 0 silent failures"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script ? c.script : "(none)");
@@ -387,7 +387,7 @@ end, 0, false)
               script + "error('the first script fails at its end')\n");
     r = run({"--frames", "40", "--strict", "--events", keys});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(r.logged("citadel: strict: 1 script errors, 0 failed panel loads")) << r.err;
+    EXPECT_TRUE(r.logged("citadel: strict: 1 script errors, 0 failed panel loads, 0 silent failures")) << r.err;
     EXPECT_EQ(r.outLines, std::vector<std::string>{"exit: asked 1"}) << r.err;
 }
 

@@ -78,7 +78,7 @@ TEST(Tutorial, TheGamePrintsWhatTheTutorialSays) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, shown.at(pressed));
     ASSERT_FALSE(r.errLines.empty());
-    EXPECT_EQ(r.errLines.back(), "citadel: strict: 0 script errors, 0 failed panel loads");
+    EXPECT_EQ(r.errLines.back(), "citadel: strict: 0 script errors, 0 failed panel loads, 0 silent failures");
 }
 
 }  // namespace
