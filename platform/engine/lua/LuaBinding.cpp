@@ -13,8 +13,12 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/Strict.h"
+#include "engine/lua/LuaStrict.h"
 
 namespace engine::lua {
+
+using strict::report;
 
 namespace {
 
@@ -118,6 +122,53 @@ void rememberInstance(lua_State* L) {
     lua_rawset(L, lua_upvalueindex(2));
 }
 
+// "Class:method" as scripts call it (the class whose entry in the API reference holds the method), or
+// the function's name.
+std::string scriptName(const MethodEntry* e) {
+    return e->cls ? e->cls->typeName + ":" + e->method->name() : std::string(e->method->name());
+}
+
+// The argument counts the method takes: "1", "1 to 3", "1 or 5", "0, 2 or 4 to 6".
+std::string acceptedCounts(const LuaMethod& m) {
+    std::vector<std::pair<int, int>> ranges;
+    for (const Overload& o : m.overloads()) ranges.emplace_back(o.minArgs, o.maxArgs);
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : ranges) {
+        if (!merged.empty() && r.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, r.second);
+        else
+            merged.push_back(r);
+    }
+    std::string out;
+    for (size_t i = 0; i < merged.size(); ++i) {
+        if (i > 0) out += i + 1 == merged.size() ? " or " : ", ";
+        out += std::to_string(merged[i].first);
+        if (merged[i].second != merged[i].first) out += " to " + std::to_string(merged[i].second);
+    }
+    return out.empty() ? "0" : out;
+}
+
+// The value's type as the message names it: Lua's type name, or a bound object's script class.
+std::string valueType(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA) return lua_typename(L, lua_type(L, index));
+    std::string name = tolua_typename(L, index);
+    lua_pop(L, 1);
+    return name;
+}
+
+void strictWrongCount(lua_State* L, const MethodEntry* e, int argc) {
+    report(scriptPlace(L), scriptName(e) + " called with " + std::to_string(argc) + " arguments, expects " +
+                               acceptedCounts(*e->method));
+}
+
+void strictConversion(lua_State* L, const MethodEntry* e, const Overload& o, int first, int argument) {
+    const std::string expected =
+        argument >= 1 && size_t(argument) <= o.params.size() ? o.params[size_t(argument) - 1].type() : "?";
+    report(scriptPlace(L), scriptName(e) + ": argument " + std::to_string(argument) + " is " +
+                               valueType(L, first + argument - 1) + ", expected " + expected);
+}
+
 int dispatch(lua_State* L) {
     auto* e = static_cast<MethodEntry*>(lua_touserdata(L, lua_upvalueindex(1)));
     const LuaMethod* m = e->method;
@@ -149,10 +200,15 @@ int dispatch(lua_State* L) {
     if (overload == nullptr || argc < overload->minArgs || argc > overload->maxArgs) overload = m->find(argc);
     if (overload == nullptr) {
         log("%s has wrong number of arguments: %d, was expecting %d \n", m->name(), argc, m->minArgs());
+        if (strict::enabled()) strictWrongCount(L, e, argc);
         return 0;
     }
     int results = 0;
     if (!invoke(L, *overload, self, first, argc, results)) return nativeError(L, e->prefix, cls, m);
+    if (results < 0) {
+        if (strict::enabled()) strictConversion(L, e, *overload, first, -results);
+        return 0;
+    }
     return results;
 }
 

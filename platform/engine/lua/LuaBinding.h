@@ -23,6 +23,9 @@
 //   - the argument count fits an overload, else the log line "<method> has wrong number of
 //     arguments: <given>, was expecting <smallest accepted> " and no result;
 //   - every argument converts (LuaValue.h), else the call ends with no result and no error.
+// Under --strict (engine/base/Strict.h) the last two also log, with the script's place:
+//   "strict: FILE:LINE: CLASS:METHOD: argument N is TYPE, expected TYPE" and
+//   "strict: FILE:LINE: CLASS:METHOD called with N arguments, expects M".
 // <binding> is the group's prefix, the class and the native operation: "lua_framework_Amf3Object_setValue".
 //
 //   using namespace engine::lua;
@@ -95,8 +98,8 @@ struct Overload {
     int maxArgs = 0;
     bool isStatic = false;
     // Converts the arguments from `first`, runs the native operation and pushes its results; returns
-    // their count (0 when an argument does not convert). A plain function over the stored operation:
-    // every script call goes through it.
+    // their count, or minus the number of the first script argument that does not convert (nothing
+    // runs then). A plain function over the stored operation: every script call goes through it.
     using Thunk = int (*)(const void* target, lua_State*, void* self, int first, int argc);
     Thunk thunk = nullptr;
     std::shared_ptr<const void> target;
@@ -378,7 +381,7 @@ private:
         (void)L, (void)first, (void)argc, (void)slot;
         if (!ok) {
             (ParamOf<A>::abandon(L, std::get<I>(args)), ...);
-            return 0;
+            return -slot;  // readOne stopped on that argument's slot
         }
         if constexpr (std::is_void_v<R>) {
             call(ParamOf<A>::pass(std::get<I>(args))...);

@@ -8,8 +8,10 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/StandardOutput.h"
+#include "engine/base/Strict.h"
 #include "engine/io/FileUtils.h"
 #include "engine/lua/LuaEngineBindings.h"
+#include "engine/lua/LuaStrict.h"
 #include "engine/lua/LuaTypeMap.h"
 
 namespace engine {
@@ -169,9 +171,11 @@ LuaStack::LuaStack() : _state(luaL_newstate()) {
     newRegistryTable(_state, kObjectsKey, nullptr);
     newRegistryTable(_state, kRetainsKey, nullptr);
     openLibraries();
+    strict::setScriptPlace([](void* L) { return lua::scriptPlace(static_cast<lua_State*>(L)); }, _state);
 }
 
 LuaStack::~LuaStack() {
+    strict::clearScriptPlace(_state);
     // Script timers call into this state: they must not outlive it.
     Scheduler::getInstance()->unscheduleAllForTarget(this);
     _alive.reset();

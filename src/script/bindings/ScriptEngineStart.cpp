@@ -1,6 +1,8 @@
 #include "engine/base/Log.h"
+#include "engine/base/Strict.h"
 #include "engine/io/FileUtils.h"
 #include "engine/lua/LuaEngine.h"
+#include "engine/lua/LuaStrict.h"
 #include "script/ScriptHelper.h"
 #include "script/bindings/Bindings.h"
 #include "update/UpgradeManager.h"
@@ -30,6 +32,7 @@ int ScriptHelper::startScriptEngine(const char* file) {
         register_all_game_manual(L);
         register_all_framework(L);
         register_all_game(L);
+        if (engine::strict::enabled()) engine::lua::watchGlobals(L);
         s_started = true;
     }
     const char* name = file ? file : "";
