@@ -8,6 +8,7 @@
 
 #include "data/StringHelper.h"
 #include "engine/base/Log.h"
+#include "engine/base/Strict.h"
 
 namespace {
 
@@ -93,12 +94,16 @@ bool LocaleString::parse(tinyxml2::XMLElement* element) {
 std::string LocaleStringManager::getLocaleString(const char* key, const char* fallback) const {
     const LocaleString* record = key ? findById(key) : nullptr;
     if (record != nullptr) return record->getValue();
+    if (key) engine::strict::missing("string key", key);
     return fallback ? fallback : "";
 }
 
 std::string LocaleStringManager::formatLocaleString(const char* key, std::span<const int32_t> args) const {
     const LocaleString* record = key ? findById(key) : nullptr;
-    if (record == nullptr) return {};
+    if (record == nullptr) {
+        if (key) engine::strict::missing("string key", key);
+        return {};
+    }
     std::string out;
     if (!formatIntegers(record->getValue(), args, out)) {
         engine::log("LocaleStringManager::getFormatLocaleString : refused the format of %s", key);

@@ -8,6 +8,7 @@
 #include "engine/assets/Texture2D.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
+#include "engine/base/Strict.h"
 #include "engine/io/FileUtils.h"
 
 namespace engine {
@@ -222,7 +223,9 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = _frames.find(name);
-    return it == _frames.end() ? nullptr : it->second;
+    if (it != _frames.end()) return it->second;
+    strict::missing("frame", name);
+    return nullptr;
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
+#include "engine/base/Strict.h"
 #include "engine/io/FileUtils.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = resolveKey(path);
     if (fullPath.empty()) {
         log("TextureCache: image %s not found", path.c_str());
+        strict::missing("image", path);
         return nullptr;
     }
     if (auto it = _textures.find(fullPath); it != _textures.end()) return it->second;

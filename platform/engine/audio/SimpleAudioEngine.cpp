@@ -2,7 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/base/Strict.h"
+#include "engine/io/FileUtils.h"
+
 namespace engine {
+
+namespace {
+
+// --strict names a sound file that is asked for and not there.
+void checkSoundFile(const std::string& path) {
+    if (strict::enabled() && !path.empty() && FileUtils::getInstance()->fullPathForFilename(path).empty())
+        strict::missing("sound", path);
+}
+
+}  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
     static SimpleAudioEngine instance;
@@ -10,6 +23,7 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
+    checkSoundFile(path);
     _musicPath = path;
     _musicLoop = loop;
     _musicPlaying = !path.empty();
@@ -35,6 +49,7 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
 
 unsigned SimpleAudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan,
                                        float gain) {
+    checkSoundFile(path);
     ++_effectCount;
     _lastEffect = EffectInfo{_effectCount, path, loop, pitch, pan, gain};
     return _effectCount;

@@ -2,11 +2,13 @@
 
 #include <rapidjson/error/en.h>
 
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/Log.h"
+#include "engine/base/Strict.h"
 #include "engine/io/FileUtils.h"
 #include "engine/studio/ActionManagerEx.h"
 #include "engine/studio/JsonHelper.h"
@@ -165,6 +167,9 @@ Widget* GUIReader::widgetFromRecord(const rapidjson::Value& record, int depth) {
 Widget* GUIReader::createWidget(const std::string& classname, const rapidjson::Value& options) {
     const json::KeyIndex index(options);
     const std::string className = classNameFor(classname, json::getString(options, "name"));
+    // What this widget's readers ask for and do not find is this widget's to answer for.
+    std::optional<strict::LayoutPlace> place;
+    if (strict::enabled()) place.emplace(_fileName, json::getString(options, "name"));
 
     auto* factory = ObjectFactory::getInstance();
     Widget* widget = dynamic_cast<Widget*>(factory->createObject(className));
