@@ -84,7 +84,7 @@ bool reportOnce(const std::string& key, const std::string& where, const std::str
 }
 
 void missing(const char* kind, const std::string& name) {
-    if (!enabled()) return;
+    if (!enabled() || name.empty()) return;
     const std::string what = std::string("missing ") + kind + " " + name;
     {
         std::lock_guard lock(state().mutex);
