@@ -127,7 +127,8 @@ const OptionSpec kOptions[] = {
      setPublisher},
     {"log", "FILE", "append the log to FILE as well as to standard error", text(&HostOptions::logFile)},
     {"strict", "",
-     "for a game's CI: count script errors and failed panel loads; exit 1 when any, or no first script",
+     "for a game's CI: count script errors, failed panel loads and silent failures (each logged as "
+     "'strict: FILE:LINE: ...'); exit 1 when any, or no first script",
      [](HostOptions& o, const std::string&, std::string&) { return o.strict = true; }},
     {"java-classpath", "DIR",
      "run the Java side in a JVM of this process with DIR as its class path, from the JDK of $JAVA_HOME or "
@@ -188,7 +189,7 @@ std::string usageText() {
         "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
         "snapshot that cannot be written, a frame too large to draw, --window without a display, a JVM\n"
         "that does not start or --renderer gl without an OpenGL ES context; 1 with --strict when the run\n"
-        "had script errors, failed panel loads or no first script.\n";
+        "had script errors, failed panel loads, silent failures or no first script.\n";
     return out;
 }
 
