@@ -382,7 +382,8 @@ end, 0, false)
     EXPECT_NE(readFile(_data + "/keyvalue.xml").find(R"(key="left" value="at the prompt")"),
               std::string::npos);
 
-    // Under --strict the game's own exit still gives the verdict.
+    // Under --strict the game's own exit still gives the verdict (the prompt's text is the game's).
+    writeFile(_assets + "/data/String.xml", R"(<strings><string key="exit_game_message" value="Leave?"/></strings>)");
     writeFile(_assets + "/script/logo/logo_widget.lua",
               script + "error('the first script fails at its end')\n");
     r = run({"--frames", "40", "--strict", "--events", keys});

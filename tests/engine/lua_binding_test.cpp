@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LuaFixture.h"
+#include "engine/base/Strict.h"
 #include "engine/lua/LuaBinding.h"
 
 namespace {
@@ -127,6 +128,48 @@ TEST_F(LuaBindingTest, MethodsCheckCountsAndConvertArguments) {
             EXPECT_TRUE(log.lines().empty()) << c.body << ": " << log.lines().front();
         }
     }
+}
+
+// Under --strict the two silent outcomes each add one line with the script's place; the calls still
+// do nothing.
+TEST_F(LuaBindingTest, StrictNamesConversionsAndCounts) {
+    struct StrictOn {
+        StrictOn() { engine::strict::enable(); }
+        ~StrictOn() { engine::strict::disable(); }
+    } on;
+    const struct {
+        const char* body;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"g:setValue({})", {"strict: [string]:1: Gadget:setValue: argument 1 is table, expected integer"}},
+        {"g:setValue(nil)", {"strict: [string]:1: Gadget:setValue: argument 1 is nil, expected integer"}},
+        {"g:setList({1, 'x'})",
+         {"strict: [string]:1: Gadget:setList: argument 1 is table, expected array of integer"}},
+        // An object is named by its class.
+        {"g:listen(function() end, g)",
+         {"strict: [string]:1: Gadget:listen: argument 2 is Gadget, expected integer"}},
+        {"twice('x')", {"strict: [string]:1: twice: argument 1 is string, expected integer"}},
+        {"g:setValue(3)", {}},
+        {"g:add(1, 2, 3)",
+         {"add has wrong number of arguments: 3, was expecting 1 ",
+          "strict: [string]:1: Gadget:add called with 3 arguments, expects 1 to 2"}},
+        {"g:range()",
+         {"range has wrong number of arguments: 0, was expecting 1 ",
+          "strict: [string]:1: Gadget:range called with 0 arguments, expects 1 to 2"}},
+        {"g:listen()",
+         {"listen has wrong number of arguments: 0, was expecting 2 ",
+          "strict: [string]:1: Gadget:listen called with 0 arguments, expects 2 to 3"}},
+        {"g:pushTwo(1)",
+         {"pushTwo has wrong number of arguments: 1, was expecting 0 ",
+          "strict: [string]:1: Gadget:pushTwo called with 1 arguments, expects 0"}},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        EXPECT_EQ(eval(c.body), "nil") << c.body;
+        EXPECT_EQ(log.lines(), c.lines) << c.body;
+    }
+    EXPECT_EQ(engine::strict::count(), 9);
+    EXPECT_EQ(gadget->getValue(), 3);
 }
 
 TEST_F(LuaBindingTest, ArgumentOneMustBeTheClassOrTheClassTable) {
