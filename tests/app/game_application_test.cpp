@@ -186,6 +186,7 @@ TEST_F(GameApplicationTest, ScreenAdaptationPicksThePolicyByAspectRatio) {
 TEST_F(GameApplicationTest, BackgroundAndForegroundPauseAndResumeDrawingAndSound) {
     auto* audio = engine::SimpleAudioEngine::getInstance();
     auto* director = engine::Director::getInstance();
+    writeFile(_assets + "music/theme.mp3", "");  // found; the silent backend never reads it
     audio->playBackgroundMusic("music/theme.mp3", true);
     GameApplication app;
     engine::LogCapture log;

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "LuaFixture.h"
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 
 namespace {
@@ -227,6 +229,34 @@ TEST_F(LuaEngineBindingsTest, UserDefaultAndFileUtils) {
              " f:fullPathForFilename('config/System.xml')"),
         dir.folder() + "|truefalse|" + dir.folder() + "assets/config/System.xml");
     engine::UserDefault::destroyInstance();
+}
+
+// Scripts reach the audio engine with the engine's defaults for what they leave out.
+TEST_F(LuaEngineBindingsTest, SimpleAudioEngine) {
+    testsupport::TempDir dir;
+    dir.write("assets/sounds/theme.ogg", "");  // found; the silent backend never reads it
+    engine::FileUtils::getInstance()->addSearchPath(dir.folder() + "assets");
+    auto* audio = engine::SimpleAudioEngine::getInstance();
+    audio->reset();
+    EXPECT_EQ(eval("local a = engine.SimpleAudioEngine:getInstance()"
+                   " a:playBackgroundMusic('sounds/theme.ogg', true) a:pauseBackgroundMusic()"
+                   " local paused = a:isBackgroundMusicPlaying() a:resumeBackgroundMusic()"
+                   " a:setBackgroundMusicVolume(0.25) a:setEffectsVolume(3)"
+                   " local first = a:playEffect('sounds/click.mp3')"
+                   " local second = a:playEffect('sounds/boom.wav', true, 1.5, -0.5, 0.75)"
+                   " a:pauseEffect(second) a:resumeEffect(second) a:stopEffect(second) a:pauseAllEffects()"
+                   " return tostring(paused) .. tostring(a:isBackgroundMusicPlaying()) .. first .. second"
+                   " .. a:getBackgroundMusicVolume() .. a:getEffectsVolume()"),
+              "falsetrue120.251");
+    EXPECT_TRUE(audio->isBackgroundMusicLooping());
+    EXPECT_TRUE(audio->areEffectsPaused());
+    const auto& last = audio->getLastEffect();
+    EXPECT_EQ(last.path, "sounds/boom.wav");
+    EXPECT_TRUE(last.loop);
+    EXPECT_FLOAT_EQ(last.pitch, 1.5f);
+    EXPECT_FLOAT_EQ(last.pan, -0.5f);
+    EXPECT_FLOAT_EQ(last.gain, 0.75f);
+    audio->reset();
 }
 
 }  // namespace

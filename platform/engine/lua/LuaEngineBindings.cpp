@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/actions/ActionInstant.h"
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -139,6 +140,48 @@ const LuaClass kFileUtils = luaClass<FileUtils>("engine.FileUtils", "",
                                                     {"isFileExist", &FileUtils::isFileExist},
                                                 });
 
+using Audio = SimpleAudioEngine;
+
+const LuaClass kSimpleAudioEngine = luaClass<Audio>(
+    "engine.SimpleAudioEngine", "",
+    {
+        {"getInstance", classFn(&Audio::getInstance)},
+        {"preloadBackgroundMusic", &Audio::preloadBackgroundMusic},
+        {"playBackgroundMusic",
+         [](Audio* a, const std::string& file, std::optional<bool> loop) {
+             a->playBackgroundMusic(file, loop.value_or(false));
+         },
+         doc("(file[, loop]): WAV, OGG or MP3 found through the search paths; a missing file, or with "
+             "sound on one that cannot be decoded, logs one line and plays nothing")},
+        {"stopBackgroundMusic",
+         [](Audio* a, std::optional<bool> release) { a->stopBackgroundMusic(release.value_or(false)); }},
+        {"pauseBackgroundMusic", &Audio::pauseBackgroundMusic},
+        {"resumeBackgroundMusic", &Audio::resumeBackgroundMusic},
+        {"rewindBackgroundMusic", &Audio::rewindBackgroundMusic},
+        {"isBackgroundMusicPlaying", &Audio::isBackgroundMusicPlaying,
+         doc("false while paused and once music that does not loop has ended")},
+        {"getBackgroundMusicVolume", &Audio::getBackgroundMusicVolume},
+        {"setBackgroundMusicVolume", &Audio::setBackgroundMusicVolume, doc("0 to 1")},
+        {"preloadEffect", &Audio::preloadEffect, doc("decodes the file now, so its first play does not")},
+        {"playEffect",
+         [](Audio* a, const std::string& file, std::optional<bool> loop, std::optional<float> pitch,
+            std::optional<float> pan, std::optional<float> gain) {
+             return a->playEffect(file, loop.value_or(false), pitch.value_or(1.f), pan.value_or(0.f),
+                                  gain.value_or(1.f));
+         },
+         doc("(file[, loop[, pitch[, pan[, gain]]]]): pitch 0.5 to 2 (1 plays as recorded), pan -1 "
+             "(left) to 1 (right), gain 0 to 1; returns the effect's id")},
+        {"pauseEffect", &Audio::pauseEffect},
+        {"pauseAllEffects", &Audio::pauseAllEffects},
+        {"resumeEffect", &Audio::resumeEffect},
+        {"resumeAllEffects", &Audio::resumeAllEffects},
+        {"stopEffect", &Audio::stopEffect},
+        {"stopAllEffects", &Audio::stopAllEffects},
+        {"unloadEffect", &Audio::unloadEffect, doc("forgets the decoded file; effects playing it play on")},
+        {"getEffectsVolume", &Audio::getEffectsVolume},
+        {"setEffectsVolume", &Audio::setEffectsVolume, doc("0 to 1")},
+    });
+
 const LuaClass kNode =
     luaClass<Node>("engine.Node", "engine.Ref",
                    {
@@ -190,9 +233,9 @@ const LuaClass kCallFunc = luaClass<CallFunc>(
 }  // namespace
 
 void registerEngineBindings(lua_State* L) {
-    registerClasses(
-        L, "lua_engine_",
-        {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kNode, &kScene, &kAction, &kCallFunc});
+    registerClasses(L, "lua_engine_",
+                    {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kSimpleAudioEngine, &kNode,
+                     &kScene, &kAction, &kCallFunc});
     registerUiBindings(L);
 }
 
