@@ -69,6 +69,13 @@ public:
         LazyLibrary lib(name);
         return lib.bind(symbols) ? &table : nullptr;
     }
+    // The same with the reason in `failure` instead of the log, for callers that report it themselves.
+    template <typename Table>
+    static const Table* bindTable(const char* name, const Table& table, std::initializer_list<Symbol> symbols,
+                                  std::string& failure) {
+        LazyLibrary lib(name);
+        return lib.bind(symbols, failure) ? &table : nullptr;
+    }
 
 private:
     bool bindAll(std::initializer_list<Symbol> symbols) {
