@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -171,6 +172,7 @@ bool FrameLoop::deliverEvents(int64_t frame) {
 
 int64_t FrameLoop::run() {
     auto* director = engine::Director::getInstance();
+    auto* audio = engine::SimpleAudioEngine::getInstance();
     const auto start = Clock::now();
     auto previous = start;
     auto nextTick = start;  // frame 1 runs at once; the interval keeps the cadence after it
@@ -186,10 +188,13 @@ int64_t FrameLoop::run() {
         if (g_stopRequested) break;
 
         ++frame;
-        if (!deliverEvents(frame)) break;
-        if (_hooks.before && !_hooks.before(frame)) break;
         const float dt = std::chrono::duration<float>(now - previous).count();
         previous = now;
+        // The sound of the interval that just passed, before this frame starts new sounds: a sound
+        // started in frame N begins at frame N's time. In the background too, where it is silence.
+        audio->advance(dt);
+        if (!deliverEvents(frame)) break;
+        if (_hooks.before && !_hooks.before(frame)) break;
         if (director->isAnimating() && !director->isEnded()) director->mainLoop(dt);
         if (_hooks.after && !_hooks.after(frame)) break;
 

@@ -110,6 +110,17 @@ bool addSnapshot(HostOptions& o, const std::string& v, std::string& error) {
     return true;
 }
 
+bool setAudioOut(HostOptions& o, const std::string& v, std::string& error) {
+    std::string ext = v.size() > 4 ? v.substr(v.size() - 4) : std::string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".wav") {
+        error = "wants FILE.wav";
+        return false;
+    }
+    o.audioOut = v;
+    return true;
+}
+
 const OptionSpec kOptions[] = {
     {"assets", "DIR", "the game's package assets (default: the bundled demo)", text(&HostOptions::assets)},
     {"data", "DIR", "the writable path (default: $XDG_DATA_HOME/citadel/ or ~/.local/share/citadel/)",
@@ -137,13 +148,17 @@ const OptionSpec kOptions[] = {
     {"snapshot", "FRAME:FILE.png", "after frame FRAME is drawn, write it to FILE.png (repeatable)",
      addSnapshot},
     {"window", "",
-     "show every frame in a window (SDL2): the mouse touches, Escape is the back key, "
-     "the keyboard types into the text field that has it",
+     "show every frame in a window (SDL2) and play the sound on the sound device: the mouse touches, "
+     "Escape is the back key, the keyboard types into the text field that has it",
      [](HostOptions& o, const std::string&, std::string&) { return o.window = true; }},
     {"renderer", "gl|software",
      "draw with OpenGL ES 2 (gl) or in software; default: software for --snapshot, gl for --window alone. "
      "gl makes its context at launch, so the game's shaders compile even when nothing is drawn",
      setRenderer},
+    {"audio-out", "FILE.wav",
+     "mix the run's sound into a 48 kHz 16-bit stereo WAV written at exit, on the run's clock (second S "
+     "of the run is second S of the file)",
+     setAudioOut},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };
@@ -165,7 +180,8 @@ std::string usageText() {
     }
     out +=
         "\n\nRuns a game (scripts, layouts and data below the assets folder) with a headless engine;\n"
-        "frames are drawn only for --snapshot and --window (in software, or with OpenGL ES: --renderer).\n\n";
+        "frames are drawn only for --snapshot and --window (in software, or with OpenGL ES: --renderer);\n"
+        "sound is heard only with --window (the sound device) and recorded only with --audio-out.\n\n";
     for (const auto& entry : kOptions) {
         std::string left = "  --" + std::string(entry.name);
         if (!entry.value.empty()) left += " " + std::string(entry.value);
@@ -187,9 +203,9 @@ std::string usageText() {
         "  FRAME key backspace|enter\n"
         "Text and keys go to the text field that has the keyboard (a tap on a field gives it).\n"
         "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
-        "snapshot that cannot be written, a frame too large to draw, --window without a display, a JVM\n"
-        "that does not start or --renderer gl without an OpenGL ES context; 1 with --strict when the run\n"
-        "had script errors, failed panel loads, silent failures or no first script.\n";
+        "snapshot or --audio-out file that cannot be written, a frame too large to draw, --window without a\n"
+        "display, a JVM that does not start or --renderer gl without an OpenGL ES context; 1 with --strict\n"
+        "when the run had script errors, failed panel loads, silent failures or no first script.\n";
     return out;
 }
 

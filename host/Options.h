@@ -24,6 +24,7 @@ struct HostOptions {
     std::vector<std::pair<int64_t, std::string>> snapshots;  // frame, PNG file
     bool window = false;
     std::string renderer;  // "gl", "software", or empty for each output's default
+    std::string audioOut;  // WAV file
     bool help = false;
 };
 

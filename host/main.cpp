@@ -20,6 +20,8 @@
 #include "StrictRun.h"
 #include "TextNumbers.h"
 #include "app/GameApplication.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/audio/mix/MixAudio.h"
 #include "engine/base/Director.h"
 #include "engine/base/GLView.h"
 #include "engine/base/Log.h"
@@ -203,10 +205,19 @@ int main(int argc, char** argv) {
                         int(options.frameHeight), error))
         return fail(error);
 
+    // Sound only when it is wanted: the device for the window, the WAV for --audio-out.
+    if (options.window || !options.audioOut.empty()) {
+        auto audio = engine::MixAudio::create({options.window, options.audioOut}, error);
+        if (!audio) return fail("--audio-out " + error);
+        engine::SimpleAudioEngine::getInstance()->setBackend(std::move(audio));
+    }
+
     std::optional<StrictRun> strict;
     if (options.strict) strict.emplace();
     installStopSignals();
     addExitSteps(strict);
+    // Before the window's step: the sound device goes before SDL does.
+    engine::addExitStep("write the sound", [] { engine::SimpleAudioEngine::getInstance()->finish(); });
     engine::addExitStep("frame output", [&output] {
         output.finish();
         engine::setExitStatus(output.exitStatus());
