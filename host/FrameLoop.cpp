@@ -1,10 +1,9 @@
 #include "FrameLoop.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <thread>
 
+#include "FrameClock.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using Kind = HostEvent::Kind;
 
 volatile std::sig_atomic_t g_stopRequested = 0;
@@ -109,8 +107,9 @@ void deliverPlatform(const HostEvent& event) {
 
 }  // namespace
 
-FrameLoop::FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits, Hooks hooks)
-    : _app(app), _events(std::move(events)), _limits(limits), _hooks(std::move(hooks)) {}
+FrameLoop::FrameLoop(engine::Application& app, FrameClock& clock, std::vector<HostEvent> events,
+                     Limits limits, Hooks hooks)
+    : _app(app), _clock(clock), _events(std::move(events)), _limits(limits), _hooks(std::move(hooks)) {}
 
 void FrameLoop::requestStop() {
     g_stopRequested = 1;
@@ -173,23 +172,12 @@ bool FrameLoop::deliverEvents(int64_t frame) {
 int64_t FrameLoop::run() {
     auto* director = engine::Director::getInstance();
     auto* audio = engine::SimpleAudioEngine::getInstance();
-    const auto start = Clock::now();
-    auto previous = start;
-    auto nextTick = start;  // frame 1 runs at once; the interval keeps the cadence after it
     int64_t frame = 0;
     while (!g_stopRequested && !director->isEnded()) {
-        const auto interval = std::chrono::duration_cast<Clock::duration>(
-            std::chrono::duration<double>(director->getAnimationInterval()));
-        if (frame > 0) nextTick += interval;
-        std::this_thread::sleep_until(nextTick);
-        const auto now = Clock::now();
-        // After a stall (a debugger, a slow frame) keep the cadence from now rather than catching up.
-        if (now - nextTick > 4 * interval) nextTick = now;
+        const float dt = _clock.nextFrame();
         if (g_stopRequested) break;
 
         ++frame;
-        const float dt = std::chrono::duration<float>(now - previous).count();
-        previous = now;
         // The sound of the interval that just passed, before this frame starts new sounds: a sound
         // started in frame N begins at frame N's time. In the background too, where it is silence.
         audio->advance(dt);
@@ -199,8 +187,7 @@ int64_t FrameLoop::run() {
         if (_hooks.after && !_hooks.after(frame)) break;
 
         const bool framesDone = _limits.frames && frame >= *_limits.frames;
-        const bool timeDone = _limits.seconds &&
-                              std::chrono::duration<double>(Clock::now() - start).count() >= *_limits.seconds;
+        const bool timeDone = _limits.seconds && _clock.elapsed() >= *_limits.seconds;
         if (framesDone || timeDone) break;
     }
     if (!director->isEnded()) director->end();

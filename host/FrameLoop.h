@@ -7,12 +7,15 @@
 
 #include "EventScript.h"
 
+class FrameClock;
+
 namespace engine {
 class Application;
 }
 
-// Plays the phone's part after launch: one tick per frame interval, the events file's lines at the
-// start of their frame, then the engine's frame while its loop runs.
+// Plays the phone's part after launch: one tick whenever the clock says the next frame is due, the
+// events file's lines at the start of their frame, then the engine's frame with the clock's dt while
+// its loop runs.
 class FrameLoop {
 public:
     struct Limits {
@@ -27,7 +30,9 @@ public:
         std::function<bool(int64_t frame)> after;
     };
 
-    FrameLoop(engine::Application& app, std::vector<HostEvent> events, Limits limits, Hooks hooks = {});
+    // `clock` outlives the loop.
+    FrameLoop(engine::Application& app, FrameClock& clock, std::vector<HostEvent> events, Limits limits,
+              Hooks hooks = {});
 
     // Runs until a limit, a quit line, the engine's end or a stop request; returns the frames ticked.
     int64_t run();
@@ -41,6 +46,7 @@ private:
     void deliver(const HostEvent& event);
 
     engine::Application& _app;
+    FrameClock& _clock;
     std::vector<HostEvent> _events;
     size_t _next = 0;
     Limits _limits;

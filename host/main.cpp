@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EventScript.h"
+#include "FrameClock.h"
 #include "FrameLoop.h"
 #include "FrameOutput.h"
 #include "JavaStart.h"
@@ -235,7 +236,8 @@ int main(int argc, char** argv) {
         hooks.before = [&](int64_t frame) { return output.beforeFrame(frame); };
         hooks.after = [&](int64_t frame) { return output.afterFrame(frame); };
     }
-    FrameLoop(app, std::move(events), {options.frames, options.seconds}, hooks).run();
+    RealClock clock([] { return engine::Director::getInstance()->getAnimationInterval(); });
+    FrameLoop(app, clock, std::move(events), {options.frames, options.seconds}, hooks).run();
     logClosedStreams();
     return engine::runExitSteps();
 }
