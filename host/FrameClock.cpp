@@ -27,3 +27,24 @@ double RealClock::elapsed() const {
     if (!_started) return 0;
     return std::chrono::duration<double>(Clock::now() - _start).count();
 }
+
+GameClock::GameClock(Pacing paced) : _paced(std::move(paced)) {}
+
+float GameClock::nextFrame() {
+    const float dt = advance();
+    if (_lastStart && _paced && _paced())
+        std::this_thread::sleep_until(
+            *_lastStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt)));
+    _lastStart = Clock::now();
+    return dt;
+}
+
+float FixedClock::advance() {
+    ++_frames;
+    return 1.f / kFramesPerSecond;
+}
+
+// A count divided, not a sum of steps: --seconds 1 ends after frame 60, not 59 or 61.
+double FixedClock::elapsed() const {
+    return static_cast<double>(_frames) / kFramesPerSecond;
+}

@@ -131,7 +131,9 @@ const OptionSpec kOptions[] = {
     {"app-version", "TEXT", "the installed application's version name (default " CITADEL_VERSION ")",
      text(&HostOptions::appVersion)},
     {"frames", "N", "end after N frames and exit 0", setFrames},
-    {"seconds", "S", "end after S seconds and exit 0 (with --frames: whichever comes first)", setSeconds},
+    {"seconds", "S",
+     "end after S seconds (of game time with --fast) and exit 0 (with --frames: whichever comes first)",
+     setSeconds},
     {"events", "FILE", "deliver the phone's and the platform's events from FILE, one a line",
      text(&HostOptions::events)},
     {"publisher", "auto|manual", "answer platform logins by itself (auto, default) or only from the events",
@@ -159,6 +161,10 @@ const OptionSpec kOptions[] = {
      "mix the run's sound into a 48 kHz 16-bit stereo WAV written at exit, on the run's clock (second S "
      "of the run is second S of the file)",
      setAudioOut},
+    {"fast", "",
+     "run frames back to back on game time, each dt exactly 1/60 s; in real time only while a connection "
+     "connects, a command sent under 2 s ago awaits its answer or a transfer runs",
+     [](HostOptions& o, const std::string&, std::string&) { return o.fast = true; }},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };

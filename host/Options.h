@@ -25,6 +25,7 @@ struct HostOptions {
     bool window = false;
     std::string renderer;  // "gl", "software", or empty for each output's default
     std::string audioOut;  // WAV file
+    bool fast = false;
     bool help = false;
 };
 

@@ -21,6 +21,7 @@
 #include "StrictRun.h"
 #include "TextNumbers.h"
 #include "app/GameApplication.h"
+#include "data/Calendar.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/audio/mix/MixAudio.h"
 #include "engine/base/Director.h"
@@ -160,6 +161,11 @@ void addExitSteps(std::optional<StrictRun>& strict) {
     if (strict) engine::addExitStep("strict summary", [&strict] { engine::setExitStatus(strict->finish()); });
 }
 
+Calendar::TimeValue gameTimeValue(double seconds) {
+    const auto micros = static_cast<int64_t>(seconds * 1e6);
+    return {micros / 1000000, micros % 1000000};
+}
+
 // Everything that can refuse the run happens here, before the engine starts.
 bool prepareRun(HostOptions& options, std::vector<HostEvent>& events, std::string& error) {
     if (options.data.empty()) options.data = defaultFolder("XDG_DATA_HOME", ".local/share");
@@ -225,6 +231,11 @@ int main(int argc, char** argv) {
     });
     setUpEngine(options);
     if (!startJavaSide(options, error)) return fail(error);
+    RealClock realClock([] { return engine::Director::getInstance()->getAnimationInterval(); });
+    FixedClock fastClock(nullptr);
+    FrameClock& clock = options.fast ? static_cast<FrameClock&>(fastClock) : realClock;
+    // The time since start-up is game timing too (a carousel's swipe, a script's countdown).
+    if (options.fast) Calendar::setClock([&clock] { return gameTimeValue(clock.elapsed()); });
     GameApplication app;
     if (!output.openWindow(app, error)) return fail(error);
     engine::androidLog("main", "appInit");
@@ -236,7 +247,6 @@ int main(int argc, char** argv) {
         hooks.before = [&](int64_t frame) { return output.beforeFrame(frame); };
         hooks.after = [&](int64_t frame) { return output.afterFrame(frame); };
     }
-    RealClock clock([] { return engine::Director::getInstance()->getAnimationInterval(); });
     FrameLoop(app, clock, std::move(events), {options.frames, options.seconds}, hooks).run();
     logClosedStreams();
     return engine::runExitSteps();

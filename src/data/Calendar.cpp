@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "data/LocaleStringManager.h"
 
@@ -22,6 +23,15 @@ Calendar::TimeValue monotonicNow() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_nsec / 1000)};
+}
+
+std::function<Calendar::TimeValue()>& clockSource() {
+    static std::function<Calendar::TimeValue()> source;
+    return source;
+}
+
+Calendar::TimeValue startupClockNow() {
+    return clockSource() ? clockSource()() : monotonicNow();
 }
 
 std::string twoDigits(int32_t value) {
@@ -104,16 +114,20 @@ std::string Calendar::toLocaleString() const {
     return strings->getFormatLocaleString("calendar_minute_format", minute, second);
 }
 
+void Calendar::setClock(std::function<TimeValue()> now) {
+    clockSource() = std::move(now);
+}
+
 void Calendar::initStartupTime() {
-    s_startupTime = monotonicNow();
+    s_startupTime = startupClockNow();
 }
 
 int32_t Calendar::getStartupTime() {
-    return saturate(monotonicNow().seconds - s_startupTime.seconds);
+    return saturate(startupClockNow().seconds - s_startupTime.seconds);
 }
 
 int32_t Calendar::getStartupTimeInMills() {
-    TimeValue now = monotonicNow();
+    TimeValue now = startupClockNow();
     return saturate((now.seconds - s_startupTime.seconds) * 1000 +
                     (now.microseconds - s_startupTime.microseconds) / 1000);
 }

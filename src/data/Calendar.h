@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -31,6 +32,9 @@ public:
     int32_t getMinute() const { return minute; }
     int32_t getSecond() const { return second; }
 
+    // What the time since start-up is read from: the monotonic clock unless a host running on game
+    // time gives its own (nullptr: back to the monotonic clock).
+    static void setClock(std::function<TimeValue()> now);
     static void initStartupTime();
     static int32_t getStartupTime();
     static int32_t getStartupTimeInMills();
