@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "engine/base/StandardOutput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "net/TcpClientManager.h"
 #include "net/TcpHelper.h"
 #include "publisher/desktop/DesktopPlatform.h"
 #include "update/UpdateWorkers.h"
@@ -161,6 +163,14 @@ void addExitSteps(std::optional<StrictRun>& strict) {
     if (strict) engine::addExitStep("strict summary", [&strict] { engine::setExitStatus(strict->finish()); });
 }
 
+// Under --fast, frames keep real time while the outside is waited on, so logins and updates see the
+// cadence they would on the phone.
+bool waitsOnOutside() {
+    using namespace std::chrono_literals;
+    return TcpClientManager::anyConnecting() || TcpClientManager::anyPendingYoungerThan(2s) ||
+           UpdateWorkers::anyTransferRunning();
+}
+
 Calendar::TimeValue gameTimeValue(double seconds) {
     const auto micros = static_cast<int64_t>(seconds * 1e6);
     return {micros / 1000000, micros % 1000000};
@@ -232,7 +242,7 @@ int main(int argc, char** argv) {
     setUpEngine(options);
     if (!startJavaSide(options, error)) return fail(error);
     RealClock realClock([] { return engine::Director::getInstance()->getAnimationInterval(); });
-    FixedClock fastClock(nullptr);
+    FixedClock fastClock(waitsOnOutside);
     FrameClock& clock = options.fast ? static_cast<FrameClock&>(fastClock) : realClock;
     // The time since start-up is game timing too (a carousel's swipe, a script's countdown).
     if (options.fast) Calendar::setClock([&clock] { return gameTimeValue(clock.elapsed()); });

@@ -16,8 +16,13 @@
 
 namespace {
 
+struct Pending {
+    int count = 0;
+    std::chrono::steady_clock::time_point lastSent;
+};
+
 // Shared by both connections: a command sent on one is pending on the other as well.
-std::map<int, int> s_pendingCommands;
+std::map<int, Pending> s_pendingCommands;
 
 // Always repeatable: the heartbeat pair and the token refresh.
 bool isFixedRepeatable(int cmd) {
@@ -112,7 +117,9 @@ void TcpClientManager::sendTo(TcpClientType type, Amf3Object* message) {
     if (!body) return;  // nothing was sent, so nothing awaits a reply (the encoder logged why)
     sendTo(type, body);
     // Recorded also when the connection refused the send: its disconnect came first.
-    ++s_pendingCommands[cmd];
+    Pending& pending = s_pendingCommands[cmd];
+    ++pending.count;
+    pending.lastSent = std::chrono::steady_clock::now();
 }
 
 void TcpClientManager::replyBusy(TcpClientType type, int cmd) {
@@ -202,7 +209,21 @@ void TcpClientManager::clearPending(int cmd) {
 
 int TcpClientManager::getPendingCount(int cmd) const {
     auto it = s_pendingCommands.find(cmd);
-    return it == s_pendingCommands.end() ? 0 : it->second;
+    return it == s_pendingCommands.end() ? 0 : it->second.count;
+}
+
+bool TcpClientManager::anyConnecting() {
+    if (!s_instance) return false;
+    for (TcpClient* client : {s_instance->_worldClient, s_instance->_gameClient})
+        if (client->getStatus() == TCP_STATUS_CONNECTING) return true;
+    return false;
+}
+
+bool TcpClientManager::anyPendingYoungerThan(std::chrono::steady_clock::duration age) {
+    const auto now = std::chrono::steady_clock::now();
+    for (const auto& entry : s_pendingCommands)
+        if (now - entry.second.lastSent < age) return true;
+    return false;
 }
 
 void TcpClientManager::destroy() {

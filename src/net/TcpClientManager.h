@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -56,6 +57,11 @@ public:
     int getPendingCount(int cmd) const;
 
     void destroy();
+
+    // For a host that runs frames faster than real time: either connection is connecting, or a
+    // command sent less than `age` ago (real time) awaits its answer.
+    static bool anyConnecting();
+    static bool anyPendingYoungerThan(std::chrono::steady_clock::duration age);
 
 private:
     TcpClientManager();

@@ -64,6 +64,12 @@ void HttpHelper::stopForExit() {
     if (s_instance) s_instance->clear();
 }
 
+bool HttpHelper::isTransferring() {
+    if (s_instance == nullptr) return false;
+    std::lock_guard<std::mutex> lock(s_instance->_queueMutex);
+    return s_instance->_transferring || !s_instance->_queue.empty();
+}
+
 HttpHelper::HttpHelper() : _generation(s_nextGeneration.fetch_add(1)) {}
 
 HttpHelper::~HttpHelper() {
@@ -140,8 +146,11 @@ void HttpHelper::_run() {
             task = _queue.front();
             _queue.pop_front();
             _currentTask = task;
+            _transferring = true;
         }
         _download(task.url, task.file, task.key);
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _transferring = false;
     }
 }
 

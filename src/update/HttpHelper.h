@@ -36,6 +36,8 @@ public:
     static void purge();
     // The exit step: aborts the running transfer and joins the worker (nothing is reported after).
     static void stopForExit();
+    // A download is queued or in progress (a host pacing its frames asks).
+    static bool isTransferring();
 
     void init(CompleteHandler onComplete, ErrorHandler onError, ProgressHandler onProgress);
     // Script functions; one that holds nothing clears that handler. Each goes back to its state when
@@ -68,7 +70,8 @@ private:
 
     std::deque<_HttpTask> _queue;
     std::mutex _queueMutex;
-    _HttpTask _currentTask;  // guarded by _queueMutex
+    _HttpTask _currentTask;      // guarded by _queueMutex
+    bool _transferring = false;  // guarded by _queueMutex: _currentTask is being fetched
     std::condition_variable _wakeUp;
     std::atomic<bool> _running{false};
     std::thread _worker;

@@ -56,6 +56,15 @@ bool UpdateWorkers::isStopping() {
     return g_stopping.load();
 }
 
+bool UpdateWorkers::anyTransferRunning() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (const Worker& w : g_workers)
+            if (!w.done->load()) return true;
+    }
+    return HttpHelper::isTransferring();
+}
+
 void UpdateWorkers::abortTransfers() {
     g_aborted.store(true);
 }

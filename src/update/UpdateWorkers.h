@@ -10,6 +10,8 @@ public:
     // Starts `body` on a new thread; threads that have ended are joined first.
     static void start(std::function<void()> body);
     static bool isStopping();
+    // An update is running on a worker or a download is queued or in progress.
+    static bool anyTransferRunning();
     // Async-signal-safe (the host's SIGINT/SIGTERM handler calls it): every transfer in progress, the
     // version check on the main thread included, ends at its next progress call, and later ones at
     // their first, so the process can end at once.
