@@ -68,7 +68,7 @@ TEST_F(HostTest, HelpListsEveryOption) {
     EXPECT_EQ(r.status, 0);
     for (const char* option :
          {"--assets", "--data", "--cache", "--frame-size", "--app-version", "--frames", "--seconds",
-          "--events", "--publisher", "--log", "--strict", "--snapshot", "--window", "--help"})
+          "--events", "--publisher", "--log", "--strict", "--snapshot", "--window", "--fast", "--help"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
 }
 
