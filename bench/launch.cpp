@@ -1,5 +1,7 @@
 // `citadel --frames 1` on a fixed minimal game (bench/launch_game: one panel on the first scene),
-// start to exit, against starting and ending the bare script runtime, `luajit -e ''`.
+// start to exit, against starting and ending the bare script runtime, `luajit -e ''`; and a 260-frame
+// scenario (the timers-and-actions game of the --fast tests, its touches included) with --fast against
+// the same run on wall time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -72,6 +74,39 @@ void BM_Citadel(benchmark::State& state) {
                      scratch + "/cache", "--frames", "1"});
 }
 BENCHMARK(BM_Citadel)->Name("launch_frames_1/subject")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<std::string> scenario(bool fast) {
+    const std::string& scratch = s_scratch.path();
+    const std::string game = std::string(CITADEL_SOURCE_DIR) + "/tests/fixtures/fast";
+    std::vector<std::string> argv = {CITADEL_BIN,
+                                     "--assets",
+                                     game,
+                                     "--data",
+                                     scratch + "/data",
+                                     "--cache",
+                                     scratch + "/cache",
+                                     "--events",
+                                     game + "/events.txt",
+                                     "--frames",
+                                     "260"};
+    if (fast) argv.push_back("--fast");
+    return argv;
+}
+
+void BM_Fast(benchmark::State& state) {
+    timeRuns(state, scenario(true));
+}
+BENCHMARK(BM_Fast)->Name("scenario_260_frames/subject")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Over 4 s a run: one a repetition.
+void BM_WallTime(benchmark::State& state) {
+    timeRuns(state, scenario(false));
+}
+BENCHMARK(BM_WallTime)
+    ->Name("scenario_260_frames/reference")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_LuaJit(benchmark::State& state) {
     timeRuns(state, {"luajit", "-e", ""});
