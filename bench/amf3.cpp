@@ -1,14 +1,17 @@
 // Decoding game-server messages, against our own encoder writing the same tree (and, through
 // bench/amf3_amfjs.js, amfjs under node reading the same bytes, which this program writes into
-// $CITADEL_BENCH_DATA).
+// $CITADEL_BENCH_DATA). The roster's cold row is the first decode in a fresh process, against the
+// first copy of the same bytes in one; its warm row has that copy as reference_memcpy too.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchCold.h"
 #include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
 
@@ -155,7 +158,7 @@ const std::vector<Message>& messages() {
                                   {"amf3_decode_roster_refs", ReferencingWriter().write(roster())}};
         // The node reference reads the same bytes.
         const char* dir = std::getenv("CITADEL_BENCH_DATA");
-        if (dir && *dir) {
+        if (dir && *dir && !benchcold::isChild()) {
             for (const Message& msg : m) {
                 std::string path = std::string(dir) + "/" + msg.row + ".amf";
                 if (FILE* f = std::fopen(path.c_str(), "wb")) {
@@ -188,12 +191,41 @@ void encodeReference(benchmark::State& state, const Message* m) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * out.size()));
 }
 
+bool copyOnce(const Bytes& bytes) {
+    Bytes copy(bytes.size());
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+    return true;
+}
+
+void copyReference(benchmark::State& state, const Message* m) {
+    for (auto _ : state) copyOnce(m->bytes);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m->bytes.size()));
+}
+
+const Message& rosterMessage() {
+    return messages()[1];
+}
+
 int registered = [] {
-    for (const Message& m : messages()) {
-        benchmark::RegisterBenchmark((m.row + "/subject").c_str(), decodeSubject, &m);
-        benchmark::RegisterBenchmark((m.row + "/reference").c_str(), encodeReference, &m);
+    // A child runs only its cold work; the roster is made before its clock starts.
+    if (!benchcold::isChild()) {
+        for (const Message& m : messages()) {
+            benchmark::RegisterBenchmark((m.row + "/subject").c_str(), decodeSubject, &m);
+            benchmark::RegisterBenchmark((m.row + "/reference").c_str(), encodeReference, &m);
+        }
+        benchmark::RegisterBenchmark("amf3_decode_roster_1m/reference_memcpy", copyReference, &rosterMessage());
     }
+    const auto prepare = [] { rosterMessage(); };
+    benchcold::add(
+        "amf3_decode_roster_1m_cold", "subject", [] { return bool(amf3::decode(rosterMessage().bytes)); },
+        prepare);
+    benchcold::add(
+        "amf3_decode_roster_1m_cold", "reference", [] { return copyOnce(rosterMessage().bytes); }, prepare);
     return 0;
 }();
 
 }  // namespace
+
+BENCHCOLD_MAIN()

@@ -1,7 +1,9 @@
-// Loading a panel from its layout (12 widgets, and 501) against rapidjson reading and parsing the
-// same file: what the loader adds is building the widgets. The layouts are shaped as the editor
-// writes them (every record carries its ~50 option keys) and name images in the layout's folder,
-// images found only through the search paths, and frames of the layout's sprite sheet.
+// Loading a panel from its layout (12, 501 and 5,000 widgets) and dropping it again, against rapidjson
+// reading the same file, parsing it in place as the loader does and dropping the document: what the
+// loader adds is building (and destroying) the widgets. The layouts are shaped as the editor writes
+// them (every record carries its ~50 option keys) and name images in the layout's folder, images
+// found only through the search paths, and frames of the layout's sprite sheet. The cold row is the
+// first load in a fresh process, against the first parse in one.
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCold.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -101,8 +104,10 @@ std::string layoutText(int widgets) {
 struct Assets {
     std::string dir;
     Assets() {
-        char tmpl[] = "/tmp/citadel-bench-layout-XXXXXX";
-        dir = std::string(mkdtemp(tmpl)) + "/";
+        dir = benchcold::scratchDir("CITADEL_BENCH_LAYOUT_DIR", "citadel-bench-layout");
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(dir);
+        engine::setLogToStderr(false);
+        if (benchcold::isChild()) return;
         for (const char* d : {"publish", "publish/ui_bench", "publish/ui_bench/image", "common"})
             ::mkdir((dir + d).c_str(), 0700);
         writePng(dir + "publish/ui_bench/image/bg.png", 32, 32);
@@ -121,8 +126,7 @@ struct Assets {
                   "</dict></dict></plist>");
         writeFile(dir + "publish/ui_bench/small.ExportJson", layoutText(12));
         writeFile(dir + "publish/ui_bench/large.ExportJson", layoutText(501));
-        engine::FileUtils::getInstance()->setDefaultResourceRootPath(dir);
-        engine::setLogToStderr(false);
+        writeFile(dir + "publish/ui_bench/huge.ExportJson", layoutText(5000));
     }
 };
 
@@ -131,20 +135,38 @@ const Assets& assets() {
     return a;
 }
 
+// One load and teardown; the number of widgets under the root, or -1 when the layout did not load.
+long loadOnce(const char* file) {
+    engine::Widget* root = engine::GUIReader::getInstance()->widgetFromJsonFile(file);
+    if (!root) return -1;
+    const long widgets = long(root->getChildrenCount());
+    engine::AutoreleasePool::getInstance()->clear();
+    engine::ActionManagerEx::getInstance()->releaseActions();
+    return widgets;
+}
+
+bool parseOnce(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::string text;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    rapidjson::Document doc;
+    doc.ParseInsitu<rapidjson::kParseIterativeFlag>(text.data());
+    benchmark::DoNotOptimize(doc.IsObject());
+    return !doc.HasParseError();
+}
+
 void load(benchmark::State& state, const char* file) {
     assets();
-    size_t widgets = 0;
+    long widgets = 0;
     for (auto _ : state) {
-        engine::Widget* root = engine::GUIReader::getInstance()->widgetFromJsonFile(file);
-        if (!root) {
+        widgets = loadOnce(file);
+        if (widgets < 0) {
             state.SkipWithError("layout did not load");
             break;
         }
-        state.PauseTiming();
-        widgets = root->getChildrenCount();
-        engine::AutoreleasePool::getInstance()->clear();
-        engine::ActionManagerEx::getInstance()->releaseActions();
-        state.ResumeTiming();
     }
     state.counters["root_children"] = double(widgets);
 }
@@ -152,32 +174,51 @@ void load(benchmark::State& state, const char* file) {
 void parse(benchmark::State& state, const char* file) {
     const std::string path = assets().dir + file;
     for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::string text;
-        char buf[65536];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-        std::fclose(f);
-        rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-        benchmark::DoNotOptimize(doc.IsObject());
+        if (!parseOnce(path)) {
+            state.SkipWithError("layout did not parse");
+            break;
+        }
     }
 }
 
+constexpr const char* kSmall = "publish/ui_bench/small.ExportJson";
+constexpr const char* kLarge = "publish/ui_bench/large.ExportJson";
+constexpr const char* kHuge = "publish/ui_bench/huge.ExportJson";
+
 void BM_LoadSmall(benchmark::State& s) {
-    load(s, "publish/ui_bench/small.ExportJson");
+    load(s, kSmall);
 }
 void BM_ParseSmall(benchmark::State& s) {
-    parse(s, "publish/ui_bench/small.ExportJson");
+    parse(s, kSmall);
 }
 void BM_LoadLarge(benchmark::State& s) {
-    load(s, "publish/ui_bench/large.ExportJson");
+    load(s, kLarge);
 }
 void BM_ParseLarge(benchmark::State& s) {
-    parse(s, "publish/ui_bench/large.ExportJson");
+    parse(s, kLarge);
+}
+void BM_LoadHuge(benchmark::State& s) {
+    load(s, kHuge);
+}
+void BM_ParseHuge(benchmark::State& s) {
+    parse(s, kHuge);
 }
 BENCHMARK(BM_LoadSmall)->Name("layout_load_12/subject")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseSmall)->Name("layout_load_12/reference")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadLarge)->Name("layout_load_501/subject")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseLarge)->Name("layout_load_501/reference")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadHuge)->Name("layout_load_5000/subject")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseHuge)->Name("layout_load_5000/reference")->Unit(benchmark::kMicrosecond);
+
+int cold = [] {
+    const auto prepare = [] { assets(); };
+    benchcold::add(
+        "layout_load_501_cold", "subject", [] { return loadOnce(kLarge) >= 0; }, prepare);
+    benchcold::add(
+        "layout_load_501_cold", "reference", [] { return parseOnce(assets().dir + kLarge); }, prepare);
+    return 0;
+}();
 
 }  // namespace
+
+BENCHCOLD_MAIN()

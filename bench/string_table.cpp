@@ -1,6 +1,7 @@
 // Loading a string table of 10,000 entries (about 944 KB) against tinyxml2 reading the same file and
-// walking its entries (both drop their parsed document at the end): what the table adds is making
-// and indexing the records. Destroying the table is not timed.
+// walking its entries, both timed up to the end of the table or document: what the table adds is
+// making, indexing and freeing the records. The cold row is the first load in a fresh process (the
+// record pool empty), against tinyxml2's first load and walk in one.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "BenchCold.h"
 #include "data/LocaleStringManager.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
@@ -19,8 +21,11 @@ struct Table {
     std::string dir;
     std::string path;
     Table() {
-        char tmpl[] = "/tmp/citadel-bench-strings-XXXXXX";
-        dir = std::string(mkdtemp(tmpl)) + "/";
+        dir = benchcold::scratchDir("CITADEL_BENCH_STRINGS_DIR", "citadel-bench-strings");
+        path = dir + "data/String.xml";
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(dir);
+        engine::setLogToStderr(false);
+        if (benchcold::isChild()) return;
         std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<strings>\n";
         for (int i = 0; i < 10000; ++i) {
             char line[160];
@@ -32,12 +37,9 @@ struct Table {
         }
         xml += "</strings>\n";
         ::mkdir((dir + "data").c_str(), 0700);
-        path = dir + "data/String.xml";
         FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(xml.data(), 1, xml.size(), f);
         std::fclose(f);
-        engine::FileUtils::getInstance()->setDefaultResourceRootPath(dir);
-        engine::setLogToStderr(false);
     }
 };
 
@@ -46,14 +48,32 @@ const Table& table() {
     return t;
 }
 
+bool loadOnce() {
+    const bool loaded = LocaleStringManager::getInstance()->load("data/String.xml");
+    LocaleStringManager::destroyInstance();
+    return loaded;
+}
+
+bool walkOnce(const std::string& path) {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) return false;
+    size_t n = 0;
+    for (auto* e = doc.FirstChildElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char* key = e->Attribute("key");
+        const char* value = e->Attribute("value");
+        n += (key != nullptr) + (value != nullptr);
+    }
+    benchmark::DoNotOptimize(n);
+    return n > 0;
+}
+
 void BM_StringTable(benchmark::State& state) {
     table();
     for (auto _ : state) {
-        auto* strings = LocaleStringManager::getInstance();
-        benchmark::DoNotOptimize(strings->load("data/String.xml"));
-        state.PauseTiming();
-        LocaleStringManager::destroyInstance();
-        state.ResumeTiming();
+        if (!loadOnce()) {
+            state.SkipWithError("string table did not load");
+            break;
+        }
     }
 }
 BENCHMARK(BM_StringTable)->Name("string_table_10000/subject")->Unit(benchmark::kMillisecond);
@@ -61,17 +81,22 @@ BENCHMARK(BM_StringTable)->Name("string_table_10000/subject")->Unit(benchmark::k
 void BM_TinyXmlWalk(benchmark::State& state) {
     const std::string& path = table().path;
     for (auto _ : state) {
-        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-        doc.LoadFile(path.c_str());
-        size_t n = 0;
-        for (auto* e = doc.FirstChildElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
-            const char* key = e->Attribute("key");
-            const char* value = e->Attribute("value");
-            n += (key != nullptr) + (value != nullptr);
+        if (!walkOnce(path)) {
+            state.SkipWithError("string table did not parse");
+            break;
         }
-        benchmark::DoNotOptimize(n);
     }
 }
 BENCHMARK(BM_TinyXmlWalk)->Name("string_table_10000/reference")->Unit(benchmark::kMillisecond);
 
+int cold = [] {
+    const auto prepare = [] { table(); };
+    benchcold::add("string_table_10000_cold", "subject", loadOnce, prepare);
+    benchcold::add(
+        "string_table_10000_cold", "reference", [] { return walkOnce(table().path); }, prepare);
+    return 0;
+}();
+
 }  // namespace
+
+BENCHCOLD_MAIN()
