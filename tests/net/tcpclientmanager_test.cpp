@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -209,6 +210,36 @@ struct ResendingFactory : RecordingFactory {
             TcpClientManager::getInstance()->sendToWorldServer(message(m->getType()));
     }
 };
+
+// What a host running faster than real time paces on: a connection connecting, a command sent less
+// than the given age ago and not yet answered.
+TEST_F(ManagerFixture, ConnectingAndYoungPendingCommandsAreWhatAHostWaitsOn) {
+    using namespace std::chrono_literals;
+    EXPECT_FALSE(TcpClientManager::anyConnecting());
+    manager->connectTo(CLIENT_WORLD_SERVER);
+    EXPECT_TRUE(TcpClientManager::anyConnecting());
+    manager->connectTo(CLIENT_GAME_SERVER);
+    world = worldServer.accept();
+    game = gameServer.accept();
+    ASSERT_TRUE(runFramesUntil([&] {
+        return manager->isConnected(CLIENT_WORLD_SERVER) && manager->isConnected(CLIENT_GAME_SERVER);
+    }));
+    EXPECT_FALSE(TcpClientManager::anyConnecting());
+    manager->resetFlags();
+
+    EXPECT_FALSE(TcpClientManager::anyPendingYoungerThan(1h));
+    manager->sendToWorldServer(message(500));
+    EXPECT_TRUE(TcpClientManager::anyPendingYoungerThan(1h));
+    EXPECT_FALSE(TcpClientManager::anyPendingYoungerThan(0s));
+    EXPECT_EQ(nextCmd(world), 500);
+    reply(world, message(500));
+    ASSERT_TRUE(runFramesUntil([&] { return manager->getPendingCount(500) == 0; }));
+    EXPECT_FALSE(TcpClientManager::anyPendingYoungerThan(1h));
+
+    // Asking makes no manager.
+    TcpClientManager::destroyInstance();
+    EXPECT_FALSE(TcpClientManager::anyConnecting());
+}
 
 TEST_F(ManagerFixture, ResendingFromTheBusyReplyIsAnsweredAtTheNextFrame) {
     auto* f = new ResendingFactory(calls);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/LuaRunner.h"
@@ -12,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/lua/LuaEngine.h"
 #include "script/ScriptHelper.h"
+#include "update/UpdateWorkers.h"
 
 using namespace updatetest;
 using namespace std::chrono_literals;
@@ -145,6 +148,25 @@ TEST_F(HttpHelperTest, WithoutAProgressHandlerNoProgressArrives) {
     EXPECT_TRUE(progress.empty());
 }
 
+// What a host running faster than real time paces on: a download from its queueing to its end, and an
+// update worker until its body returns.
+TEST_F(HttpHelperTest, TransfersRunFromTheirQueueingToTheirEnd) {
+    EXPECT_FALSE(UpdateWorkers::anyTransferRunning());
+    _server.route("/a", Route(200, std::string(5000, 'a')).slow(1));
+    HttpHelper::getInstance()->download(_server.url("/a"), "a");
+    EXPECT_TRUE(UpdateWorkers::anyTransferRunning());
+    ASSERT_TRUE(waitReports(1));
+    EXPECT_TRUE(runFramesUntil([] { return !UpdateWorkers::anyTransferRunning(); }));
+
+    std::atomic<bool> release{false};
+    UpdateWorkers::start([&release] {
+        while (!release.load()) std::this_thread::sleep_for(1ms);
+    });
+    EXPECT_TRUE(UpdateWorkers::anyTransferRunning());
+    release.store(true);
+    EXPECT_TRUE(runFramesUntil([] { return !UpdateWorkers::anyTransferRunning(); }));
+}
+
 // A game leaving a screen purges its pictures' downloads: the main thread must not wait for them.
 TEST_F(HttpHelperTest, PurgeAbortsTheRunningTransferAndDropsTheRest) {
     _server.route("/slow", Route(200, std::string(150000, 's')).slow(50));
@@ -238,7 +260,8 @@ local complete, failed = handlers("second")
 http:init(complete, failed)
 complete, failed = nil, nil
 http:init(handlers("third"))
-http:download(")lua" + _server.url("/a.png") + R"lua(", "a.png")
+http:download(")lua" + _server.url("/a.png") +
+                      R"lua(", "a.png")
 )lua"),
               0);
     ASSERT_TRUE(runFramesUntil([&] { return lua.global("result") != "nil"; }));
