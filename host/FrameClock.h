@@ -32,7 +32,8 @@ private:
     bool _started = false;
 };
 
-// Game time: frames back to back, each dt given by advance(). While `paced` says the game waits on
+// Game time: frames back to back, each dt given by advance() (a fixed step here; a replay's clock
+// gives the recorded ones). While `paced` says the game waits on
 // the outside (a server, a transfer), a frame starts no sooner than its dt of real time after the
 // previous one, so the outside sees the cadence it would on the phone.
 class GameClock : public FrameClock {
