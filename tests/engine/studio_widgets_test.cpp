@@ -266,7 +266,7 @@ TEST_F(EditorWidgetsTest, TextFieldKeyboardFollowsTapsAndTheScene) {
     scene->addChild(field.get());
     std::vector<TextField::EventType> events;
     field->addEventListener([&](Ref*, TextField::EventType e) { events.push_back(e); });
-    auto tap = [this](Vec2 at) {
+    auto tap = [](Vec2 at) {
         touch(EventTouch::EventCode::BEGAN, at.x, at.y);
         touch(EventTouch::EventCode::ENDED, at.x, at.y);
     };
