@@ -52,8 +52,9 @@ using StatePtr = std::shared_ptr<State>;
 constexpr size_t kUrlBufferSize = 1024;
 constexpr size_t kDigestHexLength = 64;
 constexpr long kVersionCheckTimeoutMs = 10000;
-// A version file holds one short line; anything longer is not one, and is neither kept nor logged whole.
-constexpr size_t kVersionAnswerLimit = 1024;
+// A version file and a digest each hold one short line; an answer longer than this is neither, and is
+// neither kept nor logged whole.
+constexpr size_t kShortAnswerLimit = 1024;
 constexpr size_t kVersionMaxLength = 64;
 constexpr size_t kLoggedAnswerBytes = 64;
 
@@ -97,21 +98,16 @@ std::string fillFormat(const std::string& format, const std::string& first, cons
     return out;
 }
 
-size_t appendToString(char* data, size_t size, size_t count, void* userData) {
-    static_cast<std::string*>(userData)->append(data, size * count);
-    return size * count;
-}
-
-struct VersionAnswer {
+struct ShortAnswer {
     std::string body;
     bool overLimit = false;
 };
 
 // Past the limit the transfer is aborted (a short count fails it).
-size_t appendVersionAnswer(char* data, size_t size, size_t count, void* userData) {
-    auto* answer = static_cast<VersionAnswer*>(userData);
+size_t appendShortAnswer(char* data, size_t size, size_t count, void* userData) {
+    auto* answer = static_cast<ShortAnswer*>(userData);
     const size_t n = size * count;
-    const size_t room = kVersionAnswerLimit - answer->body.size();
+    const size_t room = kShortAnswerLimit - answer->body.size();
     answer->body.append(data, std::min(n, room));
     if (n <= room) return n;
     answer->overLimit = true;
@@ -153,17 +149,31 @@ std::string packagePath(const State& s) {
     return s.storagePath + AssetsManager::kPackageFileName;
 }
 
-// The published digest: the first 64 characters of the package address + ".sha256".
+// The published digest: the first 64 characters of the package address + ".sha256". A redirect (not
+// followed) or an error status is no digest, nor is an answer over the limit.
 bool fetchDigest(const std::string& url, std::string& digest) {
     CURL* curl = libcurl().easy_init();
     if (curl == nullptr) return false;
-    std::string body;
+    ShortAnswer answer;
     applyTransferOptions(curl, url, false);
-    libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendToString);
-    libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendShortAnswer);
+    libcurl().easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     const CURLcode rc = libcurl().easy_perform(curl);
+    long status = 0;
+    if (rc == CURLE_OK) libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     libcurl().easy_cleanup(curl);
-    return rc == CURLE_OK && AssetsManager::parseDigest(body, digest);
+    std::string refusal;
+    if (answer.overLimit)
+        refusal = "the digest answer is longer than " + std::to_string(kShortAnswerLimit) + " bytes";
+    else if (rc != CURLE_OK)
+        engine::log("can not get the package digest, error code is %d", static_cast<int>(rc));
+    else if (status >= 300 && status < 400)
+        refusal =
+            "the digest address answered " + std::to_string(status) + ", a redirect, which is not followed";
+    else if (!AssetsManager::parseDigest(answer.body, digest))
+        refusal = "the digest answer does not start with 64 hexadecimal digits";
+    if (!refusal.empty()) engine::log("%s: \"%s\"", refusal.c_str(), loggable(answer.body).c_str());
+    return rc == CURLE_OK && refusal.empty();
 }
 
 bool digestMatches(State& s) {
@@ -422,13 +432,13 @@ bool AssetsManager::checkUpdate() {
     applyTransferOptions(s.curl, url, true, connectTimeoutMs(s));
     // The check blocks the launch: a server that trickles its answer must not hold it for long.
     libcurl().easy_setopt(s.curl, CURLOPT_TIMEOUT_MS, kVersionCheckTimeoutMs);
-    VersionAnswer answer;
-    libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendVersionAnswer);
+    ShortAnswer answer;
+    libcurl().easy_setopt(s.curl, CURLOPT_WRITEFUNCTION, appendShortAnswer);
     libcurl().easy_setopt(s.curl, CURLOPT_WRITEDATA, &answer);
     const CURLcode rc = libcurl().easy_perform(s.curl);
     std::string refusal;
     if (answer.overLimit)
-        refusal = "the version file is longer than " + std::to_string(kVersionAnswerLimit) + " bytes";
+        refusal = "the version file is longer than " + std::to_string(kShortAnswerLimit) + " bytes";
     else if (rc == CURLE_OK)
         refusal = readVersion(answer.body, s.version);
     else

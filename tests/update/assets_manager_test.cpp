@@ -419,6 +419,7 @@ TEST_F(AssetsManagerTest, DigestIsCheckedWhenConfigured) {
         const char* name;
         std::optional<Route> digest;
         std::string expected;
+        std::string logged = "";  // a log line holding this
     } cases[] = {
         {"matching", Route(200, sha256Hex(zip) + "  package.zip\n"), "success"},
         {"upper-case hex",
@@ -431,6 +432,13 @@ TEST_F(AssetsManagerTest, DigestIsCheckedWhenConfigured) {
          "success"},
         {"mismatch", Route(200, sha256Hex("other")), "error 3"},
         {"missing", std::nullopt, "error 3"},
+        // Neither a redirect's body nor an answer far longer than a digest line is taken as the digest.
+        {"redirect", Route(302, sha256Hex(zip), "/elsewhere.sha256"), "error 3", "answered 302, a redirect"},
+        {"server error", Route(500, sha256Hex(zip)), "error 3"},
+        {"over 1 KB", Route(200, sha256Hex(zip) + std::string(20 << 20, '\n')), "error 3",
+         "longer than 1024 bytes: \"" + sha256Hex(zip) + "\""},
+        {"not hex", Route(200, "<html>\n" + std::string(100, 'x')), "error 3",
+         "hexadecimal digits: \"<html>\\x0a" + std::string(57, 'x') + "\""},
     };
     loadConfig("true");
     make();
@@ -451,6 +459,10 @@ TEST_F(AssetsManagerTest, DigestIsCheckedWhenConfigured) {
         EXPECT_EQ(log.contains("package digest mismatch " + _server.url("/p/android/1.0.1.zip")), mismatch)
             << c.name;
         EXPECT_EQ(fs::exists(_storage / "data/String.xml"), !mismatch) << c.name;
+        if (!c.logged.empty()) {
+            EXPECT_TRUE(log.contains(c.logged)) << c.name;
+        }
+        for (const std::string& line : log.lines()) EXPECT_LT(line.size(), 300u) << c.name;
     }
 }
 
