@@ -1,6 +1,6 @@
 #include "FrameLoop.h"
 
-#include <csignal>
+#include <atomic>
 #include <cstdlib>
 
 #include "FrameClock.h"
@@ -16,7 +16,10 @@ namespace {
 
 using Kind = HostEvent::Kind;
 
-volatile std::sig_atomic_t g_stopRequested = 0;
+// Set from a signal handler and from worker threads (a transfer aborted, the output's reader gone): a
+// lock-free atomic is safe for both.
+std::atomic<bool> g_stopRequested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 engine::EventTouch::EventCode touchCode(HostEvent::TouchPhase phase) {
     switch (phase) {
@@ -112,7 +115,7 @@ FrameLoop::FrameLoop(engine::Application& app, FrameClock& clock, std::vector<Ho
     : _app(app), _clock(clock), _events(std::move(events)), _limits(limits), _hooks(std::move(hooks)) {}
 
 void FrameLoop::requestStop() {
-    g_stopRequested = 1;
+    g_stopRequested.store(true);
 }
 
 void FrameLoop::deliver(const HostEvent& event) {
@@ -173,9 +176,9 @@ int64_t FrameLoop::run() {
     auto* director = engine::Director::getInstance();
     auto* audio = engine::SimpleAudioEngine::getInstance();
     int64_t frame = 0;
-    while (!g_stopRequested && !director->isEnded()) {
+    while (!g_stopRequested.load() && !director->isEnded()) {
         const float dt = _clock.nextFrame();
-        if (g_stopRequested) break;
+        if (g_stopRequested.load()) break;
 
         ++frame;
         // The sound of the interval that just passed, before this frame starts new sounds: a sound
