@@ -1,5 +1,5 @@
 // The host's command line on hostile arguments (NUL bytes separate them): every line is taken or
-// refused with a reason, never a crash.
+// refused with a one-line reason, never a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HostOptions options;
     std::string error;
     if (!parseOptions(int(args.size()), argv.data(), options, error)) {
+        // One line, whatever the arguments held: no control character reaches the reason.
         if (error.empty()) std::abort();
+        for (char c : error)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
         return 0;
     }
     if (!(options.frameWidth > 0) || !(options.frameHeight > 0)) std::abort();

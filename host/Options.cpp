@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "TextNumbers.h"
+#include "java/JavaSide.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ bool parseOptions(int argc, char** argv, HostOptions& out, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg.rfind("--", 0) != 0) {
-            error = "unexpected argument '" + arg + "' (see --help)";
+            error = "unexpected argument '" + java::printableLine(arg) + "' (see --help)";
             return false;
         }
         std::string name = arg.substr(2);
@@ -231,7 +232,8 @@ bool parseOptions(int argc, char** argv, HostOptions& out, std::string& error) {
         }
         const OptionSpec* entry = findOption(name);
         if (!entry) {
-            error = "unknown option '--" + name + "' (see --help)";
+            // The reason stays one line whatever the argument holds.
+            error = "unknown option '--" + java::printableLine(name) + "' (see --help)";
             return false;
         }
         if (entry->value.empty() && value) {
@@ -247,7 +249,8 @@ bool parseOptions(int argc, char** argv, HostOptions& out, std::string& error) {
         }
         std::string why;
         if (!entry->set(out, value.value_or(""), why)) {
-            error = "option '--" + name + "' " + why + " (got '" + value.value_or("") + "')";
+            error =
+                "option '--" + name + "' " + why + " (got '" + java::printableLine(value.value_or("")) + "')";
             return false;
         }
     }

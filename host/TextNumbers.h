@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -35,19 +34,4 @@ bool parseFinite(const std::string& text, Float& out) {
         return false;
     out = static_cast<Float>(v);
     return true;
-}
-
-// A control byte in a message would garble the terminal or hide the fault: show it as \xNN.
-inline std::string visible(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
 }

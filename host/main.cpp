@@ -32,6 +32,7 @@
 #include "engine/base/StandardOutput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "java/JavaSide.h"
 #include "net/TcpClientManager.h"
 #include "net/TcpHelper.h"
 #include "publisher/desktop/DesktopPlatform.h"
@@ -44,7 +45,7 @@ namespace {
 constexpr int kExitBadUsage = 2;
 
 int fail(const std::string& reason) {
-    const std::string line = "citadel: " + visible(reason) + "\n";
+    const std::string line = "citadel: " + java::printableLine(reason) + "\n";
     engine::writeStandard(stderr, line.data(), line.size());
     return kExitBadUsage;
 }

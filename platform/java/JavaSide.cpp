@@ -19,15 +19,14 @@ void appendByte(std::string& out, unsigned char byte) {
     out += digits[byte & 0xF];
 }
 
-// A text as one printable line: control characters and bytes that are not UTF-8 are escaped.
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
+// Control characters and bytes that are not UTF-8 escaped, and with `quotes` the quote and backslash.
+void appendEscaped(std::string& out, const std::string& text, bool quotes) {
     for (size_t i = 0; i < text.size();) {
         const size_t start = i;
         char32_t cp = 0;
         if (!decodeUtf8(text, i, cp)) {
             appendByte(out, static_cast<unsigned char>(text[start]));
-        } else if (cp == '"' || cp == '\\') {
+        } else if (quotes && (cp == '"' || cp == '\\')) {
             out += '\\';
             out += static_cast<char>(cp);
         } else if (cp == '\n') {
@@ -42,6 +41,11 @@ std::string quoted(const std::string& text) {
             out.append(text, start, i - start);
         }
     }
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    appendEscaped(out, text, true);
     return out + "\"";
 }
 
@@ -64,6 +68,12 @@ std::string describe(const Arg& arg) {
 }
 
 }  // namespace
+
+std::string printableLine(const std::string& text) {
+    std::string out;
+    appendEscaped(out, text, false);
+    return out;
+}
 
 JavaSide* JavaSide::get() {
     JavaSide* side = s_side.load();

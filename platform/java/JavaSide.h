@@ -57,4 +57,7 @@ public:
 // characters and for bytes that are not UTF-8; stack traces as "[N frames]", null as "null".
 std::string describeCall(const std::string& cls, const std::string& method, const Args& args);
 
+// `text` on one printable line, its controls and non-UTF-8 bytes escaped as in describeCall.
+std::string printableLine(const std::string& text);
+
 }  // namespace java

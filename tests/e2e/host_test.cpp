@@ -134,6 +134,11 @@ TEST_F(HostTest, BadCommandLinesAndEventsFilesExitTwoWithOneLine) {
          "5 st\x01"
          "art\n",
          "st\\x01art"},
+        // What the argument held is echoed on the one line, its controls escaped as the java: lines do.
+        {{"--frames", "1\n2"}, nullptr, "wants a whole number of frames, 1 or more (got '1\\n2')"},
+        {{"--bo\tgus"}, nullptr, "unknown option '--bo\\tgus'"},
+        {{"st\nray\x1b"}, nullptr, "unexpected argument 'st\\nray\\x1b'"},
+        {{"--assets", _root + "/no\nne"}, nullptr, "/no\\nne"},
     };
     for (const auto& c : cases) {
         auto args = base();
@@ -150,7 +155,8 @@ TEST_F(HostTest, BadCommandLinesAndEventsFilesExitTwoWithOneLine) {
         EXPECT_EQ(r.status, 2);
         ASSERT_EQ(r.errLines.size(), 1u);
         EXPECT_NE(r.errLines[0].find(c.reason), std::string::npos) << r.errLines[0];
-        EXPECT_EQ(r.errLines[0].find('\x01'), std::string::npos) << "control bytes are shown, not written";
+        for (char ch : r.errLines[0])
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20) << "control bytes are shown, not written";
     }
 }
 
