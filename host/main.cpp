@@ -235,7 +235,9 @@ int main(int argc, char** argv) {
     installStopSignals();
     addExitSteps(strict);
     // Before the window's step: the sound device goes before SDL does.
-    engine::addExitStep("write the sound", [] { engine::SimpleAudioEngine::getInstance()->finish(); });
+    engine::addExitStep("write the sound", [] {
+        if (!engine::SimpleAudioEngine::getInstance()->finish()) engine::setExitStatus(2);
+    });
     engine::addExitStep("frame output", [&output] {
         output.finish();
         engine::setExitStatus(output.exitStatus());

@@ -230,6 +230,15 @@ TEST_F(AudioE2eTest, AnAudioOutFileThatCannotBeWrittenEndsTheRunAtStart) {
         ASSERT_EQ(r.errLines.size(), 1u) << r.err;
         EXPECT_NE(r.errLines[0].find(c.reason), std::string::npos) << r.errLines[0];
     }
+    // A file that fills up: the run ends as it would, then the WAV cannot be completed.
+    fs::create_symlink("/dev/full", _root / "full.wav");
+    std::vector<std::string> args = folderArgs(_root);
+    args.insert(args.end(), {"--frames", "30", "--audio-out", (_root / "full.wav").string()});
+    RunResult full = runCitadel(args, _root);
+    EXPECT_EQ(full.status, 2);
+    EXPECT_TRUE(full.loggedStartingWith("SimpleAudioEngine: cannot write " + (_root / "full.wav").string()))
+        << full.err;
+
     RunResult help = runCitadel({"--help"}, _root);
     EXPECT_NE(help.out.find("--audio-out FILE.wav"), std::string::npos);
 }

@@ -20,7 +20,8 @@ public:
 
     virtual void preloadMusic(const std::string& path) = 0;
     virtual void playMusic(const std::string& path, bool loop) = 0;
-    virtual void stopMusic() = 0;
+    // `release`: the decoded music is dropped too, else kept for the next play of the same file.
+    virtual void stopMusic(bool release) = 0;
     virtual void pauseMusic() = 0;
     virtual void resumeMusic() = 0;
     virtual void rewindMusic() = 0;
@@ -41,8 +42,8 @@ public:
 
     // The run's clock moved on by `seconds`: what plays is mixed up to the new time.
     virtual void advance(double seconds) = 0;
-    // The end of the run: outputs are written and closed.
-    virtual void finish() = 0;
+    // The end of the run: outputs are written and closed; false when one could not be written (logged).
+    virtual bool finish() = 0;
 };
 
 }  // namespace engine

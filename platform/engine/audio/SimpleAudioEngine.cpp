@@ -43,15 +43,15 @@ void SimpleAudioEngine::playBackgroundMusic(const std::string& path, bool loop) 
     _musicPlaying = !full.empty();
     _musicPaused = false;
     if (full.empty())
-        _backend->stopMusic();
+        _backend->stopMusic(false);
     else
         _backend->playMusic(full, loop);
 }
 
-void SimpleAudioEngine::stopBackgroundMusic(bool) {
+void SimpleAudioEngine::stopBackgroundMusic(bool releaseData) {
     _musicPlaying = false;
     _musicPaused = false;
-    _backend->stopMusic();
+    _backend->stopMusic(releaseData);
 }
 
 void SimpleAudioEngine::pauseBackgroundMusic() {

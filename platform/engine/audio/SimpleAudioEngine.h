@@ -28,8 +28,9 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> backend);
     // The run's clock moved on by `seconds` (the host, every frame interval, also in the background).
     void advance(double seconds) { _backend->advance(seconds); }
-    // The end of the run: the backend writes and closes its outputs.
-    void finish() { _backend->finish(); }
+    // The end of the run: the backend writes and closes its outputs; false when one could not be
+    // written (logged).
+    bool finish() { return _backend->finish(); }
 
     void preloadBackgroundMusic(const std::string& path);
     void playBackgroundMusic(const std::string& path, bool loop = false);

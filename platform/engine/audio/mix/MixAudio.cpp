@@ -45,11 +45,18 @@ void MixAudio::preloadMusic(const std::string& path) {
 void MixAudio::playMusic(const std::string& path, bool loop) {
     preloadMusic(path);
     if (!_music) {
-        _mixer.stopMusic();
+        stopMusic(false);
         return;
     }
     openDevice();
     _mixer.playMusic(_music, loop);
+}
+
+void MixAudio::stopMusic(bool release) {
+    _mixer.stopMusic();
+    if (!release) return;
+    _music.reset();
+    _musicPath.clear();
 }
 
 void MixAudio::playEffect(unsigned id, const std::string& path, const EffectParams& params) {
@@ -85,12 +92,14 @@ void MixAudio::advance(double seconds) {
     if (_device) _device->queue(_buffer.data(), frames);
 }
 
-void MixAudio::finish() {
+bool MixAudio::finish() {
     _device.reset();
-    if (!_haveWav) return;
+    if (!_haveWav) return true;
     _haveWav = false;
     std::string error;
-    if (!_wav.close(&error)) log("SimpleAudioEngine: %s", error.c_str());
+    if (_wav.close(&error)) return true;
+    log("SimpleAudioEngine: %s", error.c_str());
+    return false;
 }
 
 }  // namespace engine

@@ -27,7 +27,7 @@ public:
 
     void preloadMusic(const std::string& path) override;
     void playMusic(const std::string& path, bool loop) override;
-    void stopMusic() override { _mixer.stopMusic(); }
+    void stopMusic(bool release) override;
     void pauseMusic() override { _mixer.pauseMusic(true); }
     void resumeMusic() override { _mixer.pauseMusic(false); }
     void rewindMusic() override { _mixer.rewindMusic(); }
@@ -46,7 +46,7 @@ public:
     void setEffectsVolume(float volume) override { _mixer.setEffectsVolume(volume); }
 
     void advance(double seconds) override;
-    void finish() override;
+    bool finish() override;
 
 private:
     explicit MixAudio(bool device) : _wantDevice(device) {}

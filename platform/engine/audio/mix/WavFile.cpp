@@ -55,35 +55,38 @@ bool WavFile::open(const std::string& path, std::string& error) {
     }
     _path = path;
     _frames = 0;
-    _failed = false;
+    _error = 0;
     const auto h = header(0);
-    _failed = std::fwrite(h.data(), 1, h.size(), _file) != h.size();
+    write(h.data(), h.size());
     return true;
+}
+
+void WavFile::write(const uint8_t* bytes, size_t size) {
+    if (_error == 0 && std::fwrite(bytes, 1, size, _file) != size) _error = errno ? errno : EIO;
 }
 
 // A WAV holds at most 4 GiB of samples (about 6 hours); a longer run keeps its first hours.
 constexpr uint64_t kMaxFrames = (0xFFFFFFFFull - 36) / (Mixer::kChannels * 2);
 
 void WavFile::append(const int16_t* frames, size_t count) {
-    if (!_file || _failed) return;
+    if (!_file || _error) return;
     count = size_t(std::min<uint64_t>(count, kMaxFrames - _frames));
     std::vector<uint8_t> bytes;
     bytes.reserve(count * Mixer::kChannels * 2);
     for (size_t i = 0; i < count * Mixer::kChannels; ++i) put16(bytes, uint16_t(frames[i]));
-    _failed = std::fwrite(bytes.data(), 1, bytes.size(), _file) != bytes.size();
+    write(bytes.data(), bytes.size());
     _frames += count;
 }
 
 bool WavFile::close(std::string* error) {
     if (!_file) return true;
     const auto h = header(uint32_t(_frames * Mixer::kChannels * 2));
-    bool ok = !_failed && std::fseek(_file, 0, SEEK_SET) == 0 &&
-              std::fwrite(h.data(), 1, h.size(), _file) == h.size();
-    const int why = errno;
-    ok = std::fclose(_file) == 0 && ok;
+    if (_error == 0 && std::fseek(_file, 0, SEEK_SET) != 0) _error = errno;
+    write(h.data(), h.size());
+    if (std::fclose(_file) != 0 && _error == 0) _error = errno ? errno : EIO;
     _file = nullptr;
-    if (!ok && error) *error = "cannot write " + _path + ": " + std::strerror(why ? why : EIO);
-    return ok;
+    if (_error && error) *error = "cannot write " + _path + ": " + std::strerror(_error);
+    return _error == 0;
 }
 
 }  // namespace engine

@@ -21,10 +21,12 @@ public:
     bool close(std::string* error = nullptr);
 
 private:
+    void write(const uint8_t* bytes, size_t size);
+
     std::FILE* _file = nullptr;
     std::string _path;
     uint64_t _frames = 0;
-    bool _failed = false;
+    int _error = 0;  // the first failed write's errno
 };
 
 }  // namespace engine

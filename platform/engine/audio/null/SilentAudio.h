@@ -10,7 +10,7 @@ class SilentAudio final : public AudioBackend {
 public:
     void preloadMusic(const std::string&) override {}
     void playMusic(const std::string&, bool) override { _music = true; }
-    void stopMusic() override { _music = false; }
+    void stopMusic(bool) override { _music = false; }
     void pauseMusic() override {}
     void resumeMusic() override {}
     void rewindMusic() override {}
@@ -29,7 +29,7 @@ public:
     void setEffectsVolume(float) override {}
 
     void advance(double) override {}
-    void finish() override {}
+    bool finish() override { return true; }
 
 private:
     bool _music = false;
