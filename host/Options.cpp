@@ -160,7 +160,7 @@ const OptionSpec kOptions[] = {
      setRenderer},
     {"audio-out", "FILE.wav",
      "mix the run's sound into a 48 kHz 16-bit stereo WAV written at exit, on the run's clock (second S "
-     "of the run is second S of the file)",
+     "of the run, of game time with --fast, is second S of the file)",
      setAudioOut},
     {"fast", "",
      "run frames back to back on game time, each dt exactly 1/60 s; in real time only while a connection "

@@ -113,6 +113,16 @@ TEST_F(AudioE2eTest, ThePromptsClickLandsAtTheFrameOfItsTouch) {
     EXPECT_GE(s.frames() / kRate, 44 * kFrame - 0.001);
 }
 
+// On game time the file follows the frames exactly: 1/60 s, 800 samples, a frame.
+TEST_F(AudioE2eTest, UnderFastTheClickIsAtItsFramesSample) {
+    RunResult r = run(kPromptScript, kClickEvents, 45, {"--fast"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NEAR(clockOf(r), 0.5, 1e-6);
+    const TestSound s = wav();
+    EXPECT_EQ(s.frames(), 45u * 800u);
+    EXPECT_EQ(testsupport::firstSound(s), 30u * 800u);
+}
+
 TEST_F(AudioE2eTest, AMutedRunIsSilent) {
     writeFile(_root / "data/keyvalue.xml",
               R"(<?xml version="1.0" encoding="utf-8"?>
