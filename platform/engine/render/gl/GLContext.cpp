@@ -211,7 +211,9 @@ GLContext::~GLContext() {
     if (const Egl* e = egl(error)) {
         e->MakeCurrent(_eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (_eglContext) e->DestroyContext(_eglDisplay, _eglContext);
-        e->Terminate(_eglDisplay);
+        // The display stays initialised for the rest of the process: terminating it unloads Mesa's
+        // driver and LLVM, whose remaining allocations then read as leaks, and a later context
+        // (after a renderer re-creation) gets the same display back.
         e->ReleaseThread();
     }
 }
