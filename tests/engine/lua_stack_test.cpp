@@ -155,6 +155,42 @@ TEST_F(LuaTest, RequireFindsModulesThroughTheSearchPathsEarlierPathWins) {
     EXPECT_TRUE(log.contains("error loading module 'common.bad'"));
 }
 
+// Live reload: what loaded the file runs it again; a version that fails leaves the old one in use.
+TEST_F(LuaTest, RerunScriptFileRequiresItsModulesAgainAndKeepsTheOldOnAnError) {
+    using Rerun = engine::LuaStack::Rerun;
+    TempDir dir;
+    dir.write("game/m.lua", "loads = (loads or 0) + 1 return {word = 'one'}");
+    dir.write("first.lua", "firstRuns = (firstRuns or 0) + 1");
+    dir.write("unused.lua", "unusedRan = true");
+    auto* fu = engine::FileUtils::getInstance();
+    fu->addSearchPath(dir.folder());
+    ASSERT_EQ(stack->executeScriptFile("first.lua"), 0);
+    ASSERT_EQ(run("kept = require('game.m') function word() return require('game.m').word end"), 0);
+
+    dir.write("game/m.lua", "loads = loads + 1 return {word = 'two'}");
+    EXPECT_EQ(stack->rerunScriptFile(dir.folder() + "game/m.lua"), Rerun::Done);
+    EXPECT_EQ(global("loads"), "2");
+    ASSERT_EQ(run("now = word() same = kept == require('game.m')"), 0);
+    EXPECT_EQ(global("now"), "two");
+    EXPECT_EQ(global("same"), "false")
+        << "require gives the new module; a table kept earlier stays the old one";
+
+    engine::LogCapture log;
+    for (const char* broken : {"return {", "error('boom')"}) {
+        dir.write("game/m.lua", broken);
+        EXPECT_EQ(stack->rerunScriptFile(dir.folder() + "game/m.lua"), Rerun::Failed) << broken;
+        ASSERT_EQ(run("now = word()"), 0);
+        EXPECT_EQ(global("now"), "two") << broken;
+    }
+    EXPECT_EQ(log.count("[LUA ERROR]"), 2u);
+
+    EXPECT_EQ(stack->rerunScriptFile(dir.folder() + "first.lua"), Rerun::Done);
+    EXPECT_EQ(global("firstRuns"), "2");
+    EXPECT_EQ(stack->rerunScriptFile(dir.folder() + "unused.lua"), Rerun::NotLoaded);
+    EXPECT_EQ(global("unusedRan"), "nil");
+    EXPECT_EQ(stack->getTop(), 0);
+}
+
 TEST_F(LuaTest, PrintWritesOneLineToStandardOutput) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(run("print(1, 'a', nil, true, 2.5) print()"), 0);

@@ -1,5 +1,6 @@
 #include "engine/lua/LuaStack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -465,11 +466,52 @@ int LuaStack::executeScriptFile(const char* filename) {
         log("[LUA ERROR] can not find script file '%s'", name.c_str());
         return LUA_ERRFILE;
     }
+    if (std::find(_ranFiles.begin(), _ranFiles.end(), name) == _ranFiles.end()) _ranFiles.push_back(name);
     const std::string code = fu->getStringFromFile(full);
     if (int err = load(code.data(), code.size(), "@" + name)) return err;
     int status = 0;
     call(0, &status);
     return status;
+}
+
+LuaStack::Rerun LuaStack::rerunScriptFile(const std::string& fullPath) {
+    FileUtils* fu = FileUtils::getInstance();
+    auto isThisFile = [&](const std::string& name) { return fu->fullPathForFilename(name) == fullPath; };
+    lua_State* L = _state;
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaded");
+    const int loaded = lua_gettop(L);
+    std::vector<std::string> modules;
+    for (lua_pushnil(L); lua_next(L, loaded) != 0; lua_pop(L, 1)) {
+        if (lua_type(L, -2) != LUA_TSTRING) continue;
+        std::string name = lua_tostring(L, -2);
+        if (isThisFile(moduleFileName(name))) modules.push_back(std::move(name));
+    }
+    bool ran = false, failed = false;
+    for (const std::string& name : modules) {
+        ran = true;
+        lua_getfield(L, loaded, name.c_str());  // the old value, back in place if the new code fails
+        lua_pushnil(L);
+        lua_setfield(L, loaded, name.c_str());
+        lua_getglobal(L, "require");
+        lua_pushstring(L, name.c_str());
+        int status = 0;
+        call(1, &status);
+        if (status != 0) {
+            lua_setfield(L, loaded, name.c_str());
+            failed = true;
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, loaded - 2);
+    const std::vector<std::string> ranFiles = _ranFiles;
+    for (const std::string& file : ranFiles) {
+        if (!isThisFile(file)) continue;
+        ran = true;
+        if (executeScriptFile(file.c_str()) != 0) failed = true;
+    }
+    return failed ? Rerun::Failed : ran ? Rerun::Done : Rerun::NotLoaded;
 }
 
 void LuaStack::clean() {

@@ -53,6 +53,13 @@ public:
     // (logged) when it is missing, does not compile or raises.
     int executeScriptFile(const char* filename);
 
+    enum class Rerun { NotLoaded, Done, Failed };
+    // Live reload of the script file at `fullPath`: every module it is the file of is dropped from
+    // package.loaded and required again (on an error its old value is put back, so the old code
+    // stays), and a file executeScriptFile ran runs again. Globals are kept. NotLoaded when nothing
+    // had loaded the file; Failed when any run of it failed (logged as a script error).
+    Rerun rerunScriptFile(const std::string& fullPath);
+
     // Pushes the global `name` when it is a function; otherwise logs, leaves the stack as it was and
     // returns false.
     bool pushGlobalFunction(const char* name);
@@ -91,6 +98,7 @@ private:
     int call(int numArgs, int* status);
 
     lua_State* _state = nullptr;
+    std::vector<std::string> _ranFiles;  // names given to executeScriptFile, for rerunScriptFile
     std::shared_ptr<void> _alive = std::make_shared<char>();
 };
 
