@@ -13,6 +13,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/nodes/Scene.h"
 #include "engine/studio/ObjectFactory.h"
+#include "engine/ui/Widget.h"
 #include "net/InitPacketFactories.h"
 #include "net/TcpClientManager.h"
 #include "scene/CustomWidgetReader.h"
@@ -65,6 +66,50 @@ void SceneManager::loadPreloads() {
                               ? StringHelper::replace(line, ".pvr.ccz", ".plist")
                               : StringHelper::replace(line, ".png", ".plist");
         _preloads[key] = line;
+    }
+}
+
+void SceneManager::rememberShownBag(const WidgetController* controller, const ExtraParams& bag) {
+    _shownBags[controller] = bag;
+}
+
+void SceneManager::forgetShownBag(const WidgetController* controller) {
+    _shownBags.erase(controller);
+}
+
+int SceneManager::reshowPanels(const std::function<bool(const WidgetController&)>& affected) {
+    std::vector<engine::RefPtr<WidgetController>> panels;
+    auto consider = [&](WidgetController* c) {
+        engine::Widget* root = c->getUIWidget();
+        if (root && root->getParent() && affected(*c)) panels.emplace_back(c);
+    };
+    for (const auto& [name, controller] : _widgetControllers) consider(controller);
+    for (WidgetController* controller : _replacedWidgetControllers) consider(controller);
+    for (const auto& controller : panels) {
+        engine::Widget* root = controller->getUIWidget();
+        if (!root) continue;  // an earlier one's handlers took it down
+        engine::RefPtr<engine::Node> parent(root->getParent());
+        auto bag = _shownBags.find(controller.get());
+        ExtraParams params = bag == _shownBags.end() ? ExtraParams() : bag->second;
+        controller->unload();
+        controller->show(params, parent.get());
+    }
+    return static_cast<int>(panels.size());
+}
+
+void SceneManager::handOverReplacedPanels(size_t mark) {
+    std::vector<engine::RefPtr<WidgetController>> retired;
+    for (size_t i = mark; i < _replacedWidgetControllers.size(); ++i)
+        retired.emplace_back(_replacedWidgetControllers[i]);
+    for (const auto& old : retired) {
+        engine::RefPtr<WidgetController> successor(findWidgetController(old->getName()));
+        engine::Widget* root = old->getUIWidget();
+        engine::RefPtr<engine::Node> parent(root ? root->getParent() : nullptr);
+        auto bag = _shownBags.find(old.get());
+        ExtraParams params = bag == _shownBags.end() ? ExtraParams() : bag->second;
+        old->unload();
+        old->silence();
+        if (parent && successor && successor.get() != old.get()) successor->show(params, parent.get());
     }
 }
 

@@ -54,6 +54,19 @@ public:
     // Reads "config/preload.txt" (sheet -> texture) again.
     void loadPreloads();
 
+    // The bag each panel was last shown with, kept while its controller lives (live reload shows a
+    // panel again with it).
+    void rememberShownBag(const WidgetController* controller, const ExtraParams& bag);
+    void forgetShownBag(const WidgetController* controller);
+    // Live reload: every panel on screen that `affected` picks is unloaded and shown again under the
+    // same parent with the bag it was last shown with, so its layout is read afresh. Returns how many.
+    int reshowPanels(const std::function<bool(const WidgetController&)>& affected);
+    // Live reload of a script that registers its panels again: the controllers replaced by name since
+    // `mark` (a count of replacedWidgetControllers()) go quiet, and a panel one of them had on screen
+    // is unloaded and shown by its successor with the same bag under the same parent.
+    size_t replacedWidgetControllers() const { return _replacedWidgetControllers.size(); }
+    void handOverReplacedPanels(size_t mark);
+
 private:
     SceneManager() = default;
     void registerBuiltInWidgets();
@@ -67,6 +80,7 @@ private:
     std::string _firstScene = "logo";
     SceneController* _currentSceneController = nullptr;
     std::map<std::string, std::string> _preloads;
+    std::map<const WidgetController*, ExtraParams> _shownBags;
 };
 
 template <typename T>

@@ -31,6 +31,7 @@ WidgetController::~WidgetController() {
     // Quiet first: removing the panel below must not call back into a half-destroyed controller.
     _alive.reset();
     unloadPanel();
+    SceneManager::getInstance()->forgetShownBag(this);
 }
 
 void WidgetController::load(ExtraParams& params) {
@@ -90,6 +91,7 @@ void WidgetController::show(ExtraParams& params, engine::Node* parent) {
     }
     if (!_uiWidget) return;
     _uiWidget->setVisible(true);
+    SceneManager::getInstance()->rememberShownBag(this, params);
     onShow(params);
 }
 

@@ -58,6 +58,8 @@ public:
     engine::ActionObject* playUIAnimation(const char* action, engine::FiniteTimeAction* callback = nullptr);
 
     const std::vector<std::string>& getTextureFiles() const { return textureFiles; }
+    // The handlers registered through this controller go quiet (a live reload replaced it).
+    void silence() { _alive = std::make_shared<int>(0); }
 
 protected:
     std::weak_ptr<const void> lifetime() const { return _alive; }

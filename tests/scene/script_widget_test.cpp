@@ -264,3 +264,38 @@ TEST_F(ScriptWidgetTest, DestroyFromInsideHandlersTouchesNothingFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Live reload: a panel on screen loads its layout again with the bag it was shown with, and a panel
+// registered again by name hands its place on screen to its successor, whose handlers alone answer.
+TEST_F(ScriptWidgetTest, ReloadShowsPanelsAgainWithTheirBag) {
+    startWith(R"(
+        city = ScriptWidget:registerWidget("ui_plain", "ui_plain.ExportJson", EVENT_SHOW_CITY_WIDGET,
+            EVENT_HIDE_CITY_WIDGET, handler("load"), handler("unload"), handler("showHide"))
+    )");
+    auto* scenes = SceneManager::getInstance();
+    scenes->showScene("city");
+    frame();
+    dispatch(EVENT_SHOW_CITY_WIDGET, "v");
+    clearJournal();
+    const auto isPlain = [](const WidgetController& c) {
+        return c.getName() == "ui_plain/ui_plain.ExportJson";
+    };
+    EXPECT_EQ(scenes->reshowPanels(isPlain), 1);
+    EXPECT_EQ(journal(),
+              (Lines{"unload", "load k=v", "guideShow ui_plain/ui_plain.ExportJson []", "showHide 0 k=v"}));
+
+    clearJournal();
+    const size_t mark = scenes->replacedWidgetControllers();
+    lua(R"(ScriptWidget:registerWidget("ui_plain", "ui_plain.ExportJson", EVENT_SHOW_CITY_WIDGET,
+            EVENT_HIDE_CITY_WIDGET, handler("load2"), handler("unload2"), handler("showHide2")))");
+    scenes->handOverReplacedPanels(mark);
+    EXPECT_EQ(journal(),
+              (Lines{"unload", "load2 k=v", "guideShow ui_plain/ui_plain.ExportJson []", "showHide2 0 k=v"}));
+    clearJournal();
+    dispatch(EVENT_HIDE_CITY_WIDGET);
+    EXPECT_EQ(journal(), (Lines{"guideHide ui_plain/ui_plain.ExportJson", "showHide2 1", "unload2"}));
+}
+
+}  // namespace
