@@ -223,6 +223,44 @@ TEST_F(AssetsTest, RemovingAFileKeepsFramesAnotherFileReplaced) {
     EXPECT_EQ(tc->getTextureCount(), 0u);
 }
 
+// Live reload: the texture object stays, so whatever holds it shows the new file.
+TEST_F(AssetsTest, ReloadedTextureReadsItsFileInPlace) {
+    png("t.png", 8, 8);
+    RefPtr<Sprite> sprite(Sprite::create("t.png"));
+    ASSERT_TRUE(sprite);
+    Texture2D* texture = sprite->getTexture();
+    const std::string full = texture->getPath();
+    png("t.png", 16, 4);
+    EXPECT_TRUE(tc->reloadTexture(full));
+    EXPECT_EQ(sprite->getTexture(), texture);
+    EXPECT_EQ(texture->getPixelsWide(), 16);
+    EXPECT_EQ(texture->getPixelsHigh(), 4);
+
+    writeAsset("t.png", "not a png");
+    EXPECT_FALSE(tc->reloadTexture(full));
+    EXPECT_EQ(texture->getPixelsWide(), 16) << "a file that does not read leaves the old texture";
+    EXPECT_FALSE(tc->reloadTexture(full + ".absent"));
+}
+
+TEST_F(AssetsTest, ReloadedAtlasReplacesItsFramesOrKeepsThemWhenItDoesNotRead) {
+    png("r.png", 32, 32);
+    atlas("r.plist", "r.png", {{"kept", 0, 0, 4, 4, false}, {"dropped", 4, 0, 4, 4, false}});
+    ASSERT_TRUE(sfc->addSpriteFramesWithFile("r.plist"));
+    atlas("r.plist", "r.png", {{"kept", 8, 8, 2, 2, false}, {"added", 0, 8, 2, 2, false}});
+    ASSERT_TRUE(sfc->reloadSpriteFramesWithFile("r.plist"));
+    ASSERT_NE(sfc->getSpriteFrameByName("kept"), nullptr);
+    EXPECT_EQ(sfc->getSpriteFrameByName("kept")->getRect(), Rect(8, 8, 2, 2));
+    EXPECT_NE(sfc->getSpriteFrameByName("added"), nullptr);
+    EXPECT_EQ(sfc->getSpriteFrameByName("dropped"), nullptr);
+
+    writeAsset("r.plist", "<plist><dict>");
+    EXPECT_FALSE(sfc->reloadSpriteFramesWithFile("r.plist"));
+    ASSERT_NE(sfc->getSpriteFrameByName("kept"), nullptr);
+    EXPECT_EQ(sfc->getSpriteFrameByName("kept")->getRect(), Rect(8, 8, 2, 2));
+    EXPECT_TRUE(sfc->isSpriteFramesWithFileLoaded("r.plist"));
+    EXPECT_FALSE(sfc->reloadSpriteFramesWithFile("never-loaded.plist"));
+}
+
 TEST_F(AssetsTest, AnimationCacheHoldsAnimations) {
     png("sheet.png", 32, 32);
     atlas("anim.plist", "sheet.png", {{"walk/01.png", 0, 0, 8, 8, false}, {"walk/02.png", 8, 0, 8, 8, true}});

@@ -146,6 +146,24 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
     return _loadedFiles.count(fileKey(plist)) != 0;
 }
 
+bool SpriteFrameCache::reloadSpriteFramesWithFile(const std::string& plist) {
+    auto file = _loadedFiles.find(fileKey(plist));
+    if (file == _loadedFiles.end()) return false;
+    const std::string key = file->first;
+    auto old = std::move(file->second);
+    _loadedFiles.erase(file);
+    if (!loadFile(plist, "", nullptr)) {
+        _loadedFiles[key] = std::move(old);
+        return false;
+    }
+    const auto& fresh = _loadedFiles[key];
+    for (const auto& [name, frame] : old) {
+        auto it = _frames.find(name);
+        if (!fresh.count(name) && it != _frames.end() && it->second == frame) removeSpriteFrameByName(name);
+    }
+    return true;
+}
+
 bool SpriteFrameCache::loadFile(const std::string& plist, const std::string& textureFile,
                                 Texture2D* texture) {
     const std::string key = fileKey(plist);

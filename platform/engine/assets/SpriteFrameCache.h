@@ -24,6 +24,10 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+    // Live reload: a loaded atlas is read again (its image is the one the atlas names); its frames
+    // replace the old ones and names it no longer has go. False, with the old frames kept, when it is
+    // not loaded or no longer reads.
+    bool reloadSpriteFramesWithFile(const std::string& plist);
 
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     // Null when there is no such frame.

@@ -51,6 +51,13 @@ Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     return it == _textures.end() ? nullptr : it->second;
 }
 
+bool TextureCache::reloadTexture(const std::string& fullPath) {
+    auto it = _textures.find(fullPath);
+    if (it == _textures.end()) return false;
+    // A file that is not a PNG leaves the texture as it was (size and pixels).
+    return it->second->initWithImageFile(fullPath);
+}
+
 void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {

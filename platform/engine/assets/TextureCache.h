@@ -25,6 +25,11 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     bool hasTexture(const std::string& key) const { return getTextureForKey(key) != nullptr; }
 
+    // Live reload: the cached texture of this full path reads its file again in place, so every sprite
+    // and frame holding it shows the new pixels. False when none is cached or the file no longer reads
+    // as an image (the texture then keeps its old pixels).
+    bool reloadTexture(const std::string& fullPath);
+
     void removeUnusedTextures();
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
