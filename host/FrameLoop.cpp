@@ -184,6 +184,7 @@ int64_t FrameLoop::run() {
         // The sound of the interval that just passed, before this frame starts new sounds: a sound
         // started in frame N begins at frame N's time. In the background too, where it is silence.
         audio->advance(dt);
+        if (_hooks.start) _hooks.start(frame);
         if (!deliverEvents(frame)) break;
         if (_hooks.before && !_hooks.before(frame)) break;
         if (director->isAnimating() && !director->isEnded()) director->mainLoop(dt);

@@ -23,9 +23,11 @@ public:
         std::optional<double> seconds;
     };
 
-    // Called every tick: `before` after the frame's event lines and before the engine's frame,
-    // `after` once the frame is done; either ends the run by returning false.
+    // Called every tick: `start` first, before the frame's event lines; `before` after them and before
+    // the engine's frame, `after` once the frame is done; either of the last two ends the run by
+    // returning false.
     struct Hooks {
+        std::function<void(int64_t frame)> start;
         std::function<bool(int64_t frame)> before;
         std::function<bool(int64_t frame)> after;
     };

@@ -166,6 +166,10 @@ const OptionSpec kOptions[] = {
      "run frames back to back on game time, each dt exactly 1/60 s; in real time only while a connection "
      "connects, a command sent under 2 s ago awaits its answer or a transfer runs",
      [](HostOptions& o, const std::string&, std::string&) { return o.fast = true; }},
+    {"watch", "",
+     "reload changed files of the assets folder while the game runs (scripts, layouts, images, atlases, "
+     "data tables, strings, shaders): each logs 'citadel: reloaded FILE'",
+     [](HostOptions& o, const std::string&, std::string&) { return o.watch = true; }},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };
@@ -212,7 +216,8 @@ std::string usageText() {
         "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
         "snapshot or --audio-out file that cannot be written, a frame too large to draw, --window without a\n"
         "display, a JVM that does not start or --renderer gl without an OpenGL ES context; 1 with --strict\n"
-        "when the run had script errors, failed panel loads, silent failures or no first script.\n";
+        "when the run had script errors, failed panel loads, silent failures or no first script (a failed\n"
+        "--watch reload counts as a script error).\n";
     return out;
 }
 

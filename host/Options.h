@@ -26,6 +26,7 @@ struct HostOptions {
     std::string renderer;  // "gl", "software", or empty for each output's default
     std::string audioOut;  // WAV file
     bool fast = false;
+    bool watch = false;
     bool help = false;
 };
 

@@ -14,6 +14,8 @@ public:
     StrictRun& operator=(const StrictRun&) = delete;
 
     void firstScriptMissing() { _firstScriptMissing = true; }
+    // A live reload that failed (a script's failure is already its script error).
+    void reloadFailed() { ++_scriptErrors; }
 
     // Logs "citadel: strict: N script errors, M failed panel loads, K silent failures" and returns the
     // exit status.

@@ -18,6 +18,7 @@
 #include "FrameLoop.h"
 #include "FrameOutput.h"
 #include "JavaStart.h"
+#include "LiveReload.h"
 #include "Options.h"
 #include "StrictRun.h"
 #include "TextNumbers.h"
@@ -249,6 +250,14 @@ int main(int argc, char** argv) {
     FrameClock& clock = options.fast ? static_cast<FrameClock&>(fastClock) : realClock;
     // The time since start-up is game timing too (a carousel's swipe, a script's countdown).
     if (options.fast) Calendar::setClock([&clock] { return gameTimeValue(clock.elapsed()); });
+    // Watched from before launch: a file saved while the game starts is taken in at frame 1.
+    std::optional<LiveReload> watch;
+    if (options.watch) {
+        watch.emplace(options.assets, [&strict] {
+            if (strict) strict->reloadFailed();
+        });
+        if (!watch->start(error)) return fail(error);
+    }
     GameApplication app;
     if (!output.openWindow(app, error)) return fail(error);
     engine::androidLog("main", "appInit");
@@ -256,6 +265,7 @@ int main(int argc, char** argv) {
     app.onLaunch();
     if (!checkFirstScript() && strict) strict->firstScriptMissing();
     FrameLoop::Hooks hooks;
+    if (watch) hooks.start = [&watch](int64_t) { watch->atFrameStart(); };
     if (output.active()) {
         hooks.before = [&](int64_t frame) { return output.beforeFrame(frame); };
         hooks.after = [&](int64_t frame) { return output.afterFrame(frame); };

@@ -59,6 +59,11 @@ engine::GLProgram* ShaderManager::getOrCreateProgram(const char* name) {
     return program;
 }
 
+engine::GLProgram* ShaderManager::findProgram(const std::string& name) const {
+    auto it = _programs.find(name);
+    return it == _programs.end() ? nullptr : it->second;
+}
+
 void ShaderManager::deleteProgram(const char* name) {
     if (!name) return;
     auto it = _programs.find(name);

@@ -22,6 +22,8 @@ public:
     engine::GLProgram* createProgram(const char* name);
     engine::GLProgram* getOrCreateProgram(const char* name);
     void deleteProgram(const char* name);
+    // The cached program of the name, or null (nothing is created).
+    engine::GLProgram* findProgram(const std::string& name) const;
     void reloadProgram(const char* name, engine::GLProgram* program);
     void reloadPrograms();
 
