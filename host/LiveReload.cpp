@@ -87,7 +87,10 @@ void LiveReload::reload(std::vector<std::string> files) {
         if (reloadOne(kind, file, _assets + file)) {
             engine::log("citadel: reloaded %s", file.c_str());
         } else {
-            engine::log("citadel: reload of %s failed; the old one stays", file.c_str());
+            // Tables are emptied before they load, as after an update.
+            engine::log(
+                "citadel: reload of %s failed; %s", file.c_str(),
+                kind == Kind::Table ? "the table holds what it read before the fault" : "the old one stays");
             if (kind != Kind::Script && _failed) _failed();
         }
     }

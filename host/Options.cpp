@@ -167,8 +167,9 @@ const OptionSpec kOptions[] = {
      "connects, a command sent under 2 s ago awaits its answer or a transfer runs",
      [](HostOptions& o, const std::string&, std::string&) { return o.fast = true; }},
     {"watch", "",
-     "reload changed files of the assets folder while the game runs (scripts, layouts, images, atlases, "
-     "data tables, strings, shaders): each logs 'citadel: reloaded FILE'",
+     "while the game runs, reload each changed file of the assets folder (scripts, layouts, images, atlases, "
+     "data tables, strings, shaders) at the first frame after 100 ms without a change to it; each logs "
+     "'citadel: reloaded FILE'",
      [](HostOptions& o, const std::string&, std::string&) { return o.watch = true; }},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
