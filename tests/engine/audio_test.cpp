@@ -153,15 +153,17 @@ TEST(Mixer, PauseAndResumeKeepThePlace) {
     mixFrames(m, 60);
     m.pauseMusic(true);
     m.pauseAllEffects(true);
+    m.playEffect(9, constant(48000, 1, 100, 4000), {});  // started in the background: waits
     EXPECT_TRUE(m.silent());
     const auto paused = mixFrames(m, 500);
     EXPECT_EQ(soundingFrames(paused), 0u);
     m.pauseMusic(false);
     m.pauseAllEffects(false);
     m.pauseEffect(8, true);
-    const auto resumed = mixFrames(m, 100);
-    EXPECT_EQ(resumed[0], 1500);  // music and effect 7, not the paused 8
-    EXPECT_EQ(soundingFrames(resumed), 40u);
+    const auto resumed = mixFrames(m, 101);
+    EXPECT_EQ(resumed[0], 5500);               // music and effects 7 and 9, not the paused 8
+    EXPECT_EQ(soundingFrames(resumed), 100u);  // 9 from its start
+    EXPECT_EQ(resumed[2 * 40], 4000);
     m.stopEffect(8);
     EXPECT_TRUE(m.silent());
     EXPECT_FALSE(m.musicPlaying());  // played to its end

@@ -42,7 +42,8 @@ void Mixer::setMusicVolume(float volume) {
 }
 
 void Mixer::playEffect(unsigned id, SoundPtr sound, const AudioBackend::EffectParams& p) {
-    _effects[id] = voice(std::move(sound), p.loop, p.pitch, p.pan, p.gain);
+    Voice& v = _effects[id] = voice(std::move(sound), p.loop, p.pitch, p.pan, p.gain);
+    v.paused = _effectsPaused;
 }
 
 void Mixer::pauseEffect(unsigned id, bool paused) {
@@ -50,6 +51,7 @@ void Mixer::pauseEffect(unsigned id, bool paused) {
 }
 
 void Mixer::pauseAllEffects(bool paused) {
+    _effectsPaused = paused;
     for (auto& [id, v] : _effects) v.paused = paused;
 }
 

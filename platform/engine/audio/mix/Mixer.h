@@ -32,6 +32,7 @@ public:
     void playEffect(unsigned id, SoundPtr sound, const AudioBackend::EffectParams& params);
     void pauseEffect(unsigned id, bool paused);
     void stopEffect(unsigned id) { _effects.erase(id); }
+    // While all are paused, an effect that starts waits for the resume with them (the background).
     void pauseAllEffects(bool paused);
     void stopAllEffects() { _effects.clear(); }
     void setEffectsVolume(float volume);
@@ -59,6 +60,7 @@ private:
     std::map<unsigned, Voice> _effects;  // by id: the same order of addition on every machine
     float _musicVolume = 1;
     float _effectsVolume = 1;
+    bool _effectsPaused = false;
 };
 
 }  // namespace engine
