@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/UiTest.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/TextMetrics.h"
 #include "ui/CustomRichText.h"
 
@@ -26,19 +27,34 @@ struct Run {
     std::string font;
 };
 
+Run runOf(RichElement* e) {
+    Run r{e->getType(), e->getTag(), "", e->getColor(), 0, ""};
+    if (auto* t = dynamic_cast<RichElementText*>(e)) {
+        r.text = t->getText();
+        r.size = t->getFontSize();
+        r.font = t->getFontName();
+    } else if (auto* i = dynamic_cast<engine::RichElementImage*>(e)) {
+        r.text = i->getFilePath();
+    }
+    EXPECT_EQ(e->getOpacity(), 255);
+    return r;
+}
+
 std::vector<Run> runs(const std::string& markup) {
     std::vector<Run> out;
-    for (RichElement* e : RichTextHelper::parseHtml(markup, "Sans", kDefault, 20)) {
-        Run r{e->getType(), e->getTag(), "", e->getColor(), 0, ""};
-        if (auto* t = dynamic_cast<RichElementText*>(e)) {
-            r.text = t->getText();
-            r.size = t->getFontSize();
-            r.font = t->getFontName();
-        } else if (auto* i = dynamic_cast<engine::RichElementImage*>(e)) {
-            r.text = i->getFilePath();
-        }
-        EXPECT_EQ(e->getOpacity(), 255);
-        out.push_back(r);
+    for (RichElement* e : RichTextHelper::parseHtml(markup, "Sans", kDefault, 20)) out.push_back(runOf(e));
+    return out;
+}
+
+// What the parser's nodes make, numbered as parseHtml numbers its elements.
+std::vector<Run> nodeRuns(const std::string& markup) {
+    std::vector<Run> out;
+    HTMLNodeFactory::init();
+    HTMLParser parser;
+    int tag = 1;
+    for (HTMLNode* node : parser.parse(markup)) {
+        out.push_back(runOf(node->createRichElement(tag++, "Sans", kDefault, 20)));
+        node->release();
     }
     return out;
 }
@@ -215,6 +231,32 @@ TEST_F(RichTextMarkup, CharacterReferencesMustNameXmlCharacters) {
     }
 }
 
+TEST_F(RichTextMarkup, ElementsMatchWhatTheNodesMake) {
+    // parseHtml reads the document itself while only the built-in tags are registered; it must give
+    // what the parser's nodes give.
+    const char* cases[] = {
+        "plain",
+        "<font color='#FF0000' size='30' family='Serif'>a</font>b<br/><img src='i.png'/><img/>",
+        "<font color='#00FF00' color='#0000FF' size='9' size='40'>twice</font>",
+        "<font size='12'>x<font color='#123456'>y<data size='3' color='1'/>z</font>w</font>",
+        "a<b>x</b><FONT>y</FONT><data>c</data>&amp;&#x4e2d;",
+        "<font size='-5x' color='##12'>odd</font>",
+    };
+    for (const char* markup : cases) {
+        const auto fromNodes = nodeRuns(markup);
+        const auto direct = runs(markup);
+        ASSERT_EQ(direct.size(), fromNodes.size()) << markup;
+        for (size_t i = 0; i < direct.size(); ++i) {
+            EXPECT_EQ(direct[i].type, fromNodes[i].type) << markup;
+            EXPECT_EQ(direct[i].tag, fromNodes[i].tag) << markup;
+            EXPECT_EQ(direct[i].text, fromNodes[i].text) << markup;
+            EXPECT_EQ(direct[i].color, fromNodes[i].color) << markup;
+            EXPECT_EQ(direct[i].size, fromNodes[i].size) << markup;
+            EXPECT_EQ(direct[i].font, fromNodes[i].font) << markup;
+        }
+    }
+}
+
 TEST_F(RichTextMarkup, NodesKeepTheirAttributesInOrder) {
     HTMLNodeFactory::init();
     HTMLParser parser;
@@ -284,6 +326,30 @@ TEST_F(RichTextWidget, AVeryLongRunWrapsIntoWholeLines) {
     EXPECT_EQ(joined, text);
     EXPECT_EQ(w->getLineCount(), line + 1);
     EXPECT_GT(w->getLineCount(), 1000);
+}
+
+TEST_F(RichTextWidget, WrappedPiecesAreLaidOutAsFreshLabels) {
+    // A wrapped part keeps the width its fitting measured; it must be what measuring it again gives.
+    CustomRichText* w = CustomRichText::create();
+    w->ignoreContentAdaptWithSize(false);
+    w->setContentSize({90, 0});
+    w->setString("<font size='17'>AVAWAY To, Wa. tall\r walls of the fortress</font> x<font size='30'>"
+                 "Tj\u00e9\u4e2d overlong_unbreakable_word_here</font>");
+    ASSERT_GT(w->getLineCount(), 3);
+    for (const auto& piece : w->getPieces()) {
+        auto* label = dynamic_cast<engine::Label*>(piece.renderer);
+        ASSERT_NE(label, nullptr);
+        engine::Label* fresh =
+            engine::Label::createWithSystemFont(piece.text, label->getSystemFontName(), label->getSystemFontSize());
+        EXPECT_EQ(label->getString(), piece.text);
+        EXPECT_EQ(label->getLines(), fresh->getLines()) << piece.text;
+        EXPECT_EQ(label->getTextSize().width, fresh->getTextSize().width) << piece.text;
+        EXPECT_EQ(label->getTextSize().height, fresh->getTextSize().height) << piece.text;
+        EXPECT_EQ(label->getContentSize().width, fresh->getContentSize().width) << piece.text;
+        EXPECT_EQ(piece.rect.size.width,
+                  engine::TextMetrics::lineWidth(piece.text, label->getSystemFontName(), label->getSystemFontSize()))
+            << piece.text;
+    }
 }
 
 TEST_F(RichTextWidget, CloneSharesRunsAndDefaults) {

@@ -28,6 +28,21 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return label;
 }
 
+Label* Label::createMeasuredLine(const std::string& text, const std::string& font, float fontSize,
+                                 float width) {
+    // wrapLines would split at a line feed and drop a final carriage return: those are measured.
+    if (text.empty() || text.back() == '\r' || text.find('\n') != std::string::npos)
+        return createWithSystemFont(text, font, fontSize);
+    Label* label = create();
+    label->_fontName = font;
+    label->_fontSize = fontSize;
+    label->_text = text;
+    label->_lines.assign(1, text);
+    label->_textSize = Size(std::max(0.f, width), label->getLineHeight());
+    label->setContentSize(label->_textSize);
+    return label;
+}
+
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
     return createWithSystemFont(text, fontFile, fontSize, dimensions, hAlignment, vAlignment);

@@ -17,6 +17,10 @@ public:
                                        const Size& dimensions = Size::ZERO,
                                        TextHAlignment hAlignment = TextHAlignment::LEFT,
                                        TextVAlignment vAlignment = TextVAlignment::TOP);
+    // One line the caller has measured (`width` is its TextMetrics::lineWidth): the label createWithSystemFont
+    // makes, without measuring the text again. Text with a line feed or a final carriage return is measured.
+    static Label* createMeasuredLine(const std::string& text, const std::string& font, float fontSize,
+                                     float width);
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const Size& dimensions = Size::ZERO,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT,

@@ -254,8 +254,9 @@ float TextMetrics::lineHeight(const std::string& fontName, float fontSize) {
 }
 
 size_t TextMetrics::fitPrefix(const std::string& utf8, const std::string& fontName, float fontSize,
-                              float width, bool preferWordBreak) {
+                              float width, bool preferWordBreak, float* prefixWidth) {
     size_t fits = 0, lastBreak = 0;
+    float fitsPen = 0, breakPen = 0;
     bool overflow = false;
     walkLine(utf8, fontName, fontSize, [&](size_t, size_t end, uint32_t cp, float pen) {
         if (pen > width + 0.001f) {
@@ -263,11 +264,16 @@ size_t TextMetrics::fitPrefix(const std::string& utf8, const std::string& fontNa
             return false;
         }
         fits = end;
-        if (isBlank(cp)) lastBreak = end;
+        fitsPen = pen;
+        if (isBlank(cp)) {
+            lastBreak = end;
+            breakPen = pen;
+        }
         return true;
     });
-    if (overflow && preferWordBreak && lastBreak > 0) return lastBreak;
-    return fits;
+    const bool atBreak = overflow && preferWordBreak && lastBreak > 0;
+    if (prefixWidth) *prefixWidth = atBreak ? breakPen : fitsPen;
+    return atBreak ? lastBreak : fits;
 }
 
 std::vector<std::string> TextMetrics::wrapLines(const std::string& utf8, const std::string& fontName,

@@ -26,9 +26,10 @@ public:
     static std::vector<std::string> wrapLines(const std::string& utf8, const std::string& fontName,
                                               float fontSize, float maxWidth);
     // The longest prefix of a line that fits in `width` (in bytes, whole characters), preferring a cut
-    // after a blank; 0 when not even the first character fits.
+    // after a blank; 0 when not even the first character fits. prefixWidth, when given, gets the
+    // prefix's lineWidth.
     static size_t fitPrefix(const std::string& utf8, const std::string& fontName, float fontSize, float width,
-                            bool preferWordBreak = true);
+                            bool preferWordBreak = true, float* prefixWidth = nullptr);
     // The block's size: the widest line by the number of lines times the line height.
     static Size measure(const std::string& utf8, const std::string& fontName, float fontSize,
                         float maxWidth = 0);

@@ -96,40 +96,46 @@ size_t firstCharLength(const std::string& s) {
 // Each line measures only as much of the rest as fits it, so a long run costs one walk over its text.
 void addTextSegment(LineBuilder& lb, const RichElementText& e, const std::string& text) {
     const float height = TextMetrics::lineHeight(e.getFontName(), e.getFontSize());
-    auto emit = [&](const std::string& part) {
-        Label* label = Label::createWithSystemFont(part, e.getFontName(), e.getFontSize());
+    // A part fitPrefix measured keeps that width (the same walk lineWidth makes), so it is measured once.
+    auto emit = [&](const std::string& part, const float* measured) {
+        Label* label = measured ? Label::createMeasuredLine(part, e.getFontName(), e.getFontSize(), *measured)
+                                : Label::createWithSystemFont(part, e.getFontName(), e.getFontSize());
         label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
         label->setColor(e.getColor());
         label->setOpacity(e.getOpacity());
-        const float width = TextMetrics::lineWidth(part, e.getFontName(), e.getFontSize());
+        const float width =
+            measured ? *measured : TextMetrics::lineWidth(part, e.getFontName(), e.getFontSize());
         lb.add({0, e.getTag(), RichElement::Type::TEXT, part, Rect(0, 0, width, height), label});
     };
     size_t at = 0;
     while (at < text.size()) {
         if (!lb.wraps()) {
-            emit(text.substr(at));
+            emit(text.substr(at), nullptr);
             return;
         }
         // A slice that fits whole may have been cut short: widen it until the line overflows inside it.
         std::string rest;
         size_t n = 0;
+        float width = 0;
         for (size_t limit = maxLineBytes(lb.room(), e);; limit *= 2) {
             rest = text.substr(at, limit);
-            n = TextMetrics::fitPrefix(rest, e.getFontName(), e.getFontSize(), lb.room());
+            n = TextMetrics::fitPrefix(rest, e.getFontName(), e.getFontSize(), lb.room(), true, &width);
             if (n < rest.size() || at + rest.size() >= text.size()) break;
         }
         if (n == text.size() - at) {
-            emit(text.substr(at));
+            emit(text.substr(at), &width);
             return;
         }
+        const float* measured = &width;
         if (n == 0) {
             if (!lb.lineEmpty()) {
                 lb.newLine();
                 continue;
             }
             n = firstCharLength(rest);  // a line holds at least one character
+            measured = nullptr;
         }
-        emit(text.substr(at, n));
+        emit(text.substr(at, n), measured);
         at += n;
         lb.newLine();
     }
