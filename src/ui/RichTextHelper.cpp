@@ -1,18 +1,20 @@
 #include "ui/RichTextHelper.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "core/NumberText.h"
-#include "data/StringHelper.h"
 #include "engine/base/Log.h"
 
 namespace {
 
-const char* const kProlog = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
+constexpr const char* kProlog = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
 
 bool isHex(char c) {
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
@@ -36,6 +38,7 @@ bool markupAmpersandsValid(const std::string& text) {
     static const std::pair<const char*, const char*> kVerbatim[] = {{"<![CDATA[", "]]>"}, {"<!--", "-->"}};
     for (size_t at = 0; at < text.size(); ++at) {
         if (text[at] == '<') {
+            if (at + 1 >= text.size() || text[at + 1] != '!') continue;
             for (const auto& [open, close] : kVerbatim) {
                 if (text.compare(at, std::char_traits<char>::length(open), open) != 0) continue;
                 const size_t end = text.find(close, at);
@@ -71,7 +74,14 @@ bool markupAmpersandsValid(const std::string& text) {
 }
 
 engine::Color3B stringToColor3B(const std::string& value) {
-    const std::string text = StringHelper::replace(value, "#", "0x");
+    std::string text;
+    text.reserve(value.size() + 2);
+    for (char c : value) {
+        if (c == '#')
+            text += "0x";
+        else
+            text += c;
+    }
     // strtoll reads what "%x" reads (white space, sign, optional 0x, hex digits) and saturates far
     // beyond 32 bits, so the 32-bit clamp below sees every overflow.
     long long number = std::strtoll(text.c_str(), nullptr, 16);
@@ -83,15 +93,26 @@ engine::Color3B stringToColor3B(const std::string& value) {
 }
 
 std::string buildMarkupDocument(const std::string& text, const char* root) {
-    std::string doc = kProlog;
+    const size_t prolog = std::char_traits<char>::length(kProlog);
+    const size_t rootLength = std::char_traits<char>::length(root);
+    std::string doc;
+    doc.reserve(prolog + text.size() + 2 * rootLength + 5);
+    doc.append(kProlog, prolog);
     doc += '<';
     doc += root;
     doc += '>';
-    doc += StringHelper::replace(text, "'", "\"");
+    const size_t from = doc.size();
+    doc += text;
+    std::replace(doc.begin() + std::ptrdiff_t(from), doc.end(), '\'', '"');
     doc += "</";
     doc += root;
     doc += '>';
     return doc;
+}
+
+const std::string* HTMLNode::findAttribute(const std::string& name) const {
+    auto it = _attributes.find(name);
+    return it == _attributes.end() ? nullptr : &it->second;
 }
 
 std::string HTMLNode::getAttribute(const char* name, const char* fallback) const {
@@ -113,11 +134,14 @@ ImageHTMLNode* ImageHTMLNode::create() {
 
 engine::RichElement* FontHTMLNode::createRichElement(int tag, const std::string& fontName,
                                                      const engine::Color3B& color, int fontSize) {
-    const engine::Color3B runColor =
-        hasAttribute("color") ? stringToColor3B(getAttribute("color", "")) : color;
-    const std::string family = hasAttribute("family") ? getAttribute("family", "") : fontName;
-    const int size = hasAttribute("size") ? leadingInt(getAttribute("size", "")) : fontSize;
-    return engine::RichElementText::create(tag, runColor, 255, getText(), family, static_cast<float>(size));
+    static const std::string kColor = "color", kFamily = "family", kSize = "size";
+    const std::string* colorValue = findAttribute(kColor);
+    const std::string* family = findAttribute(kFamily);
+    const std::string* sizeValue = findAttribute(kSize);
+    const engine::Color3B runColor = colorValue ? stringToColor3B(*colorValue) : color;
+    const int size = sizeValue ? leadingInt(*sizeValue) : fontSize;
+    return engine::RichElementText::create(tag, runColor, 255, getText(), family ? *family : fontName,
+                                           static_cast<float>(size));
 }
 
 engine::RichElement* BrHTMLNode::createRichElement(int tag, const std::string&, const engine::Color3B& color,
@@ -164,13 +188,22 @@ void HTMLParser::clearNodes() {
     _nodes.clear();
 }
 
-std::vector<HTMLNode*> HTMLParser::parse(const std::string& text) {
-    clearNodes();
-    if (text.empty() || !markupAmpersandsValid(text)) return {};
+namespace {
+
+// The root element of the text's mark-up document; null when the text is empty or malformed.
+const tinyxml2::XMLElement* parseMarkup(const std::string& text, tinyxml2::XMLDocument& document) {
+    if (text.empty() || !markupAmpersandsValid(text)) return nullptr;
     const std::string doc = buildMarkupDocument(text, "font");
     // tinyxml2 refuses documents nested deeper than its element depth limit; those fail here too.
-    if (_document.Parse(doc.c_str(), doc.size()) != tinyxml2::XML_SUCCESS) return {};
-    if (const tinyxml2::XMLElement* root = _document.FirstChildElement()) walk(root);
+    if (document.Parse(doc.c_str(), doc.size()) != tinyxml2::XML_SUCCESS) return nullptr;
+    return document.FirstChildElement();
+}
+
+}  // namespace
+
+std::vector<HTMLNode*> HTMLParser::parse(const std::string& text) {
+    clearNodes();
+    if (const tinyxml2::XMLElement* root = parseMarkup(text, _document)) walk(root);
     for (HTMLNode* node : _nodes) node->retain();
     return _nodes;
 }
@@ -196,18 +229,101 @@ HTMLNode* HTMLParser::pushBackNode(const tinyxml2::XMLElement* element) {
     HTMLNode* node = HTMLNodeFactory::createFromTagName(element->Name());
     if (!node) return nullptr;
     node->setTagName(element->Name());
-    node->setAttributes(attributes);
+    node->setAttributes(std::move(attributes));
     node->retain();
     _nodes.push_back(node);
     return node;
 }
 
+namespace {
+
+// While the registry holds only the built-in tags, parseHtml makes the elements straight from the
+// document: the nodes HTMLParser would make, in the same order, without making them.
+bool builtInTagsOnly() {
+    const auto& factories = HTMLNodeFactory::m_factories;
+    const auto is = [&](const char* name, const std::type_info& type) {
+        auto it = factories.find(name);
+        return it != factories.end() && it->second && typeid(*it->second) == type;
+    };
+    return factories.size() == 4 && is("data", typeid(FontHTMLNodeFactory)) &&
+           is("font", typeid(FontHTMLNodeFactory)) && is("br", typeid(BrHTMLNodeFactory)) &&
+           is("img", typeid(ImageHTMLNodeFactory));
+}
+
+class ElementWalker {
+public:
+    ElementWalker(const std::string& fontName, const engine::Color3B& color, int fontSize,
+                  std::vector<engine::RichElement*>& out)
+        : _fontName(fontName), _color(color), _fontSize(fontSize), _out(out) {}
+
+    // As HTMLParser::walk: "font" elements are entered, other elements and text make one node each.
+    void walk(const tinyxml2::XMLElement* element) {
+        for (const tinyxml2::XMLNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+            if (const tinyxml2::XMLElement* e = child->ToElement()) {
+                if (std::string_view(e->Name()) == "font")
+                    walk(e);
+                else
+                    add(e, "");
+            } else if (const tinyxml2::XMLText* t = child->ToText()) {
+                if (t->Value()) add(element, t->Value());
+            }
+        }
+    }
+
+private:
+    // As the node of the element's tag would make its element.
+    void add(const tinyxml2::XMLElement* element, const char* text) {
+        const std::string_view name = element->Name();
+        if (name == "font" || name == "data") {
+            const char* colorValue = nullptr;
+            const char* family = nullptr;
+            const char* sizeValue = nullptr;
+            const char* unused = nullptr;
+            // One walk over the attributes; a name given twice reads as its first occurrence.
+            for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+                const std::string_view attribute = a->Name();
+                const char*& slot = attribute == "color"    ? colorValue
+                                    : attribute == "family" ? family
+                                    : attribute == "size"   ? sizeValue
+                                                            : unused;
+                if (!slot) slot = a->Value();
+            }
+            const engine::Color3B runColor = colorValue ? stringToColor3B(colorValue) : _color;
+            const int size = sizeValue ? leadingInt(sizeValue) : _fontSize;
+            _out.push_back(engine::RichElementText::create(_tag++, runColor, 255, text,
+                                                           family ? std::string(family) : _fontName,
+                                                           static_cast<float>(size)));
+        } else if (name == "br") {
+            _out.push_back(engine::RichElementNewLine::create(_tag++, _color, 255));
+        } else if (name == "img") {
+            const char* src = element->Attribute("src");
+            _out.push_back(engine::RichElementImage::create(_tag++, engine::Color3B::WHITE, 255, src ? src : ""));
+        } else {
+            engine::log("error richtag %s", element->Name());
+        }
+    }
+
+    const std::string& _fontName;
+    engine::Color3B _color;
+    int _fontSize;
+    std::vector<engine::RichElement*>& _out;
+    int _tag = 1;
+};
+
+}  // namespace
+
 std::vector<engine::RichElement*> RichTextHelper::parseHtml(const std::string& text,
                                                             const std::string& fontName,
                                                             const engine::Color3B& color, int fontSize) {
     std::vector<engine::RichElement*> elements;
-    HTMLParser parser;
     HTMLNodeFactory::init();
+    if (builtInTagsOnly()) {
+        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+        if (const tinyxml2::XMLElement* root = parseMarkup(text, document))
+            ElementWalker(fontName, color, fontSize, elements).walk(root);
+        return elements;
+    }
+    HTMLParser parser;
     std::vector<HTMLNode*> nodes = parser.parse(text);
     int tag = 1;
     for (HTMLNode* node : nodes) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -32,14 +33,16 @@ public:
     virtual const std::string& getText() const { return _text; }
     virtual void setText(const std::string& text) { _text = text; }
     virtual std::map<std::string, std::string> getAttributes() const { return _attributes; }
-    virtual void setAttributes(const std::map<std::string, std::string>& attributes) {
-        _attributes = attributes;
+    virtual void setAttributes(std::map<std::string, std::string> attributes) {
+        _attributes = std::move(attributes);
     }
     virtual engine::RichElement* createRichElement(int tag, const std::string& fontName,
                                                    const engine::Color3B& color, int fontSize) = 0;
 
     bool hasAttribute(const char* name) const { return _attributes.count(name) != 0; }
     std::string getAttribute(const char* name, const char* fallback) const;
+    // Null when the element has no such attribute.
+    const std::string* findAttribute(const std::string& name) const;
 
 protected:
     HTMLNode() = default;
