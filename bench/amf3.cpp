@@ -2,11 +2,17 @@
 // bench/amf3_amfjs.js, amfjs under node reading the same bytes, which this program writes into
 // $CITADEL_BENCH_DATA). The roster's cold row is the first decode in a fresh process, against the
 // first copy of the same bytes in one; its warm row has that copy as reference_memcpy too.
+// Rosters of 1 KB to 64 MB show the cost per byte against memcpy; the resident rows the memory a
+// decoded tree holds against its message's bytes.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,23 +60,51 @@ Value gameReply() {
 const char* kClasses[] = {"warrior", "archer", "mage", "priest", "knight"};
 const char* kRarity[] = {"common", "rare", "epic", "legendary"};
 
-// A hero roster as the server sends it on login: many records of the same shape (about 1 MB).
-Value roster() {
+Value hero(int i) {
+    return record({{"heroId", Value::integer(500000 + i)},
+                   {"templateId", Value::integer(2000 + i % 150)},
+                   {"level", Value::integer(1 + i % 80)},
+                   {"exp", Value::number(12345.0 * (i % 97))},
+                   {"star", Value::integer(i % 6)},
+                   {"heroClass", Value::string(kClasses[i % 5])},
+                   {"rarity", Value::string(kRarity[i % 4])},
+                   {"locked", Value::boolean(i % 9 == 0)},
+                   {"equipment", list({Value::integer(i), Value::integer(i + 1), Value::integer(i + 2)})},
+                   {"nickname", Value::string("hero-" + std::to_string(i))}});
+}
+
+// A hero roster as the server sends it on login: many records of the same shape (7,000 make about
+// 1 MB).
+Value roster(int count = 7000) {
     std::vector<Value> heroes;
-    for (int i = 0; i < 7000; ++i) {
-        heroes.push_back(
-            record({{"heroId", Value::integer(500000 + i)},
-                    {"templateId", Value::integer(2000 + i % 150)},
-                    {"level", Value::integer(1 + i % 80)},
-                    {"exp", Value::number(12345.0 * (i % 97))},
-                    {"star", Value::integer(i % 6)},
-                    {"heroClass", Value::string(kClasses[i % 5])},
-                    {"rarity", Value::string(kRarity[i % 4])},
-                    {"locked", Value::boolean(i % 9 == 0)},
-                    {"equipment", list({Value::integer(i), Value::integer(i + 1), Value::integer(i + 2)})},
-                    {"nickname", Value::string("hero-" + std::to_string(i))}}));
-    }
+    for (int i = 0; i < count; ++i) heroes.push_back(hero(i));
     return record({{"cmd", Value::integer(33007)}, {"heroes", list(std::move(heroes))}});
+}
+
+void putU29(Bytes& out, uint32_t v) {
+    Bytes one = amf3::encode(Value::integer(static_cast<int32_t>(v)));
+    out.insert(out.end(), one.begin() + 1, one.end());
+}
+
+// The bytes of roster(count) written record by record, without its tree (a 64 MB roster's tree
+// would be most of a gigabyte): our encoder writes everything inline, so the records' bytes
+// simply follow each other.
+Bytes rosterBytes(int count) {
+    Bytes out = {0x0A, 0x0B, 0x01};  // anonymous dynamic object
+    auto name = [&out](std::string_view n) {
+        putU29(out, static_cast<uint32_t>(n.size() << 1 | 1));
+        out.insert(out.end(), n.begin(), n.end());
+    };
+    name("cmd");
+    Bytes cmd = amf3::encode(Value::integer(33007));
+    out.insert(out.end(), cmd.begin(), cmd.end());
+    name("heroes");
+    out.push_back(0x09);
+    putU29(out, static_cast<uint32_t>(count) << 1 | 1);
+    out.push_back(0x01);
+    for (int i = 0; i < count; ++i) amf3::encode(hero(i), out);
+    out.push_back(0x01);
+    return out;
 }
 
 // Writes values the way other AMF 3 writers do: repeated strings and traits as references.
@@ -154,7 +188,7 @@ struct Message {
 const std::vector<Message>& messages() {
     static const std::vector<Message> all = [] {
         std::vector<Message> m = {{"amf3_decode_reply_3k", amf3::encode(gameReply())},
-                                  {"amf3_decode_roster_1m", amf3::encode(roster())},
+                                  {"amf3_decode_roster_1m", rosterBytes(7000)},
                                   {"amf3_decode_roster_refs", ReferencingWriter().write(roster())}};
         // The node reference reads the same bytes.
         const char* dir = std::getenv("CITADEL_BENCH_DATA");
@@ -167,6 +201,22 @@ const std::vector<Message>& messages() {
                 }
             }
         }
+        return m;
+    }();
+    return all;
+}
+
+// Records in a roster of about `bytes` bytes (each about 150 bytes).
+int recordsFor(size_t bytes) {
+    return static_cast<int>(bytes * 7000 / 1'033'000);
+}
+
+const std::vector<Message>& sizedRosters() {
+    static const std::vector<Message> all = [] {
+        std::vector<Message> m;
+        for (auto [label, bytes] : {std::pair{"1k", size_t{1} << 10}, {"1m", size_t{1} << 20},
+                                    {"32m", size_t{32} << 20}, {"64m", (size_t{64} << 20) - 4096}})
+            m.push_back({std::string("amf3_decode_roster_size/") + label, rosterBytes(recordsFor(bytes))});
         return m;
     }();
     return all;
@@ -204,6 +254,53 @@ void copyReference(benchmark::State& state, const Message* m) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m->bytes.size()));
 }
 
+size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Memory rows: the "time" of the subject is the growth of the process's resident set while it
+// holds a decoded tree, one nanosecond a byte; the reference's is the message's size. Each tree is
+// decoded in a freshly forked process that first hands its free heap back to the system, so that
+// no page freed before is reused, and does so again after the decode.
+void residentSubject(benchmark::State& state, const Message* m) {
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            state.SkipWithError("pipe");
+            break;
+        }
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFds[0]);
+            ::malloc_trim(0);
+            size_t before = residentBytes();
+            amf3::DecodeResult r = amf3::decode(m->bytes);
+            ::malloc_trim(0);  // what the decoder's tables took and gave back is not the tree's
+            size_t held = r ? residentBytes() - before : 0;
+            ssize_t written = ::write(pipeFds[1], &held, sizeof held);
+            ::_exit(written == sizeof held ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        size_t held = 0;
+        bool got = pid > 0 && ::read(pipeFds[0], &held, sizeof held) == sizeof held;
+        ::close(pipeFds[0]);
+        int status = 0;
+        if (pid > 0) ::waitpid(pid, &status, 0);
+        if (!got || held == 0) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(held) * 1e-9);
+    }
+}
+
+void residentReference(benchmark::State& state, const Message* m) {
+    for (auto _ : state) state.SetIterationTime(static_cast<double>(m->bytes.size()) * 1e-9);
+}
+
 const Message& rosterMessage() {
     return messages()[1];
 }
@@ -216,13 +313,31 @@ int registered = [] {
             benchmark::RegisterBenchmark((m.row + "/reference").c_str(), encodeReference, &m);
         }
         benchmark::RegisterBenchmark("amf3_decode_roster_1m/reference_memcpy", copyReference, &rosterMessage());
+        for (const Message& m : sizedRosters()) {
+            benchmark::RegisterBenchmark((m.row + "/subject").c_str(), decodeSubject, &m);
+            benchmark::RegisterBenchmark((m.row + "/reference_memcpy").c_str(), copyReference, &m);
+        }
+        for (const Message& m : sizedRosters()) {
+            if (m.bytes.size() < (size_t{1} << 19) || m.bytes.size() > (size_t{40} << 20)) continue;
+            std::string row = "amf3_tree_resident_roster/" + m.row.substr(m.row.rfind('/') + 1);
+            benchmark::RegisterBenchmark((row + "/subject").c_str(), residentSubject, &m)
+                ->UseManualTime()
+                ->Iterations(3);
+            benchmark::RegisterBenchmark((row + "/reference").c_str(), residentReference, &m)
+                ->UseManualTime()
+                ->Iterations(1);
+        }
     }
-    const auto prepare = [] { rosterMessage(); };
+    // Only the roster's bytes, written record by record: building the other messages' trees first
+    // would leave freed pages behind for the decode to reuse.
+    static const auto coldRoster = [] {
+        static const Bytes bytes = rosterBytes(7000);
+        return &bytes;
+    };
+    const auto prepare = [] { coldRoster(); };
     benchcold::add(
-        "amf3_decode_roster_1m_cold", "subject", [] { return bool(amf3::decode(rosterMessage().bytes)); },
-        prepare);
-    benchcold::add(
-        "amf3_decode_roster_1m_cold", "reference", [] { return copyOnce(rosterMessage().bytes); }, prepare);
+        "amf3_decode_roster_1m_cold", "subject", [] { return bool(amf3::decode(*coldRoster())); }, prepare);
+    benchcold::add("amf3_decode_roster_1m_cold", "reference", [] { return copyOnce(*coldRoster()); }, prepare);
     return 0;
 }();
 
