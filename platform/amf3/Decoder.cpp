@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <type_traits>
 
 #include "amf3/Nodes.h"
@@ -37,14 +38,17 @@ public:
           size_(std::min<size_t>(size, UINT32_MAX)),
           limits_(limits),
           expandedLimit_(limits.expandedLimit(size)),
-          arena_(Arena::make(std::min(size * 2 + 256, size_t{16} << 20))) {
-        // Rough counts for messages of records: fewer regrowths while reading.
-        strings_.reserve(std::min<size_t>(size / 16, 1 << 16));
-        objects_.reserve(std::min<size_t>(size / 64, 1 << 14));
+          arena_(Arena::make(arenaSize(size_))) {
+        // Rough counts for messages of records, so that the tables seldom grow; what is reserved
+        // and not used is never touched.
+        strings_.reserve(size_ / 16);
+        stringNodes_.reserve(size_ / 16);
+        objects_.reserve(size_ / 64);
     }
     ~Reader() {
         for (Node* t : traits_) detail::release(t);
         keep_.clear();
+        members_.clear();
         arena_->release();
     }
     Reader(const Reader&) = delete;
@@ -79,6 +83,10 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // A message of records takes about five times its size as a tree; a message of texts little
+    // more than its size. The first block is only reserved: a generous size costs nothing.
+    static size_t arenaSize(size_t input) { return input * 6 + 1024; }
+
     // A string table entry: where the text lies in the input.
     struct Text {
         uint32_t offset;
@@ -160,7 +168,7 @@ private:
     bool xml(Type type, size_t depth, Value& out, Info& info);
     bool date(size_t depth, Value& out, Info& info);
     bool byteArray(size_t depth, Value& out, Info& info);
-    bool traits(uint32_t header, Node*& out, size_t& index);
+    bool traits(uint32_t header, Node*& out);
     bool object(size_t depth, Value& out, Info& info);
     bool array(size_t depth, Value& out, Info& info);
     template <class T, size_t Width>
@@ -182,10 +190,12 @@ private:
     // The string value of each table entry, made when a string value first needs it (sparse).
     std::pmr::vector<Node*> stringNodes_{&scratchResource_};
     std::pmr::vector<Node*> traits_{&scratchResource_};
-    // Dynamic members the last object of each traits entry had: records of one shape repeat it.
-    std::pmr::vector<uint32_t> memberHints_{&scratchResource_};
     std::pmr::vector<Entry> objects_{&scratchResource_};
     std::pmr::vector<Value> keep_{&scratchResource_};
+    // The dynamic members of the objects being read, innermost last: each object's list is made in
+    // the arena at its exact size once all its members are read.
+    std::vector<Members::Entry> members_;
+    Node* lastTraits_ = nullptr;  // the traits made last
     std::string error_;
 };
 
@@ -337,9 +347,9 @@ bool Reader::byteArray(size_t depth, Value& out, Info& info) {
     return true;
 }
 
-bool Reader::traits(uint32_t header, Node*& out, size_t& index) {
+bool Reader::traits(uint32_t header, Node*& out) {
     if (!(header & 2)) {
-        index = header >> 2;
+        size_t index = header >> 2;
         if (index >= traits_.size()) return fail("traits reference to a missing entry");
         out = traits_[index];
         const Traits& t = static_cast<detail::Box<Traits>*>(out)->value;
@@ -362,12 +372,19 @@ bool Reader::traits(uint32_t header, Node*& out, size_t& index) {
         if (!text(view)) return false;
         name = view;
     }
+    // Writers that never refer to traits repeat them for every record: records of one shape share
+    // one node (traits are copied before they are changed).
+    if (lastTraits_ && static_cast<detail::Box<Traits>*>(lastTraits_)->value == t) {
+        out = lastTraits_;
+        detail::retainWithin(out);
+        traits_.push_back(out);
+        return true;
+    }
     // Traits that own storage of their own need their destructor.
     if (t.sealedNames.capacity() || t.className.capacity() > std::string().capacity()) arena_->markShared();
     out = detail::makeTraits(arena_, std::move(t));
-    index = traits_.size();
+    lastTraits_ = out;
     traits_.push_back(out);
-    memberHints_.push_back(4);
     return true;
 }
 
@@ -376,8 +393,7 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
     if (!u29(header)) return false;
     if (!(header & 1)) return reference(header, depth, out, info);
     Node* traitsNode;
-    size_t traitsIndex;
-    if (!traits(header, traitsNode, traitsIndex)) return false;
+    if (!traits(header, traitsNode)) return false;
     auto* node = detail::makeBox<Object>(arena_, Type::Object);
     put(out, Value::adopt(node));
     Object& target = node->value;
@@ -395,24 +411,24 @@ bool Reader::object(size_t depth, Value& out, Info& info) {
         addChild(child, info);
     }
     if (t.dynamic) {
-        std::pmr::vector<Members::Entry> members(arena_);
-        members.reserve(memberHints_[traitsIndex]);
+        const size_t base = members_.size();
         for (;;) {
             std::string_view name;
             if (!text(name)) return false;
             if (name.empty()) break;
             if (name.size() > Name::kInlineMax) arena_->markShared();  // kept on the heap
-            // Read straight into place; nothing else touches this list meanwhile.
-            Value& member = members
-                                .emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
-                                              std::forward_as_tuple())
-                                .second;
+            Value member;
             Info child;
             if (!readChild(depth + 1, member, child)) return false;
             addChild(child, info);
             info.size += name.size();
+            members_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                                  std::forward_as_tuple(std::move(member)));
         }
-        memberHints_[traitsIndex] = static_cast<uint32_t>(members.size());
+        std::pmr::vector<Members::Entry> members(arena_);
+        members.reserve(members_.size() - base);
+        std::move(members_.begin() + static_cast<ptrdiff_t>(base), members_.end(), std::back_inserter(members));
+        members_.erase(members_.begin() + static_cast<ptrdiff_t>(base), members_.end());
         // A repeated name drops a value that a later reference may name: keep it until the end.
         target.dynamicMembers.assign(std::move(members), &keep_);
     }

@@ -11,12 +11,17 @@ namespace amf3::detail {
 
 // One decoded message's storage: blocks handed out front to back and freed together once the
 // last node made in them is gone (each node holds the arena; so does the decoder while it runs).
+// Blocks are reserved, not touched: only the pages a tree fills become resident, so the first
+// block can be sized generously from the message. Large blocks are mapped on their own and asked
+// for huge pages: a tree of hundreds of megabytes then costs a few hundred page faults, not tens
+// of thousands.
 class Arena final : public std::pmr::memory_resource {
 public:
     // The arena lives at the start of its first block.
     static Arena* make(size_t firstBlock) {
         size_t size = std::max(firstBlock, size_t{1024});
-        return new (::operator new(size)) Arena(size);
+        void* p = allocateBlock(size);
+        return new (p) Arena(size);
     }
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
@@ -46,27 +51,37 @@ public:
 private:
     struct Block {
         Block* next;
+        size_t size;
     };
+    static constexpr size_t kMapped = size_t{16} << 20;  // blocks from here on are mapped
+    static constexpr size_t kHuge = size_t{2} << 20;
+
+    static size_t mappedSize(size_t size) { return (size + kHuge - 1) & ~(kHuge - 1); }
+    static void* allocateBlock(size_t& size);
+    static void freeBlock(void* p, size_t size) noexcept;
 
     explicit Arena(size_t size)
         : cur_(reinterpret_cast<char*>(this + 1)),
           end_(reinterpret_cast<char*>(this) + size),
-          next_(size * 2) {}
+          next_(std::min(size, kMapped)),
+          size_(size) {}
     ~Arena() override = default;
     void destroy() noexcept {
         for (Block* b = blocks_; b;) {
             Block* next = b->next;
-            ::operator delete(b);
+            freeBlock(b, b->size);
             b = next;
         }
+        size_t size = size_;
         this->~Arena();
-        ::operator delete(this);
+        freeBlock(this, size);
     }
     void* grow(size_t bytes, size_t align) {
         size_t size = std::max(next_, bytes + align + sizeof(Block));
-        auto* block = new (::operator new(size)) Block{blocks_};
+        void* p = allocateBlock(size);
+        auto* block = new (p) Block{blocks_, size};
         blocks_ = block;
-        if (next_ < (size_t{1} << 24)) next_ *= 2;
+        if (next_ < kMapped) next_ *= 2;
         cur_ = reinterpret_cast<char*>(block + 1);
         end_ = reinterpret_cast<char*>(block) + size;
         return take(bytes, align);
@@ -78,6 +93,7 @@ private:
     char* cur_;
     char* end_;
     size_t next_;
+    size_t size_;  // of the first block
     size_t live_ = 1;
     Node* root_ = nullptr;
     bool shared_ = false;

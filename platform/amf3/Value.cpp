@@ -1,5 +1,7 @@
 #include "amf3/Value.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <ostream>
@@ -31,6 +33,27 @@ std::ostream& operator<<(std::ostream& os, const Name& n) {
 }
 
 namespace detail {
+
+void* Arena::allocateBlock(size_t& size) {
+    if (size < kMapped) return ::operator new(size);
+    // Mapped at a huge-page boundary so that the kernel can back it with huge pages.
+    size = mappedSize(size);
+    void* p = ::mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    auto start = reinterpret_cast<uintptr_t>(p);
+    uintptr_t aligned = (start + kHuge - 1) & ~(uintptr_t{kHuge} - 1);
+    if (aligned > start) ::munmap(p, aligned - start);
+    if (uintptr_t tail = start + size + kHuge - (aligned + size)) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void Arena::freeBlock(void* p, size_t size) noexcept {
+    if (size < kMapped)
+        ::operator delete(p);
+    else
+        ::munmap(p, size);
+}
 
 void noteShared(Node* n) noexcept {
     n->arena->markShared();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
@@ -178,6 +179,8 @@ struct Traits {
 // byte arrays and composites are payloads shared by every copy of the value (texts and byte
 // arrays never change; a composite changed through one copy shows in all of them, as AMF 3
 // object references do). clone() makes a copy that shares no composite.
+static_assert(std::endian::native == std::endian::little, "integers are the low half of a value's word");
+
 class Value {
 public:
     Value() noexcept : type_(Type::Undefined), n_(nullptr) {}
@@ -211,7 +214,9 @@ public:
     static Value boolean(bool b) { return Value(b ? Type::True : Type::False); }
     static Value integer(int32_t i) {
         Value v(Type::Integer);
-        v.i_ = i;
+        // One store of the whole word: a copy that reads it right after a narrower store would
+        // wait for the store to drain (i_ is its low half).
+        v.bits_ = std::bit_cast<uint32_t>(i);
         return v;
     }
     static Value number(double d) {
