@@ -1,7 +1,8 @@
-// `citadel --frames 1` on a fixed minimal game (bench/launch_game: one panel on the first scene),
-// start to exit, against starting and ending the bare script runtime, `luajit -e ''`; and a 260-frame
-// scenario (the timers-and-actions game of the --fast tests, its touches included) with --fast against
-// the same run on wall time.
+// `citadel --frames 1` on a fixed minimal game (bench/launch_game: one panel on the first scene)
+// and on the demo (no server running: its version check is refused), start to exit, against
+// starting and ending the bare script runtime, `luajit -e ''`; and a 260-frame scenario (the
+// timers-and-actions game of the --fast tests, its touches included) with --fast against the same
+// run on wall time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -75,6 +76,13 @@ void BM_Citadel(benchmark::State& state) {
 }
 BENCHMARK(BM_Citadel)->Name("launch_frames_1/subject")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_Demo(benchmark::State& state) {
+    const std::string& scratch = s_scratch.path();
+    timeRuns(state, {CITADEL_BIN, "--assets", CITADEL_DEMO_GAME, "--data", scratch + "/demo-data", "--cache",
+                     scratch + "/demo-cache", "--frames", "1"});
+}
+BENCHMARK(BM_Demo)->Name("launch_demo_frames_1/subject")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 std::vector<std::string> scenario(bool fast) {
     const std::string& scratch = s_scratch.path();
     const std::string game = std::string(CITADEL_SOURCE_DIR) + "/tests/fixtures/fast";
@@ -112,5 +120,6 @@ void BM_LuaJit(benchmark::State& state) {
     timeRuns(state, {"luajit", "-e", ""});
 }
 BENCHMARK(BM_LuaJit)->Name("launch_frames_1/reference")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LuaJit)->Name("launch_demo_frames_1/reference")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -301,6 +301,7 @@ AssetsManager::AssetsManager(const std::string& packageUrl, const std::string& v
     _state->storagePath = storagePath;
     if (!storagePath.empty() && storagePath.back() != '/') _state->storagePath += '/';
     _state->listener = listener;
+    if (!versionFileUrl.empty()) preloadLibcurl();  // the check needs it, at the latest in a frame or two
 }
 
 AssetsManager::~AssetsManager() {

@@ -1,6 +1,7 @@
 #include "update/CurlLibrary.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "engine/base/LazyLibrary.h"
 #include "engine/base/Log.h"
@@ -63,6 +64,11 @@ int abortWhenStopping(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 const CurlLibrary& libcurl() {
     static const CurlLibrary lib = load();
     return lib;
+}
+
+void preloadLibcurl() {
+    static std::once_flag started;
+    std::call_once(started, [] { UpdateWorkers::start([] { libcurl(); }); });
 }
 
 void applyTransferOptions(CURL* curl, const std::string& url, bool followRedirects, long connectTimeoutMs) {

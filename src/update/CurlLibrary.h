@@ -37,3 +37,8 @@ struct CurlLibrary {
 // Loaded once, from any thread. When libcurl cannot be loaded (logged once), easy_init gives no
 // handle, so every transfer fails as one whose handle could not be made.
 const CurlLibrary& libcurl();
+
+// Starts loading libcurl on an update worker, once per process: called as soon as a transfer is
+// known to come (a version check is configured), so that the loading overlaps the rest of the
+// launch. libcurl() then waits for it to end.
+void preloadLibcurl();
