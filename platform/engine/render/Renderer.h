@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct GpuProgram;
+
 // A corner of a drawn quad: where it lands in the frame (pixels, y down) and the texture point it shows
 // (0..1 of the image's width and height, v down).
 struct QuadCorner {
@@ -20,6 +22,14 @@ struct QuadCorner {
 
 // How a quad's colour meets the frame: source-over with straight alpha, or added to it (glows, light).
 enum class BlendMode { Alpha, Additive };
+
+// The program a node's images are drawn with: a game's (null: the backend's own), the node's transform
+// (a_position is given in the node's space, u_mvp takes it to clip space) and the run's time (u_time).
+struct ProgramState {
+    const GpuProgram* program = nullptr;
+    AffineTransform nodeToFrame;
+    float time = 0.f;
+};
 
 // What the scene draws through: an opaque frame of RGBA pixels (rows top to bottom) that textured and
 // coloured quads and glyphs are blended into under a stack of clipping regions. Quads are parallelograms
@@ -67,6 +77,13 @@ public:
     virtual void drawGlyph(const GlyphCache::Glyph& glyph, const QuadCorner& bl, const QuadCorner& br,
                            const QuadCorner& tl, const Color4B& tint) = 0;
 
+    // Whether a game's program can run here (the GL backend); elsewhere its nodes draw as without it.
+    virtual bool runsPrograms() const { return false; }
+    // The images drawn until the next call use this program; the scene sets it around the drawing of a
+    // node that has one and clears it after. Fills and glyphs keep the backend's own programs.
+    virtual void setProgram(const ProgramState& state) { _program = state; }
+    const ProgramState& program() const { return _program; }
+
     // Ends the frame's drawing: everything queued reaches the frame.
     virtual void finishFrame() {}
     // The frame as RGBA rows top to bottom; false with a reason.
@@ -88,6 +105,7 @@ protected:
     int _width = 0;
     int _height = 0;
     Stats _stats;
+    ProgramState _program;
 
 private:
     std::unique_ptr<GlyphCache> _glyphs;
