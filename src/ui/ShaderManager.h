@@ -10,16 +10,18 @@ class GLProgram;
 }
 
 // The game's own shader programs by name, each from "shader/<name>.vert" and "shader/<name>.frag",
-// read again from their files when the renderer is re-created.
+// read and compiled again from their files when the renderer is re-created (a program that then fails
+// stays cached, not linked, and its nodes draw without it).
 class ShaderManager : public engine::Ref {
 public:
     static ShaderManager* getInstance();
 
     // Listens for the renderer-recreated event; every call adds another listener.
     void init();
-    // A new program from the name's two files; null when they cannot be read (or the name is too long
-    // for the paths).
+    // A new program from the name's two files; null when they cannot be read, do not compile or link in
+    // the run's GL context (the driver's log is logged), or the name is too long for the paths.
     engine::GLProgram* createProgram(const char* name);
+    // Caches only a program it got: after a failure the next call tries the files again.
     engine::GLProgram* getOrCreateProgram(const char* name);
     void deleteProgram(const char* name);
     // The cached program of the name, or null (nothing is created).

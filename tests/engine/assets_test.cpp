@@ -5,6 +5,7 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
+#include "engine/render/gl/GLContext.h"
 #include "../support/UiTest.h"
 
 using namespace engine;
@@ -299,4 +300,120 @@ TEST_F(AssetsTest, GlProgramIsUsableOnceBothSourcesAreRead) {
     p->reset();
     EXPECT_FALSE(p->isUsable());
     EXPECT_TRUE(p->initWithFilenames("shader/ok.vert", "shader/ok.frag") && p->link());
+}
+
+namespace {
+
+const char* const kVertex = R"(attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_mvp;
+varying vec2 v_texCoord;
+void main() {
+    gl_Position = u_mvp * a_position;
+    v_texCoord = a_texCoord;
+})";
+const char* const kFragment = R"(precision mediump float;
+uniform sampler2D u_texture;
+uniform vec2 u_tint;
+varying vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * vec4(u_tint, 1.0, 1.0);
+})";
+
+// Programs in a real OpenGL ES 2 context (Mesa's surfaceless EGL), made for each test and gone after.
+class GlProgramTest : public AssetsTest {
+protected:
+    void SetUp() override {
+        AssetsTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(GLContext::createHeadless(error)) << error;
+    }
+    void TearDown() override {
+        GLContext::destroy();
+        AssetsTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(GlProgramTest, SourcesThatDoNotCompileOrLinkGiveNoProgramAndTheDriversLog) {
+    assets.write("shader/good.vert", kVertex);
+    assets.write("shader/good.frag", kFragment);
+    assets.write("shader/typo.frag", "precision mediump float;\nvoid main() {\n    gl_FragColor = vec4(1.0) +;\n}\n");
+    assets.write("shader/typo.vert", "void main() { gl_Position = vec4(0.0) }");
+    // Compiles, but reads a varying the vertex shader never writes.
+    assets.write("shader/orphan.frag", "precision mediump float;\nvarying vec4 v_other;\n"
+                                       "void main() { gl_FragColor = v_other; }\n");
+    struct Case {
+        const char *vert, *frag, *line;
+    } cases[] = {
+        {"shader/good.vert", "shader/typo.frag", "GLProgram: cannot compile shader/typo.frag: 0:3("},
+        {"shader/typo.vert", "shader/good.frag", "GLProgram: cannot compile shader/typo.vert: 0:1("},
+        {"shader/good.vert", "shader/orphan.frag", "GLProgram: cannot link shader/good.vert + shader/orphan.frag: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frag);
+        LogCapture cap;
+        EXPECT_EQ(GLProgram::createWithFilenames(c.vert, c.frag), nullptr);
+        ASSERT_EQ(cap.lines().size(), 1u);
+        EXPECT_EQ(cap.lines()[0].rfind(c.line, 0), 0u) << cap.lines()[0];
+    }
+
+    LogCapture cap;
+    GLProgram* p = GLProgram::createWithFilenames("shader/good.vert", "shader/good.frag");
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(cap.lines().empty());
+    EXPECT_TRUE(p->isLinked());
+    EXPECT_EQ(p->getName(), "shader/good");
+    EXPECT_NE(p->gpu().object, 0u);
+    EXPECT_GE(p->gpu().mvp, 0);
+    EXPECT_GE(p->gpu().texture, 0);
+    EXPECT_EQ(p->gpu().time, -1) << "a uniform the program does not declare";
+}
+
+TEST_F(GlProgramTest, ScriptUniformsAreCheckedAgainstTheProgramAndOutliveAContext) {
+    assets.write("shader/good.vert", kVertex);
+    assets.write("shader/good.frag", kFragment);
+    GLProgram* p = GLProgram::createWithFilenames("shader/good.vert", "shader/good.frag");
+    ASSERT_NE(p, nullptr);
+    p->retain();
+    const float tint[] = {0.25f, 0.5f};
+    LogCapture cap;
+    EXPECT_TRUE(p->setUniformFloat("u_tint", tint, 2));
+    EXPECT_FALSE(p->setUniformFloat("u_missing", tint, 1));
+    EXPECT_FALSE(p->setUniformFloat("u_missing", tint, 1));
+    EXPECT_FALSE(p->setUniformFloat("u_tint", tint, 5));
+    EXPECT_EQ(cap.count("GLProgram: shader/good has no active uniform u_missing"), 1u) << "once a name";
+    EXPECT_EQ(cap.count("GLProgram: shader/good: u_tint takes 1 to 4 values, not 5"), 1u);
+    ASSERT_EQ(p->gpu().uniforms.size(), 1u);
+    EXPECT_EQ(p->gpu().uniforms[0].floats, 2);
+    EXPECT_EQ(p->gpu().uniforms[0].f[1], 0.5f);
+
+    // A new context: the old program went with the old one until it is linked again, values kept.
+    std::string error;
+    ASSERT_TRUE(GLContext::createHeadless(error)) << error;
+    EXPECT_FALSE(p->isLinked());
+    EXPECT_FALSE(p->isUsable());
+    p->reset();
+    ASSERT_TRUE(p->initWithFilenames("shader/good.vert", "shader/good.frag") && p->link());
+    EXPECT_TRUE(p->isLinked());
+    ASSERT_EQ(p->gpu().uniforms.size(), 1u);
+    EXPECT_EQ(p->gpu().uniforms[0].f[0], 0.25f);
+    p->release();
+}
+
+TEST_F(AssetsTest, WithoutAGlContextAProgramKeepsItsSourcesAndIsNotLinked) {
+    assets.write("shader/any.vert", "not even GLSL");
+    assets.write("shader/any.frag", "not even GLSL");
+    GLProgram* p = GLProgram::createWithFilenames("shader/any.vert", "shader/any.frag");
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->isLinked());
+    EXPECT_TRUE(p->isUsable());
+    const float x = 1.f;
+    EXPECT_TRUE(p->setUniformFloat("u_anything", &x, 1)) << "checked once the program links";
+    LogCapture cap;
+    p->noteCannotRunOn("software");
+    p->noteCannotRunOn("software");
+    EXPECT_EQ(cap.lines(), std::vector<std::string>{
+                               "GLProgram: shader/any cannot run on the software renderer; drawn without it"});
 }
