@@ -51,11 +51,14 @@ std::string link(const std::string& name, const std::set<std::string>& bound) {
 }
 
 // The receiver in a call's example: the class table for static methods, else the class name in
-// lower camel case ("scrollView:getTag()").
+// lower camel case ("scrollView:getTag()", "glProgram:isLinked()": a leading run of capitals is lowered
+// but for the one that starts the next word).
 std::string receiver(const LuaClass& c, bool isStatic) {
     if (isStatic) return c.typeName;
     std::string r = c.name;
-    if (!r.empty()) r[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(r[0])));
+    auto upper = [&r](size_t i) { return i < r.size() && std::isupper(static_cast<unsigned char>(r[i])); };
+    for (size_t i = 0; upper(i) && (i == 0 || upper(i + 1) || i + 1 == r.size()); ++i)
+        r[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(r[i])));
     return r;
 }
 

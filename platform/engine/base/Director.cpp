@@ -105,6 +105,7 @@ void Director::setNextScene() {
 void Director::mainLoop(float dt) {
     if (_purged || !_animating) return;
     _deltaTime = dt;
+    _totalTime += dt;
     _scheduler->update(dt);
     if (_nextScene) setNextScene();
     if (_runningScene) _runningScene->visit();
@@ -191,6 +192,7 @@ void Director::reset() {
     _animationInterval = 1.0 / 60;
     _deltaTime = 0;
     _totalFrames = 0;
+    _totalTime = 0;
     _drawnFrames = 0;
     _drawRequested = false;
     _renderer = nullptr;

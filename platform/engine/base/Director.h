@@ -43,6 +43,9 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     float getDeltaTime() const { return _deltaTime; }
     unsigned getTotalFrames() const { return _totalFrames; }
+    // Seconds the frames have run: the sum of their dt (game time under a fixed clock; still while
+    // the director is stopped). Shaders see it as u_time.
+    double getTotalTime() const { return _totalTime; }
 
     // Where frames are drawn (not owned; null: nowhere). Drawing costs nothing until it is asked for:
     // requestDraw() makes the next mainLoop rasterise the running scene into the renderer, sized to the
@@ -96,6 +99,7 @@ private:
     double _animationInterval = 1.0 / 60;
     float _deltaTime = 0.f;
     unsigned _totalFrames = 0;
+    double _totalTime = 0;
 };
 
 }  // namespace engine

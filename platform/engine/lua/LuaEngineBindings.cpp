@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/actions/ActionInstant.h"
+#include "engine/assets/GLProgram.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -182,6 +183,24 @@ const LuaClass kSimpleAudioEngine = luaClass<Audio>(
         {"setEffectsVolume", &Audio::setEffectsVolume, doc("0 to 1")},
     });
 
+bool setUniformFloat(GLProgram* p, const std::string& name, float x, std::optional<float> y, std::optional<float> z,
+                     std::optional<float> w) {
+    const float values[] = {x, y.value_or(0.f), z.value_or(0.f), w.value_or(0.f)};
+    const int count = w ? 4 : z ? 3 : y ? 2 : 1;
+    return p->setUniformFloat(name, values, count);
+}
+
+const LuaClass kGLProgram = luaClass<GLProgram>(
+    "engine.GLProgram", "engine.Ref",
+    {
+        {"isLinked", &GLProgram::isLinked, doc("compiled and linked in the run's OpenGL ES context")},
+        {"getName", &GLProgram::getName, doc("\"shader/NAME\"")},
+        {"setUniformFloat", setUniformFloat,
+         doc("name, x[, y[, z[, w]]]: a float, vec2, vec3 or vec4 uniform, kept through reloads; false when "
+             "the linked program has no such active uniform")},
+        {"setUniformInt", &GLProgram::setUniformInt, doc("name, i: an int, bool or sampler2D uniform")},
+    });
+
 const LuaClass kNode =
     luaClass<Node>("engine.Node", "engine.Ref",
                    {
@@ -215,6 +234,11 @@ const LuaClass kNode =
                        {"getBoundingBox", &Node::getBoundingBox},
                        {"runAction", &Node::runAction},
                        {"stopAllActions", &Node::stopAllActions},
+                       {"setGLProgram",
+                        [](Node* n, std::optional<GLProgram*> p) { n->setGLProgram(p.value_or(nullptr)); },
+                        doc("the program the node's images are drawn with (a widget's: the images it draws); "
+                            "nil: the engine's own")},
+                       {"getGLProgram", &Node::getGLProgram},
                    });
 
 const LuaClass kScene = luaClass<Scene>("engine.Scene", "engine.Node",
@@ -234,7 +258,7 @@ const LuaClass kCallFunc = luaClass<CallFunc>(
 
 void registerEngineBindings(lua_State* L) {
     registerClasses(L, "lua_engine_",
-                    {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kSimpleAudioEngine, &kNode,
+                    {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kSimpleAudioEngine, &kGLProgram, &kNode,
                      &kScene, &kAction, &kCallFunc});
     registerUiBindings(L);
 }

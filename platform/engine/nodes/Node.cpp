@@ -6,11 +6,13 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/assets/GLProgram.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Touch.h"
 #include "engine/nodes/Scene.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -76,6 +78,7 @@ Node::~Node() {
         o.releasing = false;
     }
     if (_userObject) _userObject->release();
+    if (_glProgram) _glProgram->release();
 }
 
 std::string Node::getDescription() const {
@@ -324,6 +327,13 @@ void Node::setUserObject(Ref* object) {
     if (object) object->retain();
     if (_userObject) _userObject->release();
     _userObject = object;
+}
+
+void Node::setGLProgram(GLProgram* program) {
+    if (program == _glProgram) return;
+    if (program) program->retain();
+    if (_glProgram) _glProgram->release();
+    _glProgram = program;
 }
 
 std::vector<RefPtr<Node>> Node::retained(const std::vector<Node*>& nodes) {
@@ -589,8 +599,14 @@ void Node::visitDraw(Renderer& renderer, const DrawState& parent) {
 
         bool enter(Node* node) override {
             if (!node->_visible) return false;
-            const DrawState state = node->drawStateUnder(_states.size() > _base ? _states.back() : _root);
+            const DrawState& parent = _states.size() > _base ? _states.back() : _root;
+            DrawState state = node->drawStateUnder(parent);
             if (state.opacity == 0) return false;
+            state.program = node->_glProgram;
+            if (!state.program && parent.program && node->_parent) {
+                const std::vector<Node*>& own = node->_parent->getProtectedChildren();
+                if (std::find(own.begin(), own.end(), node) != own.end()) state.program = parent.program;
+            }
             _states.push_back(state);
             node->beginDraw(_renderer, state);
             return true;
@@ -598,7 +614,19 @@ void Node::visitDraw(Renderer& renderer, const DrawState& parent) {
         // The hooks get copies: one that draws another tree grows the stack under them.
         void visit(Node* node) override {
             const DrawState state = _states.back();
+            if (!state.program) {
+                node->draw(_renderer, state);
+                return;
+            }
+            if (!_renderer.runsPrograms()) {
+                state.program->noteCannotRunOn(_renderer.name());
+                node->draw(_renderer, state);
+                return;
+            }
+            _renderer.setProgram(
+                ProgramState{&state.program->gpu(), state.transform, float(Director::getInstance()->getTotalTime())});
             node->draw(_renderer, state);
+            _renderer.setProgram(ProgramState{});
         }
         void leave(Node* node) override {
             const DrawState state = _states.back();

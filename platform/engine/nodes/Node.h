@@ -13,6 +13,7 @@ namespace engine {
 class Action;
 class ActionManager;
 class EventDispatcher;
+class GLProgram;
 class Renderer;
 class Scene;
 class Touch;
@@ -23,6 +24,8 @@ struct DrawState {
     AffineTransform transform;
     Color3B color;
     uint8_t opacity = 255;
+    // The program its images are drawn with: its own, or its widget's for a widget's renderer.
+    GLProgram* program = nullptr;
 };
 
 // The scene graph's element. Children are kept ordered by local z-order, ties by the order they were
@@ -130,6 +133,10 @@ public:
     void* getUserData() const { return _userData; }
     void setUserObject(Ref* object);  // retained
     Ref* getUserObject() const { return _userObject; }
+    // The shader program the node's images are drawn with (retained; null: the engine's own). On a
+    // widget it applies to the images the widget draws.
+    void setGLProgram(GLProgram* program);
+    GLProgram* getGLProgram() const { return _glProgram; }
 
     // Lifecycle: called down the tree when the node enters or leaves the running scene. Entering resumes
     // the node's callbacks, actions and listeners; leaving pauses them; cleanup stops them for good.
@@ -252,6 +259,7 @@ protected:
     int _tag = INVALID_TAG;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
+    GLProgram* _glProgram = nullptr;
     bool _running = false;
 };
 

@@ -37,10 +37,6 @@ void interceptTouchEvent(CustomScrollView* view, int type, engine::Widget* sende
     view->interceptTouchEvent(static_cast<engine::Widget::TouchEventType>(type), sender, t, e);
 }
 
-void reloadProgram(ShaderManager* m, const char* name, engine::Ref* program) {
-    m->reloadProgram(name, dynamic_cast<engine::GLProgram*>(program));
-}
-
 engine::Animation* loadAnimation(const char* config) {
     return AnimationHelper::loadAnimation(config);
 }
@@ -135,7 +131,7 @@ const LuaClass kShaderManagerClass =
                                 {"createProgram", &ShaderManager::createProgram},
                                 {"getOrCreateProgram", &ShaderManager::getOrCreateProgram},
                                 {"deleteProgram", &ShaderManager::deleteProgram},
-                                {"reloadProgram", reloadProgram},
+                                {"reloadProgram", &ShaderManager::reloadProgram},
                                 {"reloadPrograms", &ShaderManager::reloadPrograms},
                             });
 

@@ -55,6 +55,12 @@ city = ScriptWidget:registerWidget("ui_city", "ui_city.ExportJson", EVENT_SHOW_C
         local ground = city:findWidget("city_ground")
         local size = engine.Director:getInstance():getWinSize()
         map:setContentSize(size.width, size.height)
+        -- The buildings in evening light where the renderer runs shaders (gl); drawn plain elsewhere.
+        local glow = ShaderManager:getInstance():getOrCreateProgram("city_glow")
+        say("city_glow shader %s", glow and "ready" or "missing")
+        if glow ~= nil then
+            glow:setUniformFloat("u_glow", 0.8)
+        end
         for _, b in ipairs(BUILDINGS) do
             local button = CustomButton:createCustomButton(b.image, "", "", 0)
             if button ~= nil then
@@ -75,6 +81,7 @@ city = ScriptWidget:registerWidget("ui_city", "ui_city.ExportJson", EVENT_SHOW_C
                         askUpgrade(b.name)
                     end
                 end)
+                button:setGLProgram(glow)
                 ground:addChild(button)
             end
         end
@@ -91,8 +98,6 @@ city = ScriptWidget:registerWidget("ui_city", "ui_city.ExportJson", EVENT_SHOW_C
             say("hero card %d in front (%s)", index, sender:getSelectedItem():getName())
         end)
 
-        local glow = ShaderManager:getInstance():getOrCreateProgram("city_glow")
-        say("city_glow shader %s", glow and "ready" or "missing")
         startUpgrade("castle")
     end,
     function(bag) say("unload") end,
