@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <string>
 
 #include "FrameClock.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -9,6 +10,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
+#include "engine/render/gl/GLContext.h"
 #include "engine/ui/TextField.h"
 #include "publisher/desktop/DesktopPlatform.h"
 
@@ -108,6 +110,21 @@ void deliverPlatform(const HostEvent& event) {
     }
 }
 
+// As on a phone that lost its GL context: the context is made again (textures and programs go with the
+// old one) before the engine's event has the shader cache compile its programs again; the renderer
+// uploads its textures again when it next draws.
+void recreateRenderer() {
+    if (engine::GLContext::get()) {
+        std::string error;
+        if (engine::GLContext::recreate(error))
+            engine::log("citadel: the OpenGL ES context is made again");
+        else
+            engine::log("citadel: the OpenGL ES context cannot be made again: %s", error.c_str());
+    }
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
+        engine::EVENT_RENDERER_RECREATED);
+}
+
 }  // namespace
 
 FrameLoop::FrameLoop(engine::Application& app, FrameClock& clock, std::vector<HostEvent> events,
@@ -153,8 +170,7 @@ void FrameLoop::deliver(const HostEvent& event) {
             deliverPlatform(event);
             break;
         case Kind::RendererRecreated:
-            engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(
-                engine::EVENT_RENDERER_RECREATED);
+            recreateRenderer();
             break;
     }
 }

@@ -59,6 +59,9 @@ panel = ScriptWidget:registerWidget("ui_pic", "ui_pic.ExportJson", EVENT_SHOW_LO
         end
         print("e2e: loaded")
     end, nil, nil)
+engine.Scheduler:getInstance():scheduleScriptFunc(function()
+    print("e2e: tint linked " .. tostring(tint ~= nil and tint:isLinked()))
+end, 0, false)
 function onGuideShow(widget, text) end
 function onGuideHide(widget, name) end
 )";
@@ -70,10 +73,13 @@ protected:
         writeFile(_assets / "config/System.xml", "<System/>");
         writeFile(_assets / "publish/widgets.xml",
                   R"(<widgets><widget name="ui_pic/ui_pic.ExportJson" zorder="10"/></widgets>)");
-        writeFile(_assets / "publish/ui_pic/ui_pic.ExportJson",
-                  R"({"designWidth": 960, "designHeight": 640, "textures": [], "widgetTree": {"classname": "Panel",
+        writeFile(
+            _assets / "publish/ui_pic/ui_pic.ExportJson",
+            R"({"designWidth": 960, "designHeight": 640, "textures": [], "widgetTree": {"classname": "Panel",
 "children": [{"classname": "ImageView", "children": [], "options": {"name": "pic", "x": 480, "y": 320,
-"scaleX": 8, "scaleY": 8, "fileNameData": {"path": "pic.png", "resourceType": 0}, "ignoreSize": true}}],
+"scaleX": 8, "scaleY": 8, "fileNameData": {"path": "pic.png", "resourceType": 0}, "ignoreSize": true}},
+{"classname": "Label", "children": [], "options": {"name": "title", "x": 480, "y": 580, "fontSize": 40,
+"text": "Citadel", "ignoreSize": true}}],
 "options": {"name": "root", "width": 960, "height": 640}}})");
         ASSERT_TRUE(testsupport::writePng((_assets / "pic.png").string(), 40, 30, false, 200));
         writeFile(_assets / "shader/tint.vert", kVertex);
@@ -105,13 +111,15 @@ TEST_F(ShaderE2eTest, UnderRendererGlProgramsCompileForRealAndAFailureIsNilAndNo
                                       "e2e: broken again nil"}))
         << gl.out;
     // Each call tried the files again, and the driver named the line and column.
-    EXPECT_EQ(gl.countContaining("GLProgram: cannot compile shader/broken.frag: 0:3(28): error: syntax error"), 2u)
+    EXPECT_EQ(
+        gl.countContaining("GLProgram: cannot compile shader/broken.frag: 0:3(28): error: syntax error"), 2u)
         << gl.err;
     EXPECT_EQ(gl.countContaining("GLProgram:"), 2u) << gl.err;
 
     RunResult none = run({"--frames", "1"});
     ASSERT_EQ(none.status, 0) << none.err;
-    EXPECT_TRUE(inOrder(none.outLines, {"e2e: tint true linked false", "e2e: cached true", "e2e: broken a program"}))
+    EXPECT_TRUE(
+        inOrder(none.outLines, {"e2e: tint true linked false", "e2e: cached true", "e2e: broken a program"}))
         << none.out;
     EXPECT_EQ(none.countContaining("GLProgram:"), 0u) << "nothing compiled, nothing to report: " << none.err;
 }
@@ -120,10 +128,12 @@ TEST_F(ShaderE2eTest, UnderRendererGlProgramsCompileForRealAndAFailureIsNilAndNo
 // says so once.
 TEST_F(ShaderE2eTest, TheSoftwareRendererDrawsWithoutTheProgramAndSaysSoOnce) {
     const std::string with = (_root / "with.png").string(), without = (_root / "without.png").string();
-    RunResult r = run({"--frames", "3", "--snapshot", "2:" + with, "--snapshot", "3:" + _root.string() + "/3.png"});
+    RunResult r =
+        run({"--frames", "3", "--snapshot", "2:" + with, "--snapshot", "3:" + _root.string() + "/3.png"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.printed("e2e: loaded")) << r.out;
-    EXPECT_EQ(r.countContaining("GLProgram: shader/tint cannot run on the software renderer; drawn without it"), 1u)
+    EXPECT_EQ(
+        r.countContaining("GLProgram: shader/tint cannot run on the software renderer; drawn without it"), 1u)
         << r.err;
 
     useProgram(false);
@@ -133,9 +143,31 @@ TEST_F(ShaderE2eTest, TheSoftwareRendererDrawsWithoutTheProgramAndSaysSoOnce) {
     const std::string a = readFile(with), b = readFile(without);
     engine::Image frame;
     std::string error;
-    ASSERT_TRUE(engine::decodePng(reinterpret_cast<const uint8_t*>(a.data()), a.size(), frame, error)) << error;
+    ASSERT_TRUE(engine::decodePng(reinterpret_cast<const uint8_t*>(a.data()), a.size(), frame, error))
+        << error;
     EXPECT_GT(frame.rgba[(size_t(160) * 480 + 240) * 4], 150) << "the grey image is drawn, at the middle";
     EXPECT_TRUE(a == b) << "the program changed the software frame";
+}
+
+// A lost context made again: textures, glyphs and programs come back, so the frames match byte for byte.
+TEST_F(ShaderE2eTest, FramesBeforeAndAfterARecreatedRendererMatchUnderRendererGl) {
+    const std::string before = (_root / "before.png").string(), after = (_root / "after.png").string();
+    RunResult r =
+        run({"--renderer", "gl", "--frames", "4", "--events", writeEvents(_root, "3 renderer-recreated\n"),
+             "--snapshot", "2:" + before, "--snapshot", "4:" + after});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.loggedInOrder({"citadel: frame 2: snapshot " + before,
+                                 "citadel: the OpenGL ES context is made again",
+                                 "ShaderManager::reloadPrograms", "citadel: frame 4: snapshot " + after}))
+        << r.err;
+    EXPECT_EQ(r.countContaining("GLProgram: cannot"), 2u)
+        << "only the launch's two tries of broken: " << r.err;
+    size_t linked = 0;
+    for (const auto& line : r.outLines) linked += line == "e2e: tint linked true";
+    EXPECT_EQ(linked, 4u) << "linked again before frame 3's callbacks: " << r.out;
+    const std::string a = readFile(before), b = readFile(after);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == b) << "the frame after the new context differs";
 }
 
 }  // namespace

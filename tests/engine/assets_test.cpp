@@ -339,17 +339,20 @@ protected:
 TEST_F(GlProgramTest, SourcesThatDoNotCompileOrLinkGiveNoProgramAndTheDriversLog) {
     assets.write("shader/good.vert", kVertex);
     assets.write("shader/good.frag", kFragment);
-    assets.write("shader/typo.frag", "precision mediump float;\nvoid main() {\n    gl_FragColor = vec4(1.0) +;\n}\n");
+    assets.write("shader/typo.frag",
+                 "precision mediump float;\nvoid main() {\n    gl_FragColor = vec4(1.0) +;\n}\n");
     assets.write("shader/typo.vert", "void main() { gl_Position = vec4(0.0) }");
     // Compiles, but reads a varying the vertex shader never writes.
-    assets.write("shader/orphan.frag", "precision mediump float;\nvarying vec4 v_other;\n"
-                                       "void main() { gl_FragColor = v_other; }\n");
+    assets.write("shader/orphan.frag",
+                 "precision mediump float;\nvarying vec4 v_other;\n"
+                 "void main() { gl_FragColor = v_other; }\n");
     struct Case {
         const char *vert, *frag, *line;
     } cases[] = {
         {"shader/good.vert", "shader/typo.frag", "GLProgram: cannot compile shader/typo.frag: 0:3("},
         {"shader/typo.vert", "shader/good.frag", "GLProgram: cannot compile shader/typo.vert: 0:1("},
-        {"shader/good.vert", "shader/orphan.frag", "GLProgram: cannot link shader/good.vert + shader/orphan.frag: "},
+        {"shader/good.vert", "shader/orphan.frag",
+         "GLProgram: cannot link shader/good.vert + shader/orphan.frag: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frag);
@@ -414,6 +417,7 @@ TEST_F(AssetsTest, WithoutAGlContextAProgramKeepsItsSourcesAndIsNotLinked) {
     LogCapture cap;
     p->noteCannotRunOn("software");
     p->noteCannotRunOn("software");
-    EXPECT_EQ(cap.lines(), std::vector<std::string>{
-                               "GLProgram: shader/any cannot run on the software renderer; drawn without it"});
+    EXPECT_EQ(cap.lines(),
+              std::vector<std::string>{
+                  "GLProgram: shader/any cannot run on the software renderer; drawn without it"});
 }

@@ -24,8 +24,10 @@ std::string withoutSuffix(const std::string& file, const std::string& suffix) {
 
 // The driver's log on one line: its lines joined, the trailing break and padding dropped.
 std::string oneLine(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0')) text.pop_back();
-    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, "; ");
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, "; ");
     return text.empty() ? "no log from the driver" : text;
 }
 
@@ -33,7 +35,8 @@ std::string infoLog(const gl::Functions& gl, GLuint object, bool shader) {
     GLint length = 0;
     (shader ? gl.GetShaderiv : gl.GetProgramiv)(object, GL_INFO_LOG_LENGTH, &length);
     std::string text(size_t(length > 0 ? length : 0), '\0');
-    if (length > 0) (shader ? gl.GetShaderInfoLog : gl.GetProgramInfoLog)(object, length, nullptr, text.data());
+    if (length > 0)
+        (shader ? gl.GetShaderInfoLog : gl.GetProgramInfoLog)(object, length, nullptr, text.data());
     return oneLine(std::move(text));
 }
 
@@ -65,8 +68,9 @@ bool GLProgram::initWithFilenames(const std::string& vertexFile, const std::stri
     _vertexFile = vertexFile;
     _fragmentFile = fragmentFile;
     const std::string stem = withoutSuffix(vertexFile, ".vert");
-    _gpu.name = !stem.empty() && stem == withoutSuffix(fragmentFile, ".frag") ? stem
-                                                                                : vertexFile + " + " + fragmentFile;
+    _gpu.name = !stem.empty() && stem == withoutSuffix(fragmentFile, ".frag")
+                    ? stem
+                    : vertexFile + " + " + fragmentFile;
     _vertexSource = readSource(vertexFile, "vertex");
     _fragmentSource = readSource(fragmentFile, "fragment");
     return !_vertexSource.empty() && !_fragmentSource.empty();
@@ -203,7 +207,8 @@ bool GLProgram::applyKnown(const std::string& name, const GpuProgram::Uniform& v
     kept = value;
     kept.location = location;
     if (!isLinked()) return true;  // looked up when the program links
-    if (kept.location < 0) kept.location = GLContext::get()->gl().GetUniformLocation(_gpu.object, name.c_str());
+    if (kept.location < 0)
+        kept.location = GLContext::get()->gl().GetUniformLocation(_gpu.object, name.c_str());
     if (kept.location < 0) {
         if (_reportedUniforms.insert(name).second)
             log("GLProgram: %s has no active uniform %s", _gpu.name.c_str(), name.c_str());

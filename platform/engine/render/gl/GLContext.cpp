@@ -153,7 +153,7 @@ bool GLContext::createHeadless(std::string& error) {
     return true;
 }
 
-bool GLContext::adopt(std::function<bool()> makeCurrent, std::string& error) {
+bool GLContext::adopt(std::function<bool()> makeCurrent, std::string& error, std::function<bool()> remake) {
     destroy();
     const gl::Functions* gl = gl::functions();
     if (!gl) {
@@ -163,6 +163,7 @@ bool GLContext::adopt(std::function<bool()> makeCurrent, std::string& error) {
     auto context = std::unique_ptr<GLContext>(new GLContext);
     context->_gl = gl;
     context->_makeCurrent = std::move(makeCurrent);
+    context->_remake = std::move(remake);
     if (!context->_makeCurrent()) {
         error = "the window's OpenGL ES context cannot be made current";
         return false;
@@ -170,6 +171,25 @@ bool GLContext::adopt(std::function<bool()> makeCurrent, std::string& error) {
     context->readDriver();
     context->_generation = ++made();
     instance() = context.release();
+    return true;
+}
+
+bool GLContext::recreate(std::string& error) {
+    GLContext* context = get();
+    if (!context) return true;
+    if (context->headless()) return createHeadless(error);
+    if (context->_remake && !context->_remake()) {
+        error = "the window's OpenGL ES context cannot be made again";
+        destroy();
+        return false;
+    }
+    if (!context->current()) {
+        error = "the window's OpenGL ES context cannot be made current";
+        destroy();
+        return false;
+    }
+    context->readDriver();
+    context->_generation = ++made();
     return true;
 }
 

@@ -18,8 +18,13 @@ public:
     // surface) the run's; false with a one-line reason. libEGL and libGLESv2 are loaded here.
     static bool createHeadless(std::string& error);
     // Makes a context that another module made current (the window's) the run's; `makeCurrent` makes it
-    // current again.
-    static bool adopt(std::function<bool()> makeCurrent, std::string& error);
+    // current again, `remake` (when given) destroys it and makes a new one current.
+    static bool adopt(std::function<bool()> makeCurrent, std::string& error,
+                      std::function<bool()> remake = {});
+    // As after a lost context: the run's context is destroyed and made again, of the same kind; every GL
+    // object of the old one is gone (their owners make them again when they see the new generation).
+    // An adopted context without `remake` stays and only starts a new generation. True without a context.
+    static bool recreate(std::string& error);
     // Drops the run's context (a headless one is destroyed): every GL object made in it is gone.
     static void destroy();
     // True when the run has a context and it is current on this thread, made current first when it is
@@ -48,6 +53,7 @@ private:
     void* _eglDisplay = nullptr;
     void* _eglContext = nullptr;
     std::function<bool()> _makeCurrent;
+    std::function<bool()> _remake;
     uint64_t _generation = 0;
     std::string _rendererName;
     std::string _extensions;
