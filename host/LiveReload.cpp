@@ -132,7 +132,7 @@ bool LiveReload::reloadOne(Kind kind, const std::string& file, const std::string
             for (const char* kind : {".vert", ".frag"})
                 if (files->getStringFromFile("shader/" + base + kind).empty()) return false;
             shaders->reloadProgram(base.c_str(), program);
-            return program->isLinked();
+            return program->isUsable();
         }
         case Kind::Script: {
             auto* scenes = SceneManager::getInstance();
