@@ -81,8 +81,8 @@ public:
     virtual bool runsPrograms() const { return false; }
     // The images drawn until the next call use this program; the scene sets it around the drawing of a
     // node that has one and clears it after. Fills and glyphs keep the backend's own programs.
-    virtual void setProgram(const ProgramState& state) { _program = state; }
-    const ProgramState& program() const { return _program; }
+    virtual void setProgram(const ProgramState& state) { _programState = state; }
+    const ProgramState& programState() const { return _programState; }
 
     // Ends the frame's drawing: everything queued reaches the frame.
     virtual void finishFrame() {}
@@ -105,7 +105,7 @@ protected:
     int _width = 0;
     int _height = 0;
     Stats _stats;
-    ProgramState _program;
+    ProgramState _programState;
 
 private:
     std::unique_ptr<GlyphCache> _glyphs;
