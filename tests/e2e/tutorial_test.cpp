@@ -1,6 +1,7 @@
 // The getting-started tutorial, checked against the game it builds: every file the text shows is the
 // file in examples/hello/, and running that game prints what the text says it prints.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <regex>
@@ -40,14 +41,25 @@ std::map<std::string, std::string> blocks(const std::string& text) {
 TEST(Tutorial, EveryFileItShowsIsTheExampleGame) {
     const auto shown = blocks(readFile(kDoc));
     const std::regex file("^File `([^`]+)`:$");
+    // A later step may add lines to a file shown earlier; the file is then the two, a blank line between.
+    const std::regex addition("Add at the end of `([^`]+)`:$");
+    std::map<std::string, std::string> additions;
+    for (const auto& [title, body] : shown) {
+        std::smatch m;
+        if (std::regex_search(title, m, addition)) additions[m[1].str()] = body;
+    }
     std::set<std::string> inText;
     for (const auto& [title, body] : shown) {
         std::smatch m;
         if (!std::regex_match(title, m, file)) continue;
         inText.insert(m[1].str());
-        EXPECT_EQ(body, readFile(kGame / m[1].str()))
+        std::string whole = body;
+        if (additions.count(m[1].str())) whole += "\n" + additions.at(m[1].str());
+        EXPECT_EQ(whole, readFile(kGame / m[1].str()))
             << m[1] << " differs between the tutorial and examples/hello";
     }
+    for (const auto& [path, body] : additions)
+        EXPECT_TRUE(inText.count(path)) << "lines are added to " << path << ", which the text never shows";
     // A file of the example that the text never shows is a step a reader cannot follow.
     std::set<std::string> inGame;
     for (const auto& entry : fs::recursive_directory_iterator(kGame))
@@ -79,6 +91,55 @@ TEST(Tutorial, TheGamePrintsWhatTheTutorialSays) {
     EXPECT_EQ(r.out, shown.at(pressed));
     ASSERT_FALSE(r.errLines.empty());
     EXPECT_EQ(r.errLines.back(), "citadel: strict: 0 script errors, 0 failed panel loads, 0 silent failures");
+}
+
+// The online step: the game logs in through the dev server and prints its reply; with no server the
+// world-server login fails with an empty "content" and the log names the refusal.
+TEST(Tutorial, TheOnlineStepLogsInThroughTheDevServer) {
+    const auto shown = blocks(readFile(kDoc));
+    const std::string online = "The game prints on standard output:";
+    ASSERT_TRUE(shown.count(online));
+    TempDir tmp("citadel-tutorial-online");
+    DevServerProcess server(tmp.path(), {"--replies", (kGame / "replies.json").string()});
+    ASSERT_NE(server.worldPort, 0) << server.process.err();
+
+    // The example's copy, pointed at a world port: the dev server's free one, or one nobody listens on.
+    const fs::path game = tmp.path() / "hello";
+    fs::copy(kGame, game, fs::copy_options::recursive);
+    const std::string config = readFile(kGame / "config/System.xml");
+    const std::regex portEntry(R"(<entry name="world_server_port" value="[0-9]+"/>)");
+    ASSERT_TRUE(std::regex_search(config, portEntry));
+    auto runOn = [&](int port) {
+        writeFile(game / "config/System.xml",
+                  std::regex_replace(config, portEntry,
+                                     "<entry name=\"world_server_port\" value=\"" + std::to_string(port) + "\"/>"));
+        fs::remove_all(tmp.path() / "data");
+        return runCitadel({"--assets", game.string(), "--data", (tmp.path() / "data").string(), "--cache",
+                           (tmp.path() / "cache").string(), "--events", (game / "online.txt").string(),
+                           "--strict"},
+                          tmp.path());
+    };
+    const std::string clean = "citadel: strict: 0 script errors, 0 failed panel loads, 0 silent failures";
+
+    RunResult r = runOn(server.worldPort);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, shown.at(online)) << r.err;
+    ASSERT_FALSE(r.errLines.empty());
+    EXPECT_EQ(r.errLines.back(), clean);
+    EXPECT_EQ(server.stop(), 0);
+    EXPECT_NE(server.process.err().find("recv cmd=20001"), std::string::npos) << server.process.err();
+
+    int closedPort = 0;
+    const int fd = listenOnLoopback(closedPort);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    r = runOn(closedPort);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.printed("online: world server login failed: ")) << r.out;
+    EXPECT_TRUE(r.logged("connect to 127.0.0.1:" + std::to_string(closedPort) + " failed: Connection refused"))
+        << r.err;
+    ASSERT_FALSE(r.errLines.empty());
+    EXPECT_EQ(r.errLines.back(), clean);
 }
 
 }  // namespace

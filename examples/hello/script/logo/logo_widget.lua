@@ -30,3 +30,6 @@ require("city.city_widget")
 -- Called whenever a script panel is shown or hidden (a game's tutorial hooks in here).
 function onGuideShow(widget, text) end
 function onGuideHide(widget, name) end
+
+-- The online step: the login and the first request.
+require("online.online")
