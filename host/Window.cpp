@@ -84,21 +84,23 @@ bool SdlWindow::open(int width, int height, std::string& error) {
     // by name (SDL_VIDEODRIVER=offscreen, as the tests do) may stand in for one.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     const bool named = driver && *driver;
+    const char* const withoutDisplay = " (without one, as for tests: SDL_VIDEODRIVER=offscreen)";
     auto set = [](const char* v) { return v && *v; };
     if (!named && !set(std::getenv("DISPLAY")) && !set(std::getenv("WAYLAND_DISPLAY"))) {
-        error = "--window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+        error = std::string("--window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set") +
+                withoutDisplay;
         return false;
     }
     // The frames are already pixels: the window's own surface shows them, with no GPU renderer behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("--window needs a display: ") + SDL_GetError();
+        error = std::string("--window needs a display: ") + SDL_GetError() + (named ? "" : withoutDisplay);
         return false;
     }
     _sdlStarted = true;
     const std::string current = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!named && (current == "offscreen" || current == "dummy")) {
-        error = "--window needs a display: no display could be opened";
+        error = std::string("--window needs a display: no display could be opened") + withoutDisplay;
         return false;
     }
     _window = SDL_CreateWindow("Citadel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -72,7 +72,8 @@ TEST_F(SnapshotTest, BadSnapshotsFrameSizesAndWindowsExitTwoWithOneLine) {
         {{"--window=yes"}, "--window"},
         {{"--snapshot", "5:" + _root + "/no/such/folder/a.png"}, "cannot write the snapshot"},
         {{"--snapshot", "5:" + _root + "/a.png", "--frame-size", "90000x90000"}, "too large"},
-        {{"--window"}, "--window needs a display"},
+        {{"--window"}, "--window needs a display: neither DISPLAY nor WAYLAND_DISPLAY is set (without one, "
+                       "as for tests: SDL_VIDEODRIVER=offscreen)"},
         {{"--renderer", "vulkan"}, "wants gl or software"},
     };
     for (const auto& c : cases) {
