@@ -84,8 +84,10 @@ public:
 
 private:
     // A message of records takes about five times its size as a tree; a message of texts little
-    // more than its size. The first block is only reserved: a generous size costs nothing.
-    static size_t arenaSize(size_t input) { return input * 6 + 1024; }
+    // more than its size. The first block is only reserved: a generous size costs nothing, up to
+    // a gigabyte (a reservation far beyond the machine's memory could be refused; more blocks
+    // follow when needed).
+    static size_t arenaSize(size_t input) { return std::min(input * 6 + 1024, size_t{1} << 30); }
 
     // A string table entry: where the text lies in the input.
     struct Text {
