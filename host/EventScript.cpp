@@ -322,6 +322,7 @@ bool parseEventScript(const std::string& text, const std::string& source, std::v
             return false;
         }
         lastFrame = ev.frame;
+        ev.raw = line;
         out.push_back(std::move(ev));
     }
     return true;

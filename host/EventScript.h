@@ -39,6 +39,7 @@ struct HostEvent {
     std::vector<TouchPoint> touches;
     std::vector<std::string> fields;  // the platform lines' fields after their kind; "-" read as ""
     std::string text;                 // a text line's text, unescaped (valid UTF-8)
+    std::string raw;                  // the line as written
 };
 
 // Reads and checks a whole events file. On the first bad line returns false with a one-line reason

@@ -177,6 +177,7 @@ void FrameLoop::deliver(const HostEvent& event) {
 
 bool FrameLoop::deliverEvents(int64_t frame) {
     for (; _next < _events.size() && _events[_next].frame == frame; ++_next) {
+        if (_hooks.delivered) _hooks.delivered(_events[_next]);
         if (_events[_next].kind == Kind::Quit) {
             engine::log("citadel: frame %lld: quit", static_cast<long long>(frame));
             return false;

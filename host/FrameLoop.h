@@ -30,6 +30,7 @@ public:
         std::function<void(int64_t frame)> start;
         std::function<bool(int64_t frame)> before;
         std::function<bool(int64_t frame)> after;
+        std::function<void(const HostEvent& event)> delivered;  // each event line, as it is delivered
     };
 
     // `clock` outlives the loop.

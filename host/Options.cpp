@@ -171,6 +171,14 @@ const OptionSpec kOptions[] = {
      "data tables, strings, shaders) at the first frame after 100 ms without a change to it; each logs "
      "'citadel: reloaded FILE'",
      [](HostOptions& o, const std::string&, std::string&) { return o.watch = true; }},
+    {"record", "FILE",
+     "write what enters the run from outside (events, each frame's dt, the connections' states and "
+     "messages both ways) to the trace FILE (owner-only), flushed at every frame",
+     text(&HostOptions::record)},
+    {"replay", "FILE",
+     "run the trace FILE again with no servers: its dts, events and connections; what the game sends is "
+     "compared with the recording and the first difference logged (with --strict, an error)",
+     text(&HostOptions::replay)},
     {"help", "", "show this text and exit",
      [](HostOptions& o, const std::string&, std::string&) { return o.help = true; }},
 };
@@ -216,9 +224,10 @@ std::string usageText() {
         "Text and keys go to the text field that has the keyboard (a tap on a field gives it).\n"
         "\nExit status: 0 when the game or the limits end it, 2 for a bad command line or events file, a\n"
         "snapshot or --audio-out file that cannot be written, a frame too large to draw, --window without a\n"
-        "display, a JVM that does not start or --renderer gl without an OpenGL ES context; 1 with --strict\n"
-        "when the run had script errors, failed panel loads, silent failures or no first script (a failed\n"
-        "--watch reload counts as a script error).\n";
+        "display, a JVM that does not start, --renderer gl without an OpenGL ES context, a trace that cannot\n"
+        "be written or read, or --replay with --record or --events; 1 with --strict when the run had script\n"
+        "errors, failed panel loads, silent failures (a replay's difference is one) or no first script (a\n"
+        "failed --watch reload counts as a script error).\n";
     return out;
 }
 

@@ -27,6 +27,8 @@ struct HostOptions {
     std::string audioOut;  // WAV file
     bool fast = false;
     bool watch = false;
+    std::string record;  // trace file
+    std::string replay;  // trace file
     bool help = false;
 };
 

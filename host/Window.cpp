@@ -7,6 +7,7 @@
 
 #include "engine/base/Application.h"
 #include "engine/base/Director.h"
+#include "engine/base/TraceDoor.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/GLView.h"
 #include "engine/render/Image.h"
@@ -147,6 +148,11 @@ void SdlWindow::touch(int phase, int x, int y) {
 }
 
 void SdlWindow::handle(const SDL_Event& event) {
+    // A replay's input is the recorded one: the window only closes.
+    const engine::TraceDoor* door = engine::traceDoor();
+    const bool closing = event.type == SDL_QUIT ||
+                         (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
+    if (door && door->replaying() && !closing) return;
     switch (event.type) {
         case SDL_QUIT:
             _closed = true;

@@ -22,6 +22,7 @@
 #include "Options.h"
 #include "StrictRun.h"
 #include "TextNumbers.h"
+#include "TraceRun.h"
 #include "app/GameApplication.h"
 #include "data/Calendar.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -31,6 +32,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ProcessExit.h"
 #include "engine/base/StandardOutput.h"
+#include "engine/base/TraceDoor.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "java/JavaSide.h"
@@ -195,6 +197,14 @@ bool prepareRun(HostOptions& options, std::vector<HostEvent>& events, std::strin
     if (!prepareWritableFolder(options.data, "data", error) ||
         !prepareWritableFolder(options.cache, "cache", error))
         return false;
+    if (!options.replay.empty() && !options.events.empty()) {
+        error = "--events cannot be used with --replay: a replay's events are the recorded ones";
+        return false;
+    }
+    if (!options.replay.empty() && !options.record.empty()) {
+        error = "--record cannot be used with --replay";
+        return false;
+    }
     if (!options.events.empty() && !loadEventScript(options.events, events, error)) return false;
     if (!options.logFile.empty() && !checkLogFile(options.logFile, error)) return false;
     return true;
@@ -216,6 +226,21 @@ int main(int argc, char** argv) {
     }
     std::vector<HostEvent> events;
     if (!prepareRun(options, events, error)) return fail(error);
+    // A replay runs with the recording's screen, platform and version, its frames and its events.
+    std::optional<TraceReplayer> replayer;
+    if (!options.replay.empty()) {
+        replayer.emplace(!options.fast);
+        if (!replayer->load(options.replay, error)) return fail(error);
+        const TraceFacts& facts = replayer->facts();
+        if (!facts.publisher.empty()) options.publisher = facts.publisher;
+        if (!facts.appVersion.empty()) options.appVersion = facts.appVersion;
+        if (facts.frameWidth > 0 && facts.frameHeight > 0) {
+            options.frameWidth = facts.frameWidth;
+            options.frameHeight = facts.frameHeight;
+        }
+        options.frames = std::min(options.frames.value_or(replayer->lastFrame()), replayer->lastFrame());
+        events = replayer->events();
+    }
     if (!options.logFile.empty()) engine::setLogFile(options.logFile);
 
     // Pixels only when something wants them; a frame too large for memory is refused here.
@@ -234,6 +259,12 @@ int main(int argc, char** argv) {
     std::optional<StrictRun> strict;
     if (options.strict) strict.emplace();
     installStopSignals();
+    std::optional<TraceRecorder> recorder;
+    // Before the strict summary, which counts a replay's difference.
+    engine::addExitStep("end the trace", [&recorder, &replayer] {
+        if (recorder) recorder->close();
+        if (replayer) replayer->finish();
+    });
     addExitSteps(strict);
     // Before the window's step: the sound device goes before SDL does.
     engine::addExitStep("write the sound", [] {
@@ -247,9 +278,27 @@ int main(int argc, char** argv) {
     if (!startJavaSide(options, error)) return fail(error);
     RealClock realClock([] { return engine::Director::getInstance()->getAnimationInterval(); });
     FixedClock fastClock(waitsOnOutside);
-    FrameClock& clock = options.fast ? static_cast<FrameClock&>(fastClock) : realClock;
-    // The time since start-up is game timing too (a carousel's swipe, a script's countdown).
-    if (options.fast) Calendar::setClock([&clock] { return gameTimeValue(clock.elapsed()); });
+    FrameClock* clockChoice = options.fast ? static_cast<FrameClock*>(&fastClock) : &realClock;
+    if (!options.record.empty()) {
+        recorder.emplace(*clockChoice);
+        const TraceFacts facts{options.publisher, options.frameWidth, options.frameHeight, options.appVersion};
+        if (!recorder->open(options.record, facts, error)) return fail(error);
+        engine::setTraceDoor(&*recorder);
+        clockChoice = &*recorder;
+    }
+    if (replayer) {
+        engine::setTraceDoor(&*replayer);
+        clockChoice = &*replayer;
+    }
+    FrameClock& clock = *clockChoice;
+    // The time since start-up is game timing too (a carousel's swipe, a script's countdown). A recorded
+    // run reads it from its frames' dts, so that its replay reads the same.
+    if (recorder)
+        Calendar::setClock([&recorder] { return gameTimeValue(recorder->gameTime()); });
+    else if (replayer)
+        Calendar::setClock([&replayer] { return gameTimeValue(replayer->gameTime()); });
+    else if (options.fast)
+        Calendar::setClock([&clock] { return gameTimeValue(clock.elapsed()); });
     // Watched from before launch: a file saved while the game starts is taken in at frame 1.
     std::optional<LiveReload> watch;
     if (options.watch) {
@@ -263,12 +312,22 @@ int main(int argc, char** argv) {
     engine::androidLog("main", "appInit");
     app.setVersionName(options.appVersion);
     app.onLaunch();
+    if (recorder) recorder->recordDeviceFacts();
+    if (replayer) replayer->applyDeviceFacts();
     if (!checkFirstScript() && strict) strict->firstScriptMissing();
     FrameLoop::Hooks hooks;
     if (watch) hooks.start = [&watch](int64_t) { watch->atFrameStart(); };
     if (output.active()) {
         hooks.before = [&](int64_t frame) { return output.beforeFrame(frame); };
         hooks.after = [&](int64_t frame) { return output.afterFrame(frame); };
+    }
+    if (recorder) {
+        hooks.delivered = [&recorder](const HostEvent& event) { recorder->delivered(event); };
+        hooks.after = [&recorder, drawn = std::move(hooks.after)](int64_t frame) {
+            const bool more = !drawn || drawn(frame);
+            recorder->endFrame();
+            return more;
+        };
     }
     FrameLoop(app, clock, std::move(events), {options.frames, options.seconds}, hooks).run();
     logClosedStreams();

@@ -12,6 +12,7 @@
 #include "data/SystemManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/TraceDoor.h"
 #include "net/FrameReader.h"
 #include "net/GZipUtils.h"
 #include "net/PacketBuffer.h"
@@ -39,6 +40,7 @@ struct TcpClient::Shared {
 
     std::mutex recvStateMutex;
     FrameReader reader;
+    std::string failure;  // why the last connect failed, for a recording
 
     // Guards which descriptor is installed; the worker reads it under the receive-state lock, which every
     // install or close also takes.
@@ -74,7 +76,9 @@ struct TcpClientWorker {
             // What the peer wrote before the end is heard before the end, even when both reach the same
             // frame (the delivery step waits for the connected notification, which runs in this queue).
             if (notice == Notice::Disconnected) s->owner->deliver(0.f);
-            if (s->owner && s->current(gen)) s->owner->notify(notice);
+            if (!s->owner || !s->current(gen)) return;
+            if (engine::TraceDoor* door = engine::traceDoor()) s->owner->recordNotice(*door, notice);
+            s->owner->notify(notice);
         });
     }
 
@@ -108,6 +112,7 @@ struct TcpClientWorker {
             if (!s->current(gen)) return;  // superseded: `socket` closes its own descriptor
             if (!ok) {
                 if (!failure.empty()) engine::log("%s", failure.c_str());
+                s->failure = failure;
                 s->status = TCP_STATUS_CLOSED;
                 post(s, gen, Notice::ConnectFailed);
                 return;
@@ -231,6 +236,13 @@ void TcpClient::start() {
         gen = ++_shared->generation;
         _shared->status = TCP_STATUS_CONNECTING;
     }
+    engine::TraceDoor* door = engine::traceDoor();
+    if (door) door->connectionState(_type, engine::TraceDoor::State::Asked, _host + ":" + std::to_string(_port));
+    if (door && door->replaying()) {
+        // What becomes of the connect comes from the trace, through the delivery step.
+        scheduleDelivery();
+        return;
+    }
     bool testMode = SystemManager::getInstance()->getTestMode();
     try {
         std::thread(TcpClientWorker::run, _shared, gen, _host, _port, testMode).detach();
@@ -274,6 +286,10 @@ void TcpClient::send(PacketBuffer* body) {
         engine::log("%s : %s", "send", "connection is closed when sending data");
         notify(Notice::Disconnected);
         return;
+    }
+    if (engine::TraceDoor* door = engine::traceDoor()) {
+        door->sent(_type, reinterpret_cast<const uint8_t*>(body->getData()), static_cast<size_t>(body->getLength()));
+        if (door->replaying()) return;
     }
     body->retain();
     {
@@ -343,8 +359,65 @@ void TcpClient::unscheduleDelivery() {
     engine::Scheduler::getInstance()->unschedule(kDeliveryKey, this);
 }
 
+void TcpClient::recordNotice(engine::TraceDoor& door, Notice notice) {
+    using State = engine::TraceDoor::State;
+    if (door.replaying()) return;
+    switch (notice) {
+        case Notice::ConnectFailed:
+            door.connectionState(_type, State::Failed, _shared->failure);
+            break;
+        case Notice::Connected:
+            door.connectionState(_type, State::Connected, {});
+            break;
+        case Notice::Disconnected:
+            door.connectionState(_type, State::Closed, {});
+            break;
+    }
+}
+
+void TcpClient::replayDelivery(engine::TraceDoor& door) {
+    using State = engine::TraceDoor::State;
+    engine::TraceDoor::Incoming in;
+    while (_listener && door.nextIncoming(_type, in)) {
+        if (!in.isState) {
+            PacketBuffer* body = PacketBuffer::create(in.body.data(), static_cast<int32_t>(in.body.size()));
+            body->autorelease();
+            _listener->onMessage(this, body);
+            continue;
+        }
+        // A state change runs where the worker's notification would: in the frame's main-thread queue.
+        const uint64_t gen = _shared->generation.load();
+        std::shared_ptr<Shared> s = _shared;
+        const State state = in.state;
+        engine::Scheduler::getInstance()->performFunctionInMainThread([s, gen, state, why = std::move(in.detail)] {
+            if (!s->owner || !s->current(gen)) return;
+            switch (state) {
+                case State::Connected:
+                    s->status = TCP_STATUS_CONNECTED;
+                    s->owner->notify(Notice::Connected);
+                    break;
+                case State::Failed:
+                    if (!why.empty()) engine::log("%s", why.c_str());  // as the connect logged it
+                    s->status = TCP_STATUS_CLOSED;
+                    s->owner->notify(Notice::ConnectFailed);
+                    break;
+                case State::Closed:
+                    s->status = TCP_STATUS_CLOSED;
+                    s->owner->deliver(0.f);
+                    if (s->owner && s->current(gen)) s->owner->notify(Notice::Disconnected);
+                    break;
+                case State::Asked:
+                    break;
+            }
+        });
+        return;
+    }
+}
+
 void TcpClient::deliver(float) {
     engine::RefPtr<TcpClient> self(this);
+    engine::TraceDoor* door = engine::traceDoor();
+    if (door && door->replaying()) return replayDelivery(*door);
     for (;;) {
         // Bodies of a connection wait until its connected notification has run: the delivery step runs
         // before the frame's posted functions, and a peer may write at once. Checked per body, since a
@@ -358,6 +431,7 @@ void TcpClient::deliver(float) {
             _shared->recvQueue.pop_front();
         }
         body->autorelease();
+        if (door) door->received(_type, reinterpret_cast<const uint8_t*>(body->getData()), static_cast<size_t>(body->getLength()));
         _listener->onMessage(this, body);
     }
 }

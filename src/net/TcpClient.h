@@ -10,6 +10,10 @@
 
 class PacketBuffer;
 
+namespace engine {
+class TraceDoor;
+}
+
 enum TcpClientStatus : int32_t {
     TCP_STATUS_NONE = 0,
     TCP_STATUS_CLOSED = 1,
@@ -48,6 +52,8 @@ private:
     enum class Notice { ConnectFailed, Connected, Disconnected };
 
     void deliver(float dt);
+    void recordNotice(engine::TraceDoor& door, Notice notice);
+    void replayDelivery(engine::TraceDoor& door);
     void sendStep();
     void notify(Notice notice);
     void scheduleDelivery();

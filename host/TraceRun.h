@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EventScript.h"
+#include "FrameClock.h"
+#include "engine/base/TraceDoor.h"
+#include "trace/Trace.h"
+
+// Login, pay and refresh tokens and session ids as stable stand-ins ("~secret-N~", numbered in the
+// order first seen), so a trace can be handed on. Replacing the same values the same way in a
+// replay's messages lets them be compared with the recording's.
+class SecretStandIns {
+public:
+    std::string standIn(const std::string& value);
+    // Members whose name holds "token", "session" or "pfkey" get stand-ins; false when nothing changed.
+    bool replaceIn(std::vector<uint8_t>& body);
+    // An event line with the platform's tokens replaced.
+    std::string eventLine(const HostEvent& event);
+
+private:
+    std::map<std::string, std::string> _standIns;
+    int _next = 1;
+};
+
+// Facts of the recorded run a replay takes over: "KEY=VALUE" lines of the trace's info record.
+struct TraceFacts {
+    std::string publisher;
+    float frameWidth = 0, frameHeight = 0;
+    std::string appVersion;
+};
+
+// --record FILE: the run's outside world, written as it goes and flushed at the end of every frame.
+// It wraps the run's clock to write each frame's dt.
+class TraceRecorder final : public FrameClock, public engine::TraceDoor {
+public:
+    TraceRecorder(FrameClock& inner) : _inner(inner) {}
+    bool open(const std::string& path, const TraceFacts& facts, std::string& error);
+
+    float nextFrame() override;
+    double elapsed() const override { return _inner.elapsed(); }
+    // The recorded time since the first frame: what the game reads as the time since start-up.
+    double gameTime() const { return _gameTime; }
+
+    // What the Java side told the game about the device, once it has (after the launch).
+    void recordDeviceFacts();
+    void delivered(const HostEvent& event);
+    void endFrame() { _writer.flush(); }
+    void close() { _writer.close(); }
+
+    bool replaying() const override { return false; }
+    void connectionState(int connection, State state, const std::string& detail) override;
+    void received(int connection, const uint8_t* data, size_t size) override;
+    void sent(int connection, const uint8_t* data, size_t size) override;
+
+private:
+    void message(trace::Kind kind, int connection, const uint8_t* data, size_t size);
+
+    FrameClock& _inner;
+    trace::Writer _writer;
+    SecretStandIns _secrets;
+    int64_t _frame = 0;
+    double _gameTime = 0;
+};
+
+// --replay FILE: the recorded run's frames with their dts, its events, and what its connections
+// received; what the game sends is compared with what the recording sent, the first difference logged.
+class TraceReplayer final : public GameClock, public engine::TraceDoor {
+public:
+    // `realTime`: each frame waits its dt of real time (without --fast).
+    explicit TraceReplayer(bool realTime);
+    bool load(const std::string& path, std::string& error);
+
+    const std::vector<HostEvent>& events() const { return _events; }
+    const TraceFacts& facts() const { return _facts; }
+    // The recorded device facts in place of this machine's (after the launch).
+    void applyDeviceFacts() const;
+    int64_t lastFrame() const { return static_cast<int64_t>(_dts.size()); }
+    double elapsed() const override { return _gameTime; }
+    double gameTime() const { return _gameTime; }
+    // Whether the game sent something else than the recording did.
+    bool differed() const { return _differed; }
+    // At the end of the run: what the recording sent and this run did not.
+    void finish();
+
+    bool replaying() const override { return true; }
+    void connectionState(int connection, State state, const std::string& detail) override {}
+    void received(int connection, const uint8_t* data, size_t size) override {}
+    void sent(int connection, const uint8_t* data, size_t size) override;
+    bool nextIncoming(int connection, Incoming& out) override;
+
+protected:
+    float advance() override;
+
+private:
+    struct Due {
+        int64_t frame;
+        Incoming incoming;
+    };
+    struct Sent {
+        int64_t frame;
+        std::vector<uint8_t> body;
+    };
+    void differ(const std::string& text);
+
+    std::string _path;
+    TraceFacts _facts;
+    std::map<std::string, std::string> _deviceFacts;
+    std::vector<float> _dts;
+    std::vector<HostEvent> _events;
+    std::map<int, std::deque<Due>> _incoming;
+    std::map<int, std::deque<Sent>> _sent;
+    SecretStandIns _secrets;
+    int64_t _frame = 0;
+    double _gameTime = 0;
+    bool _differed = false;
+};
