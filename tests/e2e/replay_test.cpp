@@ -1,0 +1,205 @@
+// --record and --replay through the real `citadel`: the demo recorded against the dev server, then
+// replayed with the server gone, gives the same output and the same pictures; a changed script is
+// caught at the first message it sends otherwise.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+
+namespace {
+
+using namespace e2e;
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The log without the lines that name the snapshot files, which differ between the two runs.
+std::vector<std::string> comparableLog(const RunResult& r) {
+    std::vector<std::string> out;
+    const std::regex snapshot(R"(^citadel: frame \d+: snapshot )");
+    for (const auto& line : r.errLines)
+        if (!std::regex_search(line, snapshot)) out.push_back(line);
+    return out;
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(_root.empty());
+        fs::copy(fs::path(CITADEL_SOURCE_DIR) / "examples/demo", _root / "assets", fs::copy_options::recursive);
+        // No HTTP side: the version check is refused at once, in the recording as in the replay.
+        int port = 0;
+        const int fd = listenOnLoopback(port);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        edit("assets/config/System.xml", "127.0.0.1:18080", "127.0.0.1:" + std::to_string(port));
+    }
+
+    void edit(const std::string& file, const std::string& from, const std::string& to) {
+        const fs::path path = _root / file;
+        std::string text = readFile(path);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(path) << text;
+    }
+
+    void startServer() {
+        _server.emplace(_root);
+        ASSERT_NE(_server->worldPort, 0) << _server->process.err();
+        const std::string config = readFile(_root / "assets/config/System.xml");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(config, m, std::regex(R"(name="world_server_port" value="\d*")")));
+        edit("assets/config/System.xml", m.str(),
+             "name=\"world_server_port\" value=\"" + std::to_string(_server->worldPort) + "\"");
+    }
+
+    void stopServer() {
+        if (_server) {
+            EXPECT_EQ(_server->stop(), 0);
+        }
+        _server.reset();
+    }
+
+    // Each run starts from empty data and cache folders, as the recording did.
+    RunResult citadel(const std::string& name, std::vector<std::string> extra) {
+        fs::remove_all(_root / "data");
+        fs::remove_all(_root / "cache");
+        std::vector<std::string> args = folderArgs(_root);
+        args.insert(args.end(), extra.begin(), extra.end());
+        const fs::path dir = _root / name;
+        fs::create_directories(dir);
+        return runCitadel(args, dir);
+    }
+
+    std::string path(const std::string& name) const { return (_root / name).string(); }
+
+    TempDir _tmp{"citadel-replay"};
+    const fs::path _root = _tmp.path();
+    std::optional<DevServerProcess> _server;
+    const std::string _city = (fs::path(CITADEL_SOURCE_DIR) / "examples/demo/events/city.txt").string();
+};
+
+TEST_F(ReplayTest, TheDemoReplaysWithTheServerGoneAsItWasRecorded) {
+    startServer();
+    const RunResult recorded =
+        citadel("record", {"--fast", "--frames", "400", "--events", _city, "--record", path("run.trace"),
+                           "--snapshot", "245:rec-245.png", "--snapshot", "400:rec-400.png"});
+    stopServer();
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(recorded.printed("login: city scene shown")) << recorded.out;
+    ASSERT_TRUE(recorded.printed("city: hero card 1 in front (hero_archer)")) << recorded.out;
+    struct stat st {};
+    ASSERT_EQ(::stat(path("run.trace").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const RunResult replayed = citadel("replay", {"--fast", "--strict", "--replay", path("run.trace"),
+                                                  "--snapshot", "245:rep-245.png", "--snapshot", "400:rep-400.png"});
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+    std::vector<std::string> log = comparableLog(replayed);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "citadel: strict: 0 script errors, 0 failed panel loads, 0 silent failures");
+    log.pop_back();
+    EXPECT_EQ(log, comparableLog(recorded));
+    for (const char* frame : {"245", "400"})
+        EXPECT_EQ(readFile(_root / "record" / ("rec-" + std::string(frame) + ".png")),
+                  readFile(_root / "replay" / ("rep-" + std::string(frame) + ".png")))
+            << "frame " << frame;
+
+    // What the trace holds, as the tool prints it: the logins both ways, with stand-ins for the
+    // platform's token and the session id.
+    const RunResult printed = run({CITADEL_TRACE_BIN, "print", path("run.trace")}, _root / "record");
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    for (const char* part : {" connection 0 asked 127.0.0.1:", " connection 0 connected",
+                                    R"( sent 0 cmd 10001 {)", R"("openkey":"~secret-1~")",
+                                    R"( received 0 cmd 10001 {)", R"( sent 1 cmd 10003 {"cmd":10003,"sid":"~secret-2~"})",
+                                    "240 event 240 touch began 0:400,400"})
+        EXPECT_TRUE(contains(printed.out, part)) << part << "\n" << printed.out;
+    EXPECT_FALSE(contains(printed.out, "token-1")) << printed.out;
+    EXPECT_FALSE(contains(readFile(_root / "run.trace"), "token-1"));
+}
+
+TEST_F(ReplayTest, AScriptThatSendsSomethingElseIsCaughtAtItsFirstMessage) {
+    const std::string upgrade = "    say(\"upgrading the %s\", building)\n";
+    auto sendOnUpgrade = [&](const std::string& previous, int cmd) {
+        const std::string send = "    local m = Amf3Object:create()\n    m:setType(" + std::to_string(cmd) +
+                                 ")\n    TcpHelper:sendToGameServer(m)\n";
+        edit("assets/script/demo/city.lua", previous, upgrade + send);
+        return upgrade + send;
+    };
+    const std::string sent = sendOnUpgrade(upgrade, 30001);
+    startServer();
+    const RunResult recorded =
+        citadel("record", {"--fast", "--frames", "260", "--events", _city, "--record", path("run.trace")});
+    stopServer();
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(recorded.printed("city: upgrading the barracks")) << recorded.out;
+
+    sendOnUpgrade(sent, 30003);
+    const RunResult replayed = citadel("replay", {"--fast", "--strict", "--replay", path("run.trace")});
+    EXPECT_EQ(replayed.status, 1) << replayed.err;
+    EXPECT_EQ(replayed.countContaining("replay: frame "), 1u) << replayed.err;
+    bool named = false;
+    for (const auto& line : replayed.errLines)
+        named |= std::regex_match(line, std::regex(R"(replay: frame \d+: connection 1 sent cmd 30003 \{"cmd":30003\}; )"
+                                                   R"(the recording sent cmd 30001 \{"cmd":30001\})"));
+    EXPECT_TRUE(named) << replayed.err;
+    EXPECT_TRUE(replayed.logged("citadel: strict: 0 script errors, 0 failed panel loads, 1 silent failures"))
+        << replayed.err;
+}
+
+// Without a server: the connect fails in the recording and, from the trace, in the replay.
+TEST_F(ReplayTest, ACutTraceReplaysToItsEndAndAStrangeOneIsRefused) {
+    const RunResult recorded = citadel("record", {"--fast", "--frames", "90", "--record", path("run.trace")});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(recorded.loggedStartingWith("connect to 127.0.0.1:")) << recorded.err;
+    const RunResult whole = citadel("replay", {"--fast", "--replay", path("run.trace")});
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.out, recorded.out);
+    EXPECT_EQ(whole.errLines, recorded.errLines);
+
+    // The tool's cut keeps the frames asked for; the cut trace replays only those.
+    const RunResult cut = run({CITADEL_TRACE_BIN, "cut", path("run.trace"), "1", "40", path("cut.trace")}, _root);
+    ASSERT_EQ(cut.status, 0) << cut.err;
+    const RunResult printed = run({CITADEL_TRACE_BIN, "print", path("cut.trace")}, _root);
+    EXPECT_TRUE(contains(printed.out, "\n40 frame dt ")) << printed.out;
+    EXPECT_FALSE(contains(printed.out, "\n41 frame dt ")) << printed.out;
+
+    const std::string bytes = readFile(_root / "run.trace");
+    writeFile(_root / "half.trace", bytes.substr(0, bytes.size() / 2));
+    std::string newer = bytes;
+    newer[8] = 2;
+    writeFile(_root / "newer.trace", newer);
+    const RunResult half = citadel("half", {"--fast", "--replay", path("half.trace")});
+    EXPECT_EQ(half.status, 0) << half.err;
+    EXPECT_EQ(half.countContaining("replay: the trace " + path("half.trace") + " is cut after frame "), 1u)
+        << half.err;
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string line;
+    } refused[] = {
+        {{"--replay", path("newer.trace")},
+         "citadel: the trace " + path("newer.trace") + " is a trace of version 2; this citadel reads version 1"},
+        {{"--replay", path("run.trace"), "--events", _city},
+         "citadel: --events cannot be used with --replay: a replay's events are the recorded ones"},
+        {{"--replay", path("run.trace"), "--record", path("again.trace")},
+         "citadel: --record cannot be used with --replay"},
+    };
+    for (const auto& c : refused) {
+        const RunResult r = citadel("refused", c.args);
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.errLines, std::vector<std::string>{c.line});
+    }
+}
+
+}  // namespace
