@@ -92,7 +92,7 @@ TEST_F(ReplayTest, TheDemoReplaysWithTheServerGoneAsItWasRecorded) {
     startServer();
     const RunResult recorded =
         citadel("record", {"--fast", "--frames", "400", "--events", _city, "--record", path("run.trace"),
-                           "--snapshot", "245:rec-245.png", "--snapshot", "400:rec-400.png"});
+                           "--snapshot", "245:" + path("rec-245.png"), "--snapshot", "400:" + path("rec-400.png")});
     stopServer();
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     ASSERT_TRUE(recorded.printed("login: city scene shown")) << recorded.out;
@@ -102,7 +102,8 @@ TEST_F(ReplayTest, TheDemoReplaysWithTheServerGoneAsItWasRecorded) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     const RunResult replayed = citadel("replay", {"--fast", "--strict", "--replay", path("run.trace"),
-                                                  "--snapshot", "245:rep-245.png", "--snapshot", "400:rep-400.png"});
+                                                  "--snapshot", "245:" + path("rep-245.png"), "--snapshot",
+                                                  "400:" + path("rep-400.png")});
     EXPECT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_EQ(replayed.out, recorded.out);
     std::vector<std::string> log = comparableLog(replayed);
@@ -110,10 +111,11 @@ TEST_F(ReplayTest, TheDemoReplaysWithTheServerGoneAsItWasRecorded) {
     EXPECT_EQ(log.back(), "citadel: strict: 0 script errors, 0 failed panel loads, 0 silent failures");
     log.pop_back();
     EXPECT_EQ(log, comparableLog(recorded));
-    for (const char* frame : {"245", "400"})
-        EXPECT_EQ(readFile(_root / "record" / ("rec-" + std::string(frame) + ".png")),
-                  readFile(_root / "replay" / ("rep-" + std::string(frame) + ".png")))
-            << "frame " << frame;
+    for (const std::string frame : {"245", "400"}) {
+        const std::string picture = readFile(_root / ("rec-" + frame + ".png"));
+        ASSERT_FALSE(picture.empty()) << "frame " << frame;
+        EXPECT_EQ(picture, readFile(_root / ("rep-" + frame + ".png"))) << "frame " << frame;
+    }
 
     // What the trace holds, as the tool prints it: the logins both ways, with stand-ins for the
     // platform's token and the session id.
