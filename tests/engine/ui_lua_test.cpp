@@ -72,6 +72,51 @@ TEST_F(UiLuaTest, WidgetsReachScriptsAsTheirOwnClass) {
     EXPECT_EQ(button->getTitleText(), "Go");
 }
 
+// Every widget a layout can hold can be made from a script, and scroll views scroll from one.
+TEST_F(UiLuaTest, ScriptsCreateWidgetsAndScrollViews) {
+    const struct {
+        const char *body, *result;
+    } cases[] = {
+        {"local t = {} for _, c in ipairs({'Layout', 'ImageView', 'ScrollView', 'RichText', 'Button', "
+         "'Text', "
+         "'LoadingBar', 'CheckBox', 'Slider', 'TextField', 'ListView', 'PageView', 'TextBMFont', "
+         "'TextAtlas'}) do "
+         "t[#t + 1] = tolua.type(engine[c]:create()) end return table.concat(t, ' ')",
+         "engine.Layout engine.ImageView engine.ScrollView engine.RichText engine.Button engine.Text "
+         "engine.LoadingBar engine.CheckBox engine.Slider engine.TextField engine.ListView engine.PageView "
+         "engine.TextBMFont engine.TextAtlas"},
+        {"local t = engine.Text:create('Hi', '', 24) return t:getString() .. t:getFontSize()", "Hi24"},
+        {"return engine.TextField:create('name?', '', 20):getPlaceHolder()", "name?"},
+        {"return tolua.type(engine.ImageView:create('missing.png')) .. ' ' .. "
+         "tostring(engine.Button:create('missing.png'))",
+         "engine.ImageView nil"},
+        {"local list = engine.ListView:create() for i = 1, 3 do local row = engine.Layout:create() "
+         "row:setName('row' .. i) list:pushBackCustomItem(row) end "
+         "return #list:getItems() .. list:getItem(2):getName()",
+         "3row3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(eval(c.body), c.result) << c.body;
+
+    ScrollView* view = ScrollView::create();
+    view->setContentSize(Size(100, 100));
+    scene->addChild(view);
+    expose("view", view);
+    ASSERT_EQ(eval("view:setInnerContainerSize({width = 100, height = 300}) "
+                   "return view:getInnerContainerSize().height .. ' ' .. view:getDirection()"),
+              "300 1");
+    EXPECT_EQ(eval("view:jumpToBottom() return view:getInnerContainerPosition().y"), "0");
+    EXPECT_EQ(eval("view:jumpToPercentVertical(50) return view:getInnerContainerPosition().y"), "-100");
+    EXPECT_EQ(eval("view:scrollToTop(1, false) return tostring(view:isAutoScrolling())"), "true");
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, -150);
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, -200);
+    EXPECT_EQ(eval("view:scrollToPercentVertical(100, 0, true) return view:getInnerContainerPosition().y"),
+              "0");
+    EXPECT_EQ(eval("view:scrollToBottom(0.5, true) view:jumpToTop() return tostring(view:isAutoScrolling())"),
+              "false");
+}
+
 TEST_F(UiLuaTest, EditorWidgetClassesAreTypedForScripts) {
     ListView* list = ListView::create();
     for (int i = 0; i < 2; ++i) list->pushBackCustomItem(CheckBox::create());

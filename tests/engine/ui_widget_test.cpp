@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../support/UiTest.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIHelper.h"
-#include "../support/UiTest.h"
 
 using namespace engine;
 using testsupport::UiTest;
@@ -458,4 +458,65 @@ TEST_F(WidgetTest, ScrollViewMovesItsInnerContainer) {
     EXPECT_EQ(copyView->getInnerContainerSize(), Size(100, 300));
     EXPECT_EQ(copyView->getInnerChildren().size(), 1u);
     EXPECT_NE(Helper::seekWidgetByName(copy, "item"), nullptr);
+}
+
+// A scroll spread over frames: linear or slowing toward the end, at once for no time, and stopped by a
+// touch or a jump.
+TEST_F(WidgetTest, ScrollViewScrollsOverTimeToEndsAndPercents) {
+    ScrollView* view = ScrollView::create();
+    view->setContentSize(Size(100, 100));
+    view->setInnerContainerSize(Size(300, 300));
+    view->setDirection(ScrollView::Direction::BOTH);
+    scene->addChild(view);
+    auto y = [&] { return view->getInnerContainerPosition().y; };
+    ASSERT_EQ(y(), -200) << "starts at the top";
+
+    view->scrollToBottom(1.f, false);
+    EXPECT_EQ(y(), -200) << "nothing moves before a frame";
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), -100);
+    EXPECT_TRUE(view->isAutoScrolling());
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), 0);
+    EXPECT_FALSE(view->isAutoScrolling());
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), 0) << "ended";
+
+    view->scrollToTop(1.f, true);
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), -200 * (1 - 0.125f)) << "attenuated: most of the way in the first half";
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), -200);
+
+    const struct { float percent, y; } percents[] = {{50, -100}, {0, -200}, {100, 0}, {150, 0}, {-10, -200}};
+    for (const auto& c : percents) {
+        view->scrollToPercentVertical(c.percent, 0.f, false);
+        EXPECT_FLOAT_EQ(y(), c.y) << c.percent << "%: no time moves at once";
+    }
+    view->scrollToPercentHorizontal(50, 0.f, true);
+    EXPECT_FLOAT_EQ(view->getInnerContainerPosition().x, -100);
+    view->scrollToRight(0.f, false);
+    EXPECT_FLOAT_EQ(view->getInnerContainerPosition().x, -200);
+    view->scrollToLeft(0.f, false);
+    EXPECT_FLOAT_EQ(view->getInnerContainerPosition().x, 0);
+
+    view->scrollToPercentVertical(50, 1.f, false);
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), -150);
+    view->jumpToTop();
+    EXPECT_FALSE(view->isAutoScrolling());
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), -200) << "a jump stops the scroll";
+
+    view->scrollToBottom(1.f, false);
+    touch(Code::BEGAN, 50, 50);
+    touch(Code::ENDED, 50, 50);
+    frame(0.5f);
+    EXPECT_FLOAT_EQ(y(), -200) << "a touch stops the scroll";
+    EXPECT_FALSE(view->isAutoScrolling());
+
+    // A view that goes away while scrolling takes its timer with it.
+    view->scrollToBottom(1.f, false);
+    view->removeFromParent();
+    frame(0.5f);
 }

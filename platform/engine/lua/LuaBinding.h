@@ -48,7 +48,8 @@
 // LuaAny parameter takes any value as it stands; returning LuaResults{n} says the method pushed n
 // results itself. A method given the lua_State* reaches its arguments by their indices (the checks
 // may leave a value above them, so lua_gettop does not count them). doc("...") adds a note to the
-// method's entry in the API reference (docs/api.md, `make docs`).
+// method's entry in the API reference (docs/api.md, `make docs`); callback("a: T, b: U") says what a
+// function argument is called with; doc("...") before the methods is the class's one-line purpose.
 //
 // Each class table also holds the bound methods of the classes above it, so a call finds its method
 // without walking the chain; argument 1 is checked by metatable identity, with the answer for a
@@ -68,6 +69,16 @@ struct DocNote {
 };
 inline DocNote doc(const char* text) {
     return {text};
+}
+
+// What a script function given to a method is called with, as LuaLS writes a function's parameters
+// ("sender: engine.Widget, phase: integer"; "" for none). The n-th callback() of a method describes
+// the n-th function argument of each of its forms (the last one any further ones).
+struct CallbackDoc {
+    const char* args;
+};
+inline CallbackDoc callback(const char* args) {
+    return {args};
 }
 
 template <class F>
@@ -482,6 +493,7 @@ public:
     const char* name() const { return _name; }
     const char* nativeName() const { return _native; }
     const char* note() const { return _note; }
+    const std::vector<const char*>& callbacks() const { return _callbacks; }
     const std::vector<Overload>& overloads() const { return _overloads; }
     bool isStatic() const { return !_overloads.empty() && _overloads.front().isStatic; }
     // The overload taking `argc` arguments, or null.
@@ -491,6 +503,7 @@ public:
 private:
     void add(NativeName n) { _native = n.name; }
     void add(DocNote n) { _note = n.text; }
+    void add(CallbackDoc c) { _callbacks.push_back(c.args); }
     template <class F>
     void add(F f) {
         _overloads.push_back(detail::makeOverload(f));
@@ -499,6 +512,7 @@ private:
     const char* _name;
     const char* _native;
     const char* _note = nullptr;
+    std::vector<const char*> _callbacks;
     std::vector<Overload> _overloads;
 };
 
@@ -511,6 +525,7 @@ struct LuaGlobalFunction {
 private:
     static NativeName wrap(NativeName n) { return n; }
     static DocNote wrap(DocNote n) { return n; }
+    static CallbackDoc wrap(CallbackDoc c) { return c; }
     template <class F>
     static StaticFn<F> wrap(F f) {
         return {f};
@@ -522,6 +537,7 @@ struct LuaClass {
     std::string module;    // "engine", or "" for the globals
     std::string name;      // "Node"
     std::string base;      // script type of the base, "" for none
+    std::string purpose;   // one line for the API reference: what a game uses the class for
     const std::type_info* type = nullptr;
     LuaTypeMap::IsA isA = nullptr;
     std::vector<LuaMethod> methods;
@@ -539,6 +555,14 @@ LuaClass luaClass(const std::string& typeName, const std::string& base, std::vec
     if constexpr (std::is_base_of_v<Ref, T>)
         c.isA = [](const Ref* r) { return dynamic_cast<const T*>(r) != nullptr; };
     c.methods = std::move(methods);
+    return c;
+}
+// The same with the class's purpose: luaClass<T>("Name", "Base", doc("what it is for"), {...}).
+template <class T>
+LuaClass luaClass(const std::string& typeName, const std::string& base, DocNote purpose,
+                  std::vector<LuaMethod> methods) {
+    LuaClass c = luaClass<T>(typeName, base, std::move(methods));
+    c.purpose = purpose.text;
     return c;
 }
 

@@ -89,7 +89,7 @@ void scriptRelease(Ref* r, lua_State* L) {
 }
 
 const LuaClass kRef =
-    luaClass<Ref>("engine.Ref", "",
+    luaClass<Ref>("engine.Ref", "", doc("The base of every native object: script-side retain and release."),
                   {
                       {"retain", native("retain"), scriptRetain},
                       {"release", native("release"), scriptRelease,
@@ -97,26 +97,28 @@ const LuaClass kRef =
                       {"getReferenceCount", &Ref::getReferenceCount},
                   });
 
-const LuaClass kDirector = luaClass<Director>("engine.Director", "",
-                                              {
-                                                  {"getInstance", classFn(&Director::getInstance)},
-                                                  {"getRunningScene", &Director::getRunningScene},
-                                                  {"getWinSize", &Director::getWinSize},
-                                                  {"getVisibleSize", &Director::getVisibleSize},
-                                              });
+const LuaClass kDirector =
+    luaClass<Director>("engine.Director", "", doc("The running scene and the window's sizes."),
+                       {
+                           {"getInstance", classFn(&Director::getInstance)},
+                           {"getRunningScene", &Director::getRunningScene},
+                           {"getWinSize", &Director::getWinSize},
+                           {"getVisibleSize", &Director::getVisibleSize},
+                       });
 
-const LuaClass kScheduler = luaClass<Scheduler>("engine.Scheduler", "engine.Ref",
-                                                {
-                                                    {"getInstance", classFn(&Scheduler::getInstance)},
-                                                    {"scheduleScriptFunc", scheduleScriptFunc,
-                                                     doc("(function, interval in seconds, paused): the "
-                                                         "function gets dt; interval 0 calls it every "
-                                                         "frame; returns the entry id")},
-                                                    {"unscheduleScriptEntry", unscheduleScriptEntry},
-                                                });
+const LuaClass kScheduler = luaClass<Scheduler>(
+    "engine.Scheduler", "engine.Ref", doc("Script timers: a function called every frame or every interval."),
+    {
+        {"getInstance", classFn(&Scheduler::getInstance)},
+        {"scheduleScriptFunc", scheduleScriptFunc, callback("dt: number"),
+         doc("(function, interval in seconds, paused): the "
+             "function gets dt; interval 0 calls it every "
+             "frame; returns the entry id")},
+        {"unscheduleScriptEntry", unscheduleScriptEntry},
+    });
 
 const LuaClass kUserDefault = luaClass<UserDefault>(
-    "engine.UserDefault", "",
+    "engine.UserDefault", "", doc("Small settings kept between runs, by key."),
     {
         {"getInstance", classFn(&UserDefault::getInstance)},
         {"getStringForKey",
@@ -133,18 +135,19 @@ const LuaClass kUserDefault = luaClass<UserDefault>(
         {"flush", &UserDefault::flush},
     });
 
-const LuaClass kFileUtils = luaClass<FileUtils>("engine.FileUtils", "",
-                                                {
-                                                    {"getInstance", classFn(&FileUtils::getInstance)},
-                                                    {"getWritablePath", &FileUtils::getWritablePath},
-                                                    {"fullPathForFilename", &FileUtils::fullPathForFilename},
-                                                    {"isFileExist", &FileUtils::isFileExist},
-                                                });
+const LuaClass kFileUtils = luaClass<FileUtils>(
+    "engine.FileUtils", "", doc("Paths: the writable folder and where a file of the assets resolves."),
+    {
+        {"getInstance", classFn(&FileUtils::getInstance)},
+        {"getWritablePath", &FileUtils::getWritablePath},
+        {"fullPathForFilename", &FileUtils::fullPathForFilename},
+        {"isFileExist", &FileUtils::isFileExist},
+    });
 
 using Audio = SimpleAudioEngine;
 
 const LuaClass kSimpleAudioEngine = luaClass<Audio>(
-    "engine.SimpleAudioEngine", "",
+    "engine.SimpleAudioEngine", "", doc("Background music and sound effects."),
     {
         {"getInstance", classFn(&Audio::getInstance)},
         {"preloadBackgroundMusic", &Audio::preloadBackgroundMusic},
@@ -183,8 +186,8 @@ const LuaClass kSimpleAudioEngine = luaClass<Audio>(
         {"setEffectsVolume", &Audio::setEffectsVolume, doc("0 to 1")},
     });
 
-bool setUniformFloat(GLProgram* p, const std::string& name, float x, std::optional<float> y, std::optional<float> z,
-                     std::optional<float> w) {
+bool setUniformFloat(GLProgram* p, const std::string& name, float x, std::optional<float> y,
+                     std::optional<float> z, std::optional<float> w) {
     const float values[] = {x, y.value_or(0.f), z.value_or(0.f), w.value_or(0.f)};
     const int count = w ? 4 : z ? 3 : y ? 2 : 1;
     return p->setUniformFloat(name, values, count);
@@ -192,6 +195,8 @@ bool setUniformFloat(GLProgram* p, const std::string& name, float x, std::option
 
 const LuaClass kGLProgram = luaClass<GLProgram>(
     "engine.GLProgram", "engine.Ref",
+    doc("A GL program of the game's shaders (ShaderManager): its uniforms; a node draws with it through "
+        "setGLProgram."),
     {
         {"isLinked", &GLProgram::isLinked, doc("compiled and linked in the run's OpenGL ES context")},
         {"getName", &GLProgram::getName, doc("\"shader/NAME\"")},
@@ -201,65 +206,66 @@ const LuaClass kGLProgram = luaClass<GLProgram>(
         {"setUniformInt", &GLProgram::setUniformInt, doc("name, i: an int, bool or sampler2D uniform")},
     });
 
-const LuaClass kNode =
-    luaClass<Node>("engine.Node", "engine.Ref",
-                   {
-                       {"create", classFn(&Node::create)},
-                       {"getName", &Node::getName},
-                       {"setName", &Node::setName},
-                       {"getTag", &Node::getTag},
-                       {"setTag", &Node::setTag},
-                       {"getChildByName", &Node::getChildByName},
-                       {"getChildren", &Node::getChildren},
-                       {"getChildrenCount", &Node::getChildrenCount},
-                       {"getParent", &Node::getParent},
-                       {"getPosition", [](Node* n) { return xy(n->getPosition()); }},
-                       {"setPosition", pick<void(float, float)>(&Node::setPosition)},
-                       {"getContentSize", &Node::getContentSize},
-                       {"setContentSize", [](Node* n, float w, float h) { n->setContentSize(Size(w, h)); }},
-                       {"getAnchorPoint", &Node::getAnchorPoint},
-                       {"setAnchorPoint", [](Node* n, float x, float y) { n->setAnchorPoint(Vec2(x, y)); }},
-                       {"getScale", &Node::getScale},
-                       {"setScale", pick<void(float)>(&Node::setScale)},
-                       {"isVisible", &Node::isVisible},
-                       {"setVisible", &Node::setVisible},
-                       {"getLocalZOrder", &Node::getLocalZOrder},
-                       {"setLocalZOrder", &Node::setLocalZOrder},
-                       {"addChild", addChild<>, addChild<int>},
-                       {"removeFromParent", &Node::removeFromParent},
-                       {"convertToWorldSpace",
-                        [](Node* n, float x, float y) { return xy(n->convertToWorldSpace(Vec2(x, y))); }},
-                       {"convertToNodeSpace",
-                        [](Node* n, float x, float y) { return xy(n->convertToNodeSpace(Vec2(x, y))); }},
-                       {"getBoundingBox", &Node::getBoundingBox},
-                       {"runAction", &Node::runAction},
-                       {"stopAllActions", &Node::stopAllActions},
-                       {"setGLProgram",
-                        [](Node* n, std::optional<GLProgram*> p) { n->setGLProgram(p.value_or(nullptr)); },
-                        doc("the program the node's images are drawn with (a widget's: the images it draws); "
-                            "nil: the engine's own")},
-                       {"getGLProgram", &Node::getGLProgram},
-                   });
+const LuaClass kNode = luaClass<Node>(
+    "engine.Node", "engine.Ref", doc("Anything on screen: position, size, children, visibility, actions."),
+    {
+        {"create", classFn(&Node::create)},
+        {"getName", &Node::getName},
+        {"setName", &Node::setName},
+        {"getTag", &Node::getTag},
+        {"setTag", &Node::setTag},
+        {"getChildByName", &Node::getChildByName},
+        {"getChildren", &Node::getChildren},
+        {"getChildrenCount", &Node::getChildrenCount},
+        {"getParent", &Node::getParent},
+        {"getPosition", [](Node* n) { return xy(n->getPosition()); }},
+        {"setPosition", pick<void(float, float)>(&Node::setPosition)},
+        {"getContentSize", &Node::getContentSize},
+        {"setContentSize", [](Node* n, float w, float h) { n->setContentSize(Size(w, h)); }},
+        {"getAnchorPoint", &Node::getAnchorPoint},
+        {"setAnchorPoint", [](Node* n, float x, float y) { n->setAnchorPoint(Vec2(x, y)); }},
+        {"getScale", &Node::getScale},
+        {"setScale", pick<void(float)>(&Node::setScale)},
+        {"isVisible", &Node::isVisible},
+        {"setVisible", &Node::setVisible},
+        {"getLocalZOrder", &Node::getLocalZOrder},
+        {"setLocalZOrder", &Node::setLocalZOrder},
+        {"addChild", addChild<>, addChild<int>},
+        {"removeFromParent", &Node::removeFromParent},
+        {"convertToWorldSpace",
+         [](Node* n, float x, float y) { return xy(n->convertToWorldSpace(Vec2(x, y))); }},
+        {"convertToNodeSpace",
+         [](Node* n, float x, float y) { return xy(n->convertToNodeSpace(Vec2(x, y))); }},
+        {"getBoundingBox", &Node::getBoundingBox},
+        {"runAction", &Node::runAction},
+        {"stopAllActions", &Node::stopAllActions},
+        {"setGLProgram", [](Node* n, std::optional<GLProgram*> p) { n->setGLProgram(p.value_or(nullptr)); },
+         doc("the program the node's images are drawn with (a widget's: the images it draws); "
+             "nil: the engine's own")},
+        {"getGLProgram", &Node::getGLProgram},
+    });
 
-const LuaClass kScene = luaClass<Scene>("engine.Scene", "engine.Node",
+const LuaClass kScene = luaClass<Scene>("engine.Scene", "engine.Node", doc("The root of what is shown."),
                                         {
                                             {"create", classFn(&Scene::create)},
                                         });
 
-const LuaClass kAction = luaClass<Action>("engine.Action", "engine.Ref", {});
+const LuaClass kAction = luaClass<Action>("engine.Action", "engine.Ref",
+                                          doc("Something a node does over time (run with runAction)."), {});
 
-const LuaClass kCallFunc = luaClass<CallFunc>(
-    "engine.CallFunc", "engine.Action",
-    {
-        {"create", classFn(createCallFunc), doc("an action that calls the function when it runs")},
-    });
+const LuaClass kCallFunc =
+    luaClass<CallFunc>("engine.CallFunc", "engine.Action", doc("An action that calls a script function."),
+                       {
+                           {"create", classFn(createCallFunc), callback(""),
+                            doc("an action that calls the function when it runs")},
+                       });
 
 }  // namespace
 
 void registerEngineBindings(lua_State* L) {
     registerClasses(L, "lua_engine_",
-                    {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kSimpleAudioEngine, &kGLProgram, &kNode,
-                     &kScene, &kAction, &kCallFunc});
+                    {&kRef, &kDirector, &kScheduler, &kUserDefault, &kFileUtils, &kSimpleAudioEngine,
+                     &kGLProgram, &kNode, &kScene, &kAction, &kCallFunc});
     registerUiBindings(L);
 }
 

@@ -84,34 +84,114 @@ void ScrollView::onSizeChanged() {
     jumpToTop();
 }
 
+namespace {
+constexpr const char* kAutoScrollKey = "engine.scrollview.auto";
+}
+
+Vec2 ScrollView::topPosition() const {
+    return Vec2(getInnerContainerPosition().x, _contentSize.height - getInnerContainerSize().height);
+}
+
+Vec2 ScrollView::bottomPosition() const {
+    return Vec2(getInnerContainerPosition().x, 0.f);
+}
+
+Vec2 ScrollView::leftPosition() const {
+    return Vec2(0.f, getInnerContainerPosition().y);
+}
+
+Vec2 ScrollView::rightPosition() const {
+    return Vec2(_contentSize.width - getInnerContainerSize().width, getInnerContainerPosition().y);
+}
+
+Vec2 ScrollView::percentVerticalPosition(float percent) const {
+    const float range = getInnerContainerSize().height - _contentSize.height;
+    return Vec2(getInnerContainerPosition().x, -range + range * std::clamp(percent, 0.f, 100.f) / 100.f);
+}
+
+Vec2 ScrollView::percentHorizontalPosition(float percent) const {
+    const float range = getInnerContainerSize().width - _contentSize.width;
+    return Vec2(-range * std::clamp(percent, 0.f, 100.f) / 100.f, getInnerContainerPosition().y);
+}
+
+void ScrollView::jumpTo(const Vec2& position) {
+    stopAutoScroll();
+    setInnerContainerPosition(position);
+}
+
 void ScrollView::jumpToTop() {
-    setInnerContainerPosition(
-        Vec2(getInnerContainerPosition().x, _contentSize.height - getInnerContainerSize().height));
+    jumpTo(topPosition());
 }
 
 void ScrollView::jumpToBottom() {
-    setInnerContainerPosition(Vec2(getInnerContainerPosition().x, 0.f));
+    jumpTo(bottomPosition());
 }
 
 void ScrollView::jumpToLeft() {
-    setInnerContainerPosition(Vec2(0.f, getInnerContainerPosition().y));
+    jumpTo(leftPosition());
 }
 
 void ScrollView::jumpToRight() {
-    setInnerContainerPosition(
-        Vec2(_contentSize.width - getInnerContainerSize().width, getInnerContainerPosition().y));
+    jumpTo(rightPosition());
 }
 
 void ScrollView::jumpToPercentVertical(float percent) {
-    const float range = getInnerContainerSize().height - _contentSize.height;
-    const float y = -range + range * std::clamp(percent, 0.f, 100.f) / 100.f;
-    setInnerContainerPosition(Vec2(getInnerContainerPosition().x, y));
+    jumpTo(percentVerticalPosition(percent));
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent) {
-    const float range = getInnerContainerSize().width - _contentSize.width;
-    setInnerContainerPosition(
-        Vec2(-range * std::clamp(percent, 0.f, 100.f) / 100.f, getInnerContainerPosition().y));
+    jumpTo(percentHorizontalPosition(percent));
+}
+
+void ScrollView::scrollToTop(float time, bool attenuated) {
+    scrollTo(topPosition(), time, attenuated);
+}
+
+void ScrollView::scrollToBottom(float time, bool attenuated) {
+    scrollTo(bottomPosition(), time, attenuated);
+}
+
+void ScrollView::scrollToLeft(float time, bool attenuated) {
+    scrollTo(leftPosition(), time, attenuated);
+}
+
+void ScrollView::scrollToRight(float time, bool attenuated) {
+    scrollTo(rightPosition(), time, attenuated);
+}
+
+void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated) {
+    scrollTo(percentVerticalPosition(percent), time, attenuated);
+}
+
+void ScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated) {
+    scrollTo(percentHorizontalPosition(percent), time, attenuated);
+}
+
+void ScrollView::scrollTo(const Vec2& position, float time, bool attenuated) {
+    // NaN fails the comparison too, and moves at once.
+    if (!(time > 0.f)) return jumpTo(position);
+    stopAutoScroll();
+    _autoScrolling = true;
+    _autoScrollAttenuated = attenuated;
+    _autoScrollTime = time;
+    _autoScrollElapsed = 0.f;
+    _autoScrollFrom = getInnerContainerPosition();
+    _autoScrollTo = position;
+    schedule([this](float dt) { stepAutoScroll(dt); }, kAutoScrollKey);
+}
+
+void ScrollView::stopAutoScroll() {
+    if (!_autoScrolling) return;
+    _autoScrolling = false;
+    unschedule(kAutoScrollKey);
+}
+
+void ScrollView::stepAutoScroll(float dt) {
+    _autoScrollElapsed += dt;
+    const float t = std::min(1.f, _autoScrollElapsed / _autoScrollTime);
+    const float eased = _autoScrollAttenuated ? 1.f - (1.f - t) * (1.f - t) * (1.f - t) : t;
+    setInnerContainerPosition(_autoScrollFrom + (_autoScrollTo - _autoScrollFrom) * eased);
+    if (t >= 1.f) stopAutoScroll();
 }
 
 void ScrollView::scrollBy(const Vec2& delta) {
@@ -136,6 +216,7 @@ void ScrollView::emit(EventType type) {
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
+    stopAutoScroll();
     return Layout::onTouchBegan(touch, event);
 }
 
@@ -155,6 +236,7 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch, Event* event) {
     switch (type) {
         case TouchEventType::BEGAN:
+            stopAutoScroll();
             _childTouchScrolling = false;
             break;
         case TouchEventType::MOVED:

@@ -46,6 +46,15 @@ public:
     // 0 is the top (or left) end, 100 the other.
     void jumpToPercentVertical(float percent);
     void jumpToPercentHorizontal(float percent);
+    // The same moves spread over `time` seconds of frames (none or less: at once); attenuated slows
+    // down toward the end. A drag, a jump or another scroll stops one under way.
+    void scrollToTop(float time, bool attenuated);
+    void scrollToBottom(float time, bool attenuated);
+    void scrollToLeft(float time, bool attenuated);
+    void scrollToRight(float time, bool attenuated);
+    void scrollToPercentVertical(float percent, float time, bool attenuated);
+    void scrollToPercentHorizontal(float percent, float time, bool attenuated);
+    bool isAutoScrolling() const { return _autoScrolling; }
 
     using Layout::addChild;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
@@ -68,6 +77,16 @@ protected:
     void onSizeChanged() override;
     void scrollBy(const Vec2& delta);
     void emit(EventType type);
+    Vec2 topPosition() const;
+    Vec2 bottomPosition() const;
+    Vec2 leftPosition() const;
+    Vec2 rightPosition() const;
+    Vec2 percentVerticalPosition(float percent) const;
+    Vec2 percentHorizontalPosition(float percent) const;
+    void jumpTo(const Vec2& position);
+    void scrollTo(const Vec2& position, float time, bool attenuated);
+    void stopAutoScroll();
+    void stepAutoScroll(float dt);
 
     Layout* _innerContainer = nullptr;  // a child of the view
     Direction _direction = Direction::VERTICAL;
@@ -75,6 +94,12 @@ protected:
     bool _inertiaScrollEnabled = true;
     bool _childTouchScrolling = false;
     ScrollViewCallback _eventCallback;
+    bool _autoScrolling = false;
+    bool _autoScrollAttenuated = false;
+    float _autoScrollTime = 0.f;
+    float _autoScrollElapsed = 0.f;
+    Vec2 _autoScrollFrom;
+    Vec2 _autoScrollTo;
 };
 
 }  // namespace engine

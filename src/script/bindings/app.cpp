@@ -8,6 +8,8 @@ using namespace engine::lua;
 
 const LuaClass kSystemManagerClass = luaClass<SystemManager>(
     "SystemManager", "",
+    doc("The game's settings from config/system.xml: server lists, test mode, forced update, the FPS "
+        "display."),
     {
         {"getInstance", classFn(&SystemManager::getInstance)},
         {"load", &SystemManager::load},

@@ -53,7 +53,7 @@ void registerConstantGroup(lua_State* L, const char* group) {
 }
 
 const LuaClass kExtraParamsClass = luaClass<Bag>(
-    "ExtraParams", "engine.Ref",
+    "ExtraParams", "engine.Ref", doc("A bag of named values: what events carry and panels are shown with."),
     {
         {"create", classFn(&Bag::create)},
         {"hasProperty", &Bag::hasProperty},

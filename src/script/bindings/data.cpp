@@ -155,34 +155,41 @@ bool parseXML(lua_State* L, const std::string& path, LuaFunction fn) {
     return XmlReader::parseXML(path, [&](XmlNode* node) { handler.call(ObjectAs{node, "XmlNode"}); });
 }
 
+constexpr const char* kXmlPathNote =
+    "a relative path is looked up in the download folder, the data folder, the assets folder, then "
+    "the download folder's and the assets folder's script/ (the first file found); an absolute path "
+    "is read as it stands; nil when the file cannot be read or does not parse";
+
 }  // namespace
 
 const LuaClass kLocaleStringManagerClass = luaClass<LocaleStringManager>(
-    "LocaleStringManager", "engine.Ref",
+    "LocaleStringManager", "engine.Ref", doc("The player's language's texts, looked up by key."),
     {
         {"getInstance", classFn(&LocaleStringManager::getInstance)},
         {"getLocaleString",
          [](LocaleStringManager* m, const char* key) { return m->getLocaleString(key, ""); }},
     });
 
-const LuaClass kFormationManagerClass =
-    luaClass<FormationManager>("FormationManager", "engine.Ref",
-                               {
-                                   {"getInstance", classFn(&FormationManager::getInstance)},
-                                   {"findById", &FormationManager::findById},
-                                   {"getAvailableFormations", &FormationManager::getAvailableFormations},
-                               });
+const LuaClass kFormationManagerClass = luaClass<FormationManager>(
+    "FormationManager", "engine.Ref", doc("The army formations the game data defines."),
+    {
+        {"getInstance", classFn(&FormationManager::getInstance)},
+        {"findById", &FormationManager::findById},
+        {"getAvailableFormations", &FormationManager::getAvailableFormations},
+    });
 
-const LuaClass kFormationClass = luaClass<Formation>("Formation", "engine.Ref",
-                                                     {
-                                                         {"getId", &Formation::getId},
-                                                         {"getName", &Formation::getName},
-                                                         {"getConfigs", &Formation::getConfigs},
-                                                         {"getConfigIndexes", &Formation::getConfigIndexes},
-                                                     });
+const LuaClass kFormationClass = luaClass<Formation>(
+    "Formation", "engine.Ref", doc("One army formation: its id, name and slot configuration."),
+    {
+        {"getId", &Formation::getId},
+        {"getName", &Formation::getName},
+        {"getConfigs", &Formation::getConfigs},
+        {"getConfigIndexes", &Formation::getConfigIndexes},
+    });
 
 const LuaClass kCalendarClass = luaClass<Calendar>(
     "Calendar", "engine.Ref",
+    doc("Dates and times: the current time, formatting, server time and start-up time."),
     {
         {"new", native("Calendar"), classFn(newCalendar)},
         {"create", classFn(&Calendar::create)},
@@ -201,16 +208,17 @@ const LuaClass kCalendarClass = luaClass<Calendar>(
         {"initStartupTime", classFn(&Calendar::initStartupTime)},
     });
 
-const LuaClass kStringHelperClass = luaClass<StringHelper>("StringHelper", "engine.Ref",
-                                                           {
-                                                               {"split", classFn(split)},
-                                                           });
+const LuaClass kStringHelperClass = luaClass<StringHelper>(
+    "StringHelper", "engine.Ref", doc("Text helpers: splitting a string and its hash value."),
+    {
+        {"split", classFn(split)},
+    });
 
 const LuaGlobalFunction kGetHashValueFunction{"getHashValue", native("BKDRHash"),
                                               [](const char* text) { return BKDRHash(text); }};
 
 const LuaClass kSqliteDBClass = luaClass<SqliteDB>(
-    "SqliteDB", "",
+    "SqliteDB", "", doc("The game's SQLite databases: opening one and running queries with bound arguments."),
     {
         {"init", classFn([](const char* name) { return SqliteDB::init(name); })},
         {"getDatabase", classFn([](const char* name) { return SqliteDB::getDatabase(name); }),
@@ -230,27 +238,35 @@ const LuaClass kSqliteDBClass = luaClass<SqliteDB>(
              "read before it")},
     });
 
-const LuaClass kXmlNodeClass =
-    luaClass<XmlNode>("XmlNode", "engine.Ref",
-                      {
-                          {"getAttributes", &XmlNode::getAttributes},
-                          {"getAttribute", &XmlNode::getAttribute},
-                          {"getElements",
-                           [](XmlNode* n, std::optional<std::string> name) {
-                               return n->getElements(name ? name->c_str() : nullptr);
-                           }},
-                      });
+const LuaClass kXmlNodeClass = luaClass<XmlNode>(
+    "XmlNode", "engine.Ref", doc("One element of a parsed XML file: its attributes and child elements."),
+    {
+        {"getAttributes", &XmlNode::getAttributes},
+        {"getAttribute", &XmlNode::getAttribute},
+        {"getElements",
+         [](XmlNode* n, std::optional<std::string> name) {
+             return n->getElements(name ? name->c_str() : nullptr);
+         }},
+    });
 
-const LuaClass kXmlDocumentClass = luaClass<XmlDocument>("XmlDocument", "engine.Ref",
-                                                         {
-                                                             {"getRootElement", &XmlDocument::getRootElement},
-                                                         });
+const LuaClass kXmlDocumentClass = luaClass<XmlDocument>(
+    "XmlDocument", "engine.Ref", doc("A parsed XML file; its root element is an XmlNode."),
+    {
+        {"getRootElement", &XmlDocument::getRootElement},
+    });
 
-const LuaClass kXmlReaderClass = luaClass<XmlReader>("XmlReader", "",
-                                                     {
-                                                         {"loadXML", classFn(&XmlReader::loadXML)},
-                                                         {"parseXML", classFn(parseXML)},
-                                                     });
+const LuaClass kXmlReaderClass = luaClass<XmlReader>(
+    "XmlReader", "", doc("Reads XML files of the assets into XmlDocument objects, or element by element."),
+    {
+        {"loadXML", classFn(&XmlReader::loadXML), doc(kXmlPathNote)},
+        {"parseXML", classFn(parseXML), callback("element: XmlNode"),
+         doc("(path, function): the function is called "
+             "once per child element of the root, in "
+             "order, with an XmlNode valid only during "
+             "the call; false when the file cannot be "
+             "read or does not parse. The path resolves "
+             "as loadXML's")},
+    });
 
 const BindingList kDataBindings = {
     {BindingGroup::FrameworkManual, kLocaleStringManagerClass},

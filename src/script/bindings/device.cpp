@@ -36,7 +36,8 @@ void setListener(WebView* view, lua_State* L, std::optional<LuaFunction> fn) {
 
 // Only a state's own function goes back to it.
 LuaFunction getListener(WebView* view, lua_State* L) {
-    if (s_scriptListener && view->getListener() == s_scriptListener && s_scriptListener->handler().belongsTo(L))
+    if (s_scriptListener && view->getListener() == s_scriptListener &&
+        s_scriptListener->handler().belongsTo(L))
         return {s_scriptListener->handler().ref()};
     return {};
 }
@@ -44,7 +45,7 @@ LuaFunction getListener(WebView* view, lua_State* L) {
 }  // namespace
 
 const LuaClass kAlarmManagerClass = luaClass<AlarmManager>(
-    "AlarmManager", "DBManager<AlarmItem, int>",
+    "AlarmManager", "DBManager<AlarmItem, int>", doc("Local reminders the device shows at a time of day."),
     {
         {"getInstance", classFn(&AlarmManager::getInstance)},
         {"init", &AlarmManager::init},
@@ -56,7 +57,7 @@ const LuaClass kAlarmManagerClass = luaClass<AlarmManager>(
     });
 
 const LuaClass kWebViewClass = luaClass<WebView>(
-    "WebView", "engine.Ref",
+    "WebView", "engine.Ref", doc("A web page shown over the game, with a listener for its loads."),
     {
         {"getInstance", classFn(&WebView::getInstance)},
         {"show", [](WebView* w, const std::string& url) { w->show(url, WEBVIEW_TITLE_NOTICE, false); },
@@ -69,13 +70,13 @@ const LuaClass kWebViewClass = luaClass<WebView>(
         {"openLink", &WebView::openLink},
         {"setBackground", &WebView::setBackground},
         {"setBounds", &WebView::setBounds, doc("not supported: logs a line")},
-        {"setListener", setListener,
+        {"setListener", setListener, callback("url: string, code: integer"),
          doc("(function or nil): called with (url, 0) when a page completes, (url, code) when it fails")},
         {"getListener", getListener, doc("the function set by setListener, or nil")},
     });
 
 const LuaClass kNoticeHelperClass = luaClass<NoticeHelper>(
-    "NoticeHelper", "",
+    "NoticeHelper", "", doc("The notice board: the server's announcements panel."),
     {
         {"init", classFn(&NoticeHelper::init)},
         {"show", classFn([](int type) { NoticeHelper::show(static_cast<WebViewTitleType>(type)); }),
@@ -84,7 +85,7 @@ const LuaClass kNoticeHelperClass = luaClass<NoticeHelper>(
     });
 
 const LuaClass kShareManagerClass = luaClass<ShareManager>(
-    "ShareManager", "engine.Ref",
+    "ShareManager", "engine.Ref", doc("Sharing to and inviting from the platforms' social networks."),
     {
         {"getInstance", classFn(&ShareManager::getInstance)},
         {"shareToPimoraWithPhoto", &ShareManager::shareToPimoraWithPhoto},

@@ -17,6 +17,7 @@ TcpClientManager* manager() {
 
 const LuaClass kTcpHelperClass = luaClass<TcpHelper>(
     "TcpHelper", "",
+    doc("The two server connections: connecting, sending a message, the repeatable commands."),
     {
         {"initClient", classFn([](TcpClientType type, const std::string& host, int port) {
              manager()->initClient(type, host, port);
@@ -33,6 +34,7 @@ const LuaClass kTcpHelperClass = luaClass<TcpHelper>(
 
 const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
     "ScriptPacketFactory", "PacketFactory",
+    doc("Routes the server's replies of a command number to a script function."),
     {
         {"registerFactory", classFn([](lua_State* L, int cmd, LuaFunction handler) {
              ScriptPacketFactory::registerFactory(cmd, Handler(L, handler));
@@ -40,7 +42,9 @@ const LuaClass kScriptPacketFactoryClass = luaClass<ScriptPacketFactory>(
          classFn([](lua_State* L, int cmd, LuaFunction handler, LuaFunction errorHandler) {
              ScriptPacketFactory::registerFactory(cmd, Handler(L, handler), Handler(L, errorHandler));
          }),
-         doc("(command, message handler[, error handler]): each gets the Amf3Object")},
+         callback("message: Amf3Object"), callback("message: Amf3Object"),
+         doc("(command, message handler[, error handler]): each gets the Amf3Object, valid during the call "
+             "(retain it to keep it)")},
     });
 
 const BindingList kNetBindings = {

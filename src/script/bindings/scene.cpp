@@ -84,6 +84,7 @@ void registerPanelEventWhileLoaded(ScriptWidget* w, lua_State* L, EventType code
 
 const LuaClass kSceneManagerClass = luaClass<SceneManager>(
     "SceneManager", "engine.Ref",
+    doc("Scenes and the event channel: showing a scene, registering for and dispatching events."),
     {
         {"getInstance", classFn(&SceneManager::getInstance)},
         {"init", &SceneManager::init},
@@ -95,13 +96,14 @@ const LuaClass kSceneManagerClass = luaClass<SceneManager>(
         {"getFirstScene", &SceneManager::getFirstScene},
         {"setFirstScene", &SceneManager::setFirstScene},
         {"getPreloads", &SceneManager::getPreloads},
-        {"registerEvent", native("registerScriptEvent"), registerEvent,
+        {"registerEvent", native("registerScriptEvent"), registerEvent, callback("bag: ExtraParams"),
          doc("the function gets its own copy of each dispatched bag")},
         {"dispatchEvent", dispatchEvent, dispatchEventWithBag, doc("the handlers get copies of the bag")},
     });
 
 const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
     "WidgetController", "engine.Ref",
+    doc("A panel: its layout, its widgets by name, its animations and events."),
     {
         {"getName", &WidgetController::getName},
         {"playUIAnimation", playUIAnimation, playUIAnimationWithCallback},
@@ -111,42 +113,50 @@ const LuaClass kWidgetControllerClass = luaClass<WidgetController>(
         {"releaseResources", &WidgetController::releaseResources},
     });
 
-const LuaClass kTabWidgetControllerClass =
-    luaClass<TabWidgetController>("TabWidgetController", "WidgetController",
-                                  {
-                                      {"getCurrentTabIndex", &TabWidgetController::getCurrentTabIndex},
-                                      {"showTab", &TabWidgetController::showTab},
-                                  });
+const LuaClass kTabWidgetControllerClass = luaClass<TabWidgetController>(
+    "TabWidgetController", "WidgetController", doc("A panel with tabs, one shown at a time."),
+    {
+        {"getCurrentTabIndex", &TabWidgetController::getCurrentTabIndex},
+        {"showTab", &TabWidgetController::showTab},
+    });
 
-const LuaClass kCheckTabWidgetControllerClass =
-    luaClass<CheckTabWidgetController>("CheckTabWidgetController", "WidgetController",
-                                       {
-                                           {"showTab", &CheckTabWidgetController::showTab},
-                                       });
+const LuaClass kCheckTabWidgetControllerClass = luaClass<CheckTabWidgetController>(
+    "CheckTabWidgetController", "WidgetController", doc("A panel with check tabs, any number selected."),
+    {
+        {"showTab", &CheckTabWidgetController::showTab},
+    });
 
-const LuaClass kScriptWidgetClass =
-    luaClass<ScriptWidget>("ScriptWidget", "WidgetController",
-                           {
-                               {"registerEvent", native("registerScriptEvent"), registerPanelEventWhileLoaded,
-                                registerPanelEvent<ScriptWidget>, doc(kRegisterEventNote)},
-                               {"registerWidget", classFn(registerWidget), doc(kRegisterWidgetNote)},
-                           });
+const LuaClass kScriptWidgetClass = luaClass<ScriptWidget>(
+    "ScriptWidget", "WidgetController",
+    doc("A panel whose load, unload and show/hide are script functions (registerWidget)."),
+    {
+        {"registerEvent", native("registerScriptEvent"), registerPanelEventWhileLoaded,
+         registerPanelEvent<ScriptWidget>, callback("bag: ExtraParams"), doc(kRegisterEventNote)},
+        {"registerWidget", classFn(registerWidget), callback("bag: ExtraParams"),
+         callback("bag: ExtraParams"), callback("status: integer, bag: ExtraParams"),
+         doc(kRegisterWidgetNote)},
+    });
 
-const LuaClass kTabScriptWidgetClass =
-    luaClass<TabScriptWidget>("TabScriptWidget", "TabWidgetController",
-                              {
-                                  {"registerEvent", native("registerScriptEvent"),
-                                   registerPanelEvent<TabScriptWidget>, doc(kRegisterEventNote)},
-                                  {"registerWidget", native("registerTabWidget"), classFn(registerTabWidget),
-                                   doc("as ScriptWidget's, then the tab handler (status and a bag)")},
-                              });
+const LuaClass kTabScriptWidgetClass = luaClass<TabScriptWidget>(
+    "TabScriptWidget", "TabWidgetController", doc("A script panel with tabs (registerTabWidget)."),
+    {
+        {"registerEvent", native("registerScriptEvent"), registerPanelEvent<TabScriptWidget>,
+         callback("bag: ExtraParams"), doc(kRegisterEventNote)},
+        {"registerWidget", native("registerTabWidget"), classFn(registerTabWidget),
+         callback("bag: ExtraParams"), callback("bag: ExtraParams"),
+         callback("status: integer, bag: ExtraParams"),
+         doc("as ScriptWidget's, then the tab handler (status and a bag)")},
+    });
 
 const LuaClass kCheckTabScriptWidgetClass = luaClass<CheckTabScriptWidget>(
     "CheckTabScriptWidget", "CheckTabWidgetController",
+    doc("A script panel with check tabs (registerCheckTabWidget)."),
     {
         {"registerEvent", native("registerScriptEvent"), registerPanelEvent<CheckTabScriptWidget>,
-         doc(kRegisterEventNote)},
+         callback("bag: ExtraParams"), doc(kRegisterEventNote)},
         {"registerWidget", native("registerCheckTabWidget"), classFn(registerCheckTabWidget),
+         callback("bag: ExtraParams"), callback("bag: ExtraParams"),
+         callback("status: integer, bag: ExtraParams"),
          doc("as ScriptWidget's, then the tab and check handlers (status and a bag holding \"index\")")},
     });
 

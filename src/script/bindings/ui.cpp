@@ -47,7 +47,7 @@ engine::Animation* loadAnimationWithAtlas(const char* atlas, const char* config)
 }  // namespace
 
 const LuaClass kCoverflowClass = luaClass<Coverflow>(
-    "Coverflow", "engine.Layout",
+    "Coverflow", "engine.Layout", doc("A carousel of items on an arc, one of them selected."),
     {
         {"create", classFn(&Coverflow::create)},
         {"createInstance", native("createInstance"), classFn(&Coverflow::create)},
@@ -63,12 +63,13 @@ const LuaClass kCoverflowClass = luaClass<Coverflow>(
              "more, such as an angle in radians, is refused with a log line and the previous one stays")},
         {"getMinScale", &Coverflow::getMinScale},
         {"setMinScale", &Coverflow::setMinScale},
-        {"addEventListener", addCoverflowHandler,
+        {"addEventListener", addCoverflowHandler, callback("sender: engine.Widget, index: integer"),
          doc("the function gets the coverflow and the new selected index after every settle")},
     });
 
 const LuaClass kCustomScrollViewClass = luaClass<CustomScrollView>(
     "CustomScrollView", "engine.Layout",
+    doc("A map view: scrolls and zooms a large content in two directions."),
     {
         {"create", classFn(&CustomScrollView::create)},
         {"createInstance", native("createInstance"), classFn(&CustomScrollView::create)},
@@ -86,7 +87,7 @@ const LuaClass kCustomScrollViewClass = luaClass<CustomScrollView>(
     });
 
 const LuaClass kCustomButtonClass = luaClass<CustomButton>(
-    "CustomButton", "engine.Button",
+    "CustomButton", "engine.Button", doc("A button made of three images (normal, pressed, disabled)."),
     {
         {"createCustomButton", classFn(createButton<CustomButton>),
          doc("normal, pressed and disabled images, then 0 for files or 1 for sprite frames")},
@@ -94,16 +95,17 @@ const LuaClass kCustomButtonClass = luaClass<CustomButton>(
          doc("an array of {x=, y=} from the top-left corner, y downwards; empty: the whole button")},
     });
 
-const LuaClass kFixedPriorityButtonClass =
-    luaClass<FixedPriorityButton>("FixedPriorityButton", "engine.Button",
-                                  {
-                                      {"createCustomButton", classFn(createButton<FixedPriorityButton>)},
-                                      {"setFixedPriority", &FixedPriorityButton::setFixedPriority,
-                                       doc("below 0 hears touches before the scene, above 0 after it")},
-                                  });
+const LuaClass kFixedPriorityButtonClass = luaClass<FixedPriorityButton>(
+    "FixedPriorityButton", "engine.Button", doc("A button that takes touches before the widgets above it."),
+    {
+        {"createCustomButton", classFn(createButton<FixedPriorityButton>)},
+        {"setFixedPriority", &FixedPriorityButton::setFixedPriority,
+         doc("below 0 hears touches before the scene, above 0 after it")},
+    });
 
 const LuaClass kCustomRichTextClass = luaClass<CustomRichText>(
     "CustomRichText", "engine.RichText",
+    doc("Rich text from the game's mark-up (colours, images, line breaks)."),
     {
         {"create", classFn(&CustomRichText::create)},
         {"createInstance", native("createInstance"), classFn(&CustomRichText::create)},
@@ -117,31 +119,31 @@ const LuaClass kCustomRichTextClass = luaClass<CustomRichText>(
     });
 
 const LuaClass kProgressToActionClass = luaClass<ProgressToAction>(
-    "ProgressToAction", "engine.Action",
+    "ProgressToAction", "engine.Action", doc("An action that moves a loading bar to a percent over time."),
     {
         {"create", classFn(&ProgressToAction::create),
          doc("duration, loading bar, total, from, to; nil without a bar or with a total not above 0")},
     });
 
-const LuaClass kShaderManagerClass =
-    luaClass<ShaderManager>("ShaderManager", "",
-                            {
-                                {"getInstance", classFn(&ShaderManager::getInstance)},
-                                {"init", &ShaderManager::init},
-                                {"createProgram", &ShaderManager::createProgram},
-                                {"getOrCreateProgram", &ShaderManager::getOrCreateProgram},
-                                {"deleteProgram", &ShaderManager::deleteProgram},
-                                {"reloadProgram", &ShaderManager::reloadProgram},
-                                {"reloadPrograms", &ShaderManager::reloadPrograms},
-                            });
+const LuaClass kShaderManagerClass = luaClass<ShaderManager>(
+    "ShaderManager", "", doc("The game's GL programs by name: creating, reloading and deleting them."),
+    {
+        {"getInstance", classFn(&ShaderManager::getInstance)},
+        {"init", &ShaderManager::init},
+        {"createProgram", &ShaderManager::createProgram},
+        {"getOrCreateProgram", &ShaderManager::getOrCreateProgram},
+        {"deleteProgram", &ShaderManager::deleteProgram},
+        {"reloadProgram", &ShaderManager::reloadProgram},
+        {"reloadPrograms", &ShaderManager::reloadPrograms},
+    });
 
-const LuaClass kAnimationHelperClass =
-    luaClass<AnimationHelper>("AnimationHelper", "engine.Ref",
-                              {
-                                  {"loadAnimation", classFn(loadAnimation), classFn(loadAnimationWithAtlas)},
-                                  {"unloadAnimation", classFn(&AnimationHelper::unloadAnimation)},
-                                  {"preloadAnimation", classFn(&AnimationHelper::preloadAnimation)},
-                              });
+const LuaClass kAnimationHelperClass = luaClass<AnimationHelper>(
+    "AnimationHelper", "engine.Ref", doc("Loads and unloads the sprite-sheet animations of the assets."),
+    {
+        {"loadAnimation", classFn(loadAnimation), classFn(loadAnimationWithAtlas)},
+        {"unloadAnimation", classFn(&AnimationHelper::unloadAnimation)},
+        {"preloadAnimation", classFn(&AnimationHelper::preloadAnimation)},
+    });
 
 const BindingList kUiBindings = {
     {BindingGroup::FrameworkManual, kCustomRichTextClass},
