@@ -28,11 +28,13 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The script API reference, written from the binding tables: run it after changing a binding.
+# The script API reference, the editor annotations and the lint configuration, written from the
+# binding tables: run it after changing a binding.
 docs: $(BUILD)/CMakeCache.txt
 	@cmake -S . -B $(BUILD) > /dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target citadel-apidoc
-	$(BUILD)/tools/apidoc/citadel-apidoc --write docs/api.md
+	@mkdir -p docs/lua
+	$(BUILD)/tools/apidoc/citadel-apidoc --api docs/api.md --luals docs/lua/citadel.lua --luacheck docs/lua/luacheckrc
 
 # The demo needs only the host and the dev server, not the tests and benchmarks.
 build-demo: configure

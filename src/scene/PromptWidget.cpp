@@ -87,7 +87,7 @@ void PromptWidget::onLoad(ExtraParams params) {
 }
 
 void PromptWidget::onShow(ExtraParams) {
-    ScriptHelper::executeGlobalFunc("onGuideShow", this, kPromptName, "WidgetController");
+    ScriptHelper::executeGlobalFunc(ScriptHelper::kGuideShowFunction, this, kPromptName, "WidgetController");
 }
 
 void PromptWidget::onTouchConfirm(engine::Ref*, int phase) {
@@ -100,8 +100,8 @@ void PromptWidget::onTouchConfirm(engine::Ref*, int phase) {
     dispatchEvent(static_cast<EventType>(event), params);
     dispatchEvent(EVENT_HIDE_PROMPT_WIDGET);
     if (event == EVENT_BUILDER_UP_PROMT_WIDGET)
-        ScriptHelper::executeGlobalFunc("onGuideShow", this, "ui_buildworker/ui_buildworker_new.ExportJson",
-                                        "WidgetController");
+        ScriptHelper::executeGlobalFunc(ScriptHelper::kGuideShowFunction, this,
+                                        "ui_buildworker/ui_buildworker_new.ExportJson", "WidgetController");
     playSoundEffect("sounds/UI_Click.mp3");
 }
 

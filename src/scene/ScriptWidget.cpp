@@ -27,12 +27,14 @@ void ScriptPanel<Base>::callWithIndex(const Handler& handler, int status, int in
 
 template <typename Base>
 void ScriptPanel<Base>::onGuideShow(const std::string& text) {
-    ScriptHelper::executeGlobalFunc("onGuideShow", this, text.c_str(), getScriptTypeName());
+    ScriptHelper::executeGlobalFunc(ScriptHelper::kGuideShowFunction, this, text.c_str(),
+                                    getScriptTypeName());
 }
 
 template <typename Base>
 void ScriptPanel<Base>::onGuideHide() {
-    ScriptHelper::executeGlobalFunc("onGuideHide", this, this->getName().c_str(), getScriptTypeName());
+    ScriptHelper::executeGlobalFunc(ScriptHelper::kGuideHideFunction, this, this->getName().c_str(),
+                                    getScriptTypeName());
 }
 
 template <typename Base>

@@ -24,6 +24,12 @@ public:
     // (script/bindings), as are isStarted and reset.
     static int startScriptEngine(const char* file);
 
+    // The global functions a game defines for native code to call: a panel's guide shows, with the
+    // panel and the guide's text; it hides, with the panel and its name. The lint configuration
+    // lists them as the game's own.
+    static constexpr const char* kGuideShowFunction = "onGuideShow";
+    static constexpr const char* kGuideHideFunction = "onGuideHide";
+
     // The named global function with the bag; -1 (and a log line) when there is no such function.
     static int executeGlobalFunc(const char* name, ExtraParams& params);
     // The named global function with the controller (as `typeName`) and the text.

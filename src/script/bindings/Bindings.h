@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/lua/LuaBinding.h"
@@ -10,6 +11,11 @@ int register_all_framework_manual(lua_State* L);
 int register_all_game_manual(lua_State* L);
 int register_all_framework(lua_State* L);
 int register_all_game(lua_State* L);
+// The four in their order, as the script engine's start-up registers them; afterGroup, when given, is
+// told each group's name once it is registered. What is in the globals table afterwards is the host's
+// globals (engine/lua/LuaStrict.h): the API reference, the editor annotations and --strict all read
+// them from here.
+void registerScriptGroups(lua_State* L, const std::function<void(const char* group)>& afterGroup = {});
 
 // Script constants of one group of core/Constants.h ("framework" or "game") as global numbers.
 void registerConstantGroup(lua_State* L, const char* group);

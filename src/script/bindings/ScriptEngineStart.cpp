@@ -23,15 +23,28 @@ void initScriptEngine(engine::LuaEngine* engine) {
     fu->addSearchPath("script");
 }
 
+void registerScriptGroups(lua_State* L, const std::function<void(const char* group)>& afterGroup) {
+    const struct {
+        const char* name;
+        int (*fn)(lua_State*);
+    } groups[] = {
+        {"register_all_framework_manual", register_all_framework_manual},
+        {"register_all_game_manual", register_all_game_manual},
+        {"register_all_framework", register_all_framework},
+        {"register_all_game", register_all_game},
+    };
+    for (const auto& g : groups) {
+        g.fn(L);
+        if (afterGroup) afterGroup(g.name);
+    }
+}
+
 int ScriptHelper::startScriptEngine(const char* file) {
     engine::LuaEngine* engine = engine::LuaEngine::getInstance();
     if (!s_started) {
         initScriptEngine(engine);
         lua_State* L = engine->getLuaState();
-        register_all_framework_manual(L);
-        register_all_game_manual(L);
-        register_all_framework(L);
-        register_all_game(L);
+        registerScriptGroups(L);
         if (engine::strict::enabled()) engine::lua::watchGlobals(L);
         s_started = true;
     }
