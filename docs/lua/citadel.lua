@@ -14,6 +14,7 @@
 ---@field UserDefault engine.UserDefault
 ---@field FileUtils engine.FileUtils
 ---@field SimpleAudioEngine engine.SimpleAudioEngine
+---@field GLProgram engine.GLProgram
 ---@field Node engine.Node
 ---@field Scene engine.Scene
 ---@field Action engine.Action
@@ -211,6 +212,33 @@ function engine.SimpleAudioEngine:getEffectsVolume() end
 ---@param arg1 number
 function engine.SimpleAudioEngine:setEffectsVolume(arg1) end
 
+---A GL program of the game's shaders (ShaderManager): its uniforms; a node draws with it through setGLProgram.
+---@class engine.GLProgram: engine.Ref
+engine.GLProgram = {}
+
+---compiled and linked in the run's OpenGL ES context
+---@return boolean
+function engine.GLProgram:isLinked() end
+
+---"shader/NAME"
+---@return string
+function engine.GLProgram:getName() end
+
+---name, x[, y[, z[, w]]]: a float, vec2, vec3 or vec4 uniform, kept through reloads; false when the linked program has no such active uniform
+---@param arg1 string
+---@param arg2 number
+---@param arg3? number
+---@param arg4? number
+---@param arg5? number
+---@return boolean
+function engine.GLProgram:setUniformFloat(arg1, arg2, arg3, arg4, arg5) end
+
+---name, i: an int, bool or sampler2D uniform
+---@param arg1 string
+---@param arg2 integer
+---@return boolean
+function engine.GLProgram:setUniformInt(arg1, arg2) end
+
 ---Anything on screen: position, size, children, visibility, actions.
 ---@class engine.Node: engine.Ref
 engine.Node = {}
@@ -309,6 +337,13 @@ function engine.Node:getBoundingBox() end
 function engine.Node:runAction(arg1) end
 
 function engine.Node:stopAllActions() end
+
+---the program the node's images are drawn with (a widget's: the images it draws); nil: the engine's own
+---@param arg1? engine.GLProgram
+function engine.Node:setGLProgram(arg1) end
+
+---@return engine.GLProgram
+function engine.Node:getGLProgram() end
 
 ---The root of what is shown.
 ---@class engine.Scene: engine.Node
@@ -1686,18 +1721,18 @@ function ShaderManager:getInstance() end
 function ShaderManager:init() end
 
 ---@param arg1 string
----@return engine.Ref
+---@return engine.GLProgram
 function ShaderManager:createProgram(arg1) end
 
 ---@param arg1 string
----@return engine.Ref
+---@return engine.GLProgram
 function ShaderManager:getOrCreateProgram(arg1) end
 
 ---@param arg1 string
 function ShaderManager:deleteProgram(arg1) end
 
 ---@param arg1 string
----@param arg2 engine.Ref
+---@param arg2 engine.GLProgram
 function ShaderManager:reloadProgram(arg1, arg2) end
 
 function ShaderManager:reloadPrograms() end
