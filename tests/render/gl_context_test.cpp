@@ -1,10 +1,10 @@
 // The run's OpenGL ES 2 context on Mesa's surfaceless EGL platform: made, current, really compiling, and
 // gone when destroyed.
-#include "engine/render/gl/GLContext.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/render/gl/GLContext.h"
 
 namespace {
 
@@ -31,11 +31,13 @@ TEST(GLContextTest, AHeadlessContextIsCurrentCompilesForRealAndGoesWhenDestroyed
     ASSERT_TRUE(GLContext::makeCurrent());
     GLContext* context = GLContext::get();
     const auto& gl = context->gl();
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gl.GetString(GL_VERSION))).rfind("OpenGL ES ", 0), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(gl.GetString(GL_VERSION))).rfind("OpenGL ES ", 0),
+              0u);
     EXPECT_FALSE(context->rendererName().empty());
 
     std::string log;
-    EXPECT_TRUE(compiles(gl, "precision mediump float; void main() { gl_FragColor = vec4(1.0); }", log)) << log;
+    EXPECT_TRUE(compiles(gl, "precision mediump float; void main() { gl_FragColor = vec4(1.0); }", log))
+        << log;
     EXPECT_FALSE(compiles(gl, "void main() {\n  gl_FragColor = vec4(1.0) +;\n}", log));
     EXPECT_NE(log.find("0:2"), std::string::npos) << "the driver names the line: " << log;
 

@@ -116,6 +116,11 @@ void Director::mainLoop(float dt) {
     AutoreleasePool::getInstance()->clear();
 }
 
+void Director::setRenderer(Renderer* renderer) {
+    Renderer::setWarningSink([](const std::string& line) { log("%s", line.c_str()); });
+    _renderer = renderer;
+}
+
 void Director::drawScene() {
     if (!_renderer) return;
     _renderer->clear(Color4B{0, 0, 0, 255});
@@ -129,8 +134,8 @@ void Director::drawScene() {
     if (_view) {
         const Rect vp = _view->getViewPortRect();
         const float frameHeight = float(_renderer->height());
-        root.transform = AffineTransform{_view->getScaleX(), 0.f, 0.f, -_view->getScaleY(), vp.origin.x,
-                                         frameHeight - vp.origin.y};
+        root.transform = AffineTransform{_view->getScaleX(),  0.f,         0.f,
+                                         -_view->getScaleY(), vp.origin.x, frameHeight - vp.origin.y};
     } else {
         root.transform = AffineTransform{1.f, 0.f, 0.f, -1.f, 0.f, float(_renderer->height())};
     }

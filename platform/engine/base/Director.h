@@ -50,7 +50,7 @@ public:
     // Where frames are drawn (not owned; null: nowhere). Drawing costs nothing until it is asked for:
     // requestDraw() makes the next mainLoop rasterise the running scene into the renderer, sized to the
     // view's frame and mapped from design units by the view's policy.
-    void setRenderer(Renderer* renderer) { _renderer = renderer; }
+    void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return _renderer; }
     void requestDraw() { _drawRequested = true; }
     bool isDrawRequested() const { return _drawRequested; }

@@ -165,6 +165,7 @@ void buildTable(uint8_t (&table)[256], int bits) {
 }  // namespace
 
 void quantise(Image& image, const ChannelBits& bits) {
+    image.bits = bits;
     if (!bits.grey && bits.r >= 8 && bits.g >= 8 && bits.b >= 8 && bits.a >= 8) return;
     uint8_t r[256], g[256], b[256], a[256];
     buildTable(r, bits.r);

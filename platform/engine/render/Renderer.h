@@ -42,6 +42,7 @@ public:
     struct Stats {
         unsigned drawCalls = 0;
         unsigned textureUploads = 0;
+        unsigned glyphUploads = 0;  // glyphs added to an atlas
     };
 
     virtual ~Renderer();
@@ -65,12 +66,12 @@ public:
 
     // Draws the image through the quad, each texel multiplied by `tint` (its alpha is the opacity).
     // The texture is sampled bilinearly, never outside the rectangle the corners' texture points span.
-    virtual void drawImage(const Image& image, const QuadCorner& bl, const QuadCorner& br, const QuadCorner& tl,
-                           const Color4B& tint, BlendMode blend = BlendMode::Alpha) = 0;
+    virtual void drawImage(const Image& image, const QuadCorner& bl, const QuadCorner& br,
+                           const QuadCorner& tl, const Color4B& tint, BlendMode blend = BlendMode::Alpha) = 0;
     // Fills the quad with colours blended between its corners (bottom-left, bottom-right, top-left,
     // top-right); alpha blends.
-    virtual void fillQuad(const Vec2& bl, const Vec2& br, const Vec2& tl, const Color4B& cbl, const Color4B& cbr,
-                          const Color4B& ctl, const Color4B& ctr) = 0;
+    virtual void fillQuad(const Vec2& bl, const Vec2& br, const Vec2& tl, const Color4B& cbl,
+                          const Color4B& cbr, const Color4B& ctl, const Color4B& ctr) = 0;
     // A glyph of glyphs() with its top-left corner on whole pixel (x, y), unscaled.
     virtual void drawGlyph(const GlyphCache::Glyph& glyph, int x, int y, const Color4B& tint) = 0;
     // A glyph through a quad (turned or stretched text).
@@ -97,7 +98,15 @@ public:
     GlyphCache& glyphs() { return *_glyphs; }
     const Stats& stats() const { return _stats; }
 
+    // Where backends' warnings go: the engine's log once the engine draws, standard error until then.
+    using WarningSink = void (*)(const std::string& line);
+    static void setWarningSink(WarningSink sink);
+
 protected:
+    static void warn(const std::string& line);
+    // The smallest upright rectangle holding the four points.
+    static Rect boundingBox(const Vec2& bl, const Vec2& br, const Vec2& tl, const Vec2& tr);
+
     Renderer();
     Renderer(Renderer&&) noexcept;
     Renderer& operator=(Renderer&&) noexcept;

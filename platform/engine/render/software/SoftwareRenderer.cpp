@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-
 namespace engine {
 
 namespace {
@@ -148,18 +147,13 @@ void SoftwareRenderer::clear(const Color4B& color) {
     for (size_t i = 0; i < 4; ++i) _frame.rgba[i] = px[i];
     // Doubling copies fill the buffer at memcpy speed.
     for (size_t filled = 4; filled < _frame.rgba.size(); filled *= 2)
-        std::memcpy(_frame.rgba.data() + filled, _frame.rgba.data(), std::min(filled, _frame.rgba.size() - filled));
+        std::memcpy(_frame.rgba.data() + filled, _frame.rgba.data(),
+                    std::min(filled, _frame.rgba.size() - filled));
 }
 
 void SoftwareRenderer::pushClip(const Vec2& bl, const Vec2& br, const Vec2& tl, const Vec2& tr) {
-    float minX = bl.x, maxX = bl.x, minY = bl.y, maxY = bl.y;
-    for (const Vec2& q : {bl, br, tl, tr}) {
-        minX = std::min(minX, q.x);
-        maxX = std::max(maxX, q.x);
-        minY = std::min(minY, q.y);
-        maxY = std::max(maxY, q.y);
-    }
-    pushClip(minX, minY, maxX - minX, maxY - minY);
+    const Rect box = boundingBox(bl, br, tl, tr);
+    pushClip(box.origin.x, box.origin.y, box.size.width, box.size.height);
 }
 
 void SoftwareRenderer::pushClip(float x, float y, float width, float height) {
@@ -280,8 +274,8 @@ void SoftwareRenderer::drawImageAs(const Image& image, const QuadCorner& bl, con
                           const size_t step = x0 < hiX ? 4 : 0;
                           const uint8_t* p00 = row0 + size_t(x0) * 4;
                           const uint8_t* p01 = row1 + size_t(x0) * 4;
-                          shadeTexels<kAdditive>(d, p00, p00 + step, p01, p01 + step, uint32_t(cu >> 8) & 255, fy, tint,
-                                      plainTint);
+                          shadeTexels<kAdditive>(d, p00, p00 + step, p01, p01 + step, uint32_t(cu >> 8) & 255,
+                                                 fy, tint, plainTint);
                       }
                       return;
                   }
@@ -293,8 +287,8 @@ void SoftwareRenderer::drawImageAs(const Image& image, const QuadCorner& bl, con
                       const uint8_t* p10 = x0 < hiX ? p00 + 4 : p00;
                       const uint8_t* p01 = y0 < hiY ? p00 + pitch : p00;
                       const uint8_t* p11 = x0 < hiX ? p01 + 4 : p01;
-                      shadeTexels<kAdditive>(d, p00, p10, p01, p11, uint32_t(cu >> 8) & 255, uint32_t(cv >> 8) & 255,
-                                  tint, plainTint);
+                      shadeTexels<kAdditive>(d, p00, p10, p01, p11, uint32_t(cu >> 8) & 255,
+                                             uint32_t(cv >> 8) & 255, tint, plainTint);
                   }
               });
 }
@@ -312,7 +306,7 @@ void SoftwareRenderer::blitImage(const Image& image, int x, int y, const Color4B
 }
 
 void SoftwareRenderer::fillQuad(const Vec2& bl, const Vec2& br, const Vec2& tl, const Color4B& cbl,
-                        const Color4B& cbr, const Color4B& ctl, const Color4B& ctr) {
+                                const Color4B& cbr, const Color4B& ctl, const Color4B& ctr) {
     const bool solid = cbl == cbr && cbl == ctl && cbl == ctr;
     if (solid) {
         if (cbl.a == 0) return;
