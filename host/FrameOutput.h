@@ -40,11 +40,15 @@ public:
     int exitStatus() const { return _failed ? 2 : 0; }
 
 private:
+    bool writeSnapshots(int64_t frame);
+
     std::vector<std::pair<int64_t, std::string>> _snapshots;  // by frame
     size_t _next = 0;
     int64_t _lastFrame = 0;
     bool _active = false;
     bool _wantWindow = false;
+    bool _glAsked = false;   // --renderer gl
+    bool _glWanted = false;  // asked, or the window's default
     bool _failed = false;
     std::unique_ptr<engine::Renderer> _renderer;  // made only when pixels are wanted
     std::unique_ptr<Window> _window;

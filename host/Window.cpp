@@ -54,10 +54,13 @@ public:
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
 
-    bool open(int width, int height, std::string& error);
+    bool open(int width, int height, bool gl, std::string& error, std::string& glError);
     bool pollInput() override;
-    void present(const engine::Renderer& renderer) override;
-    bool capture(const std::string& path, std::string& error) override;
+    void present(engine::Renderer& renderer) override;
+    bool capture(engine::Renderer& renderer, const std::string& path, std::string& error) override;
+    bool hasGL() const override { return _gl != nullptr; }
+    bool makeGLCurrent() override;
+    void dropGL() override;
 
 private:
     void handle(const SDL_Event& event);
@@ -65,7 +68,12 @@ private:
     void followKeyboard();
 
     engine::Application& _app;
+    bool openGL(int width, int height, std::string& glError);
+    void closeGL();
+
     SDL_Window* _window = nullptr;
+    SDL_GLContext _gl = nullptr;
+    int _width = 0, _height = 0;
     bool _sdlStarted = false;
     bool _pressed = false;
     bool _background = false;
@@ -75,11 +83,12 @@ private:
 
 SdlWindow::~SdlWindow() {
     DriverAllocations untracked;
+    if (_gl) SDL_GL_DeleteContext(_gl);
     if (_window) SDL_DestroyWindow(_window);
     if (_sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlWindow::open(int width, int height, std::string& error) {
+bool SdlWindow::open(int width, int height, bool gl, std::string& error, std::string& glError) {
     DriverAllocations untracked;
     // SDL falls back to an invisible offscreen window when there is no display; only a driver asked for
     // by name (SDL_VIDEODRIVER=offscreen, as the tests do) may stand in for one.
@@ -92,8 +101,11 @@ bool SdlWindow::open(int width, int height, std::string& error) {
                 withoutDisplay;
         return false;
     }
-    // The frames are already pixels: the window's own surface shows them, with no GPU renderer behind it.
+    // Software frames are already pixels: the window's own surface shows them, with no GPU renderer behind
+    // it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    _width = width;
+    _height = height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("--window needs a display: ") + SDL_GetError() + (named ? "" : withoutDisplay);
         return false;
@@ -104,11 +116,13 @@ bool SdlWindow::open(int width, int height, std::string& error) {
         error = std::string("--window needs a display: no display could be opened") + withoutDisplay;
         return false;
     }
-    _window = SDL_CreateWindow("Citadel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_SHOWN);
-    if (!_window || !SDL_GetWindowSurface(_window)) {
-        error = std::string("--window cannot open a window: ") + SDL_GetError();
-        return false;
+    if (!gl || !openGL(width, height, glError)) {
+        _window = SDL_CreateWindow("Citadel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_SHOWN);
+        if (!_window || !SDL_GetWindowSurface(_window)) {
+            error = std::string("--window cannot open a window: ") + SDL_GetError();
+            return false;
+        }
     }
     // SDL starts with text input on; it is on only while a text field has the keyboard.
     SDL_StopTextInput();
@@ -123,6 +137,50 @@ void SdlWindow::followKeyboard() {
         SDL_StartTextInput();
     else
         SDL_StopTextInput();
+}
+
+// A window with an OpenGL ES 2.0 context, current; false (and no window) with SDL's reason.
+bool SdlWindow::openGL(int width, int height, std::string& glError) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // turned clipping panels
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    _window = SDL_CreateWindow("Citadel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+    if (_window) _gl = SDL_GL_CreateContext(_window);
+    if (_gl && SDL_GL_MakeCurrent(_window, _gl) == 0) {
+        SDL_GL_SetSwapInterval(0);  // the host paces the frames
+        return true;
+    }
+    glError = SDL_GetError();
+    closeGL();
+    return false;
+}
+
+bool SdlWindow::makeGLCurrent() {
+    if (!_gl) return false;
+    return SDL_GL_GetCurrentContext() == _gl || SDL_GL_MakeCurrent(_window, _gl) == 0;
+}
+
+void SdlWindow::closeGL() {
+    if (_gl) SDL_GL_DeleteContext(_gl);
+    _gl = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+}
+
+void SdlWindow::dropGL() {
+    DriverAllocations untracked;
+    if (!_gl) return;
+    // A window made for GL shows no surface: a plain one takes its place.
+    closeGL();
+    _window = SDL_CreateWindow("Citadel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _width, _height,
+                               SDL_WINDOW_SHOWN);
 }
 
 bool SdlWindow::pollInput() {
@@ -210,8 +268,12 @@ void SdlWindow::handle(const SDL_Event& event) {
     }
 }
 
-void SdlWindow::present(const engine::Renderer& renderer) {
+void SdlWindow::present(engine::Renderer& renderer) {
     DriverAllocations untracked;
+    if (_gl) {
+        SDL_GL_SwapWindow(_window);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(_window);
     const engine::Image* frame = renderer.frameInMemory();
     if (!surface || !frame || frame->width != surface->w || frame->height != surface->h) return;
@@ -222,7 +284,8 @@ void SdlWindow::present(const engine::Renderer& renderer) {
     SDL_UpdateWindowSurface(_window);
 }
 
-bool SdlWindow::capture(const std::string& path, std::string& error) {
+bool SdlWindow::capture(engine::Renderer& renderer, const std::string& path, std::string& error) {
+    if (_gl) return renderer.writePng(path, error);
     SDL_Surface* surface = SDL_GetWindowSurface(_window);
     if (!surface) {
         error = SDL_GetError();
@@ -242,12 +305,14 @@ bool SdlWindow::capture(const std::string& path, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(engine::Application& app, int width, int height, std::string& error) {
+std::unique_ptr<Window> Window::open(engine::Application& app, int width, int height, bool gl,
+                                     std::string& error, std::string& glError) {
     auto window = std::make_unique<SdlWindow>(app);
-    if (!window->open(width, height, error)) return nullptr;
+    if (!window->open(width, height, gl, error, glError)) return nullptr;
     return window;
 }
 
-extern "C" Window* citadel_open_window(engine::Application* app, int width, int height, std::string* error) {
-    return Window::open(*app, width, height, *error).release();
+extern "C" Window* citadel_open_window(engine::Application* app, int width, int height, bool gl,
+                                       std::string* error, std::string* glError) {
+    return Window::open(*app, width, height, gl, *error, *glError).release();
 }

@@ -23,8 +23,8 @@ std::string modulePath() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::openFromModule(engine::Application& app, int width, int height,
-                                               std::string& error) {
+std::unique_ptr<Window> Window::openFromModule(engine::Application& app, int width, int height, bool gl,
+                                               std::string& error, std::string& glError) {
     // Kept loaded for the rest of the process: the window's code must outlive the window.
     static void* module = nullptr;
     const std::string path = modulePath();
@@ -34,11 +34,11 @@ std::unique_ptr<Window> Window::openFromModule(engine::Application& app, int wid
         error = "--window cannot load the window module " + path + ": " + (why ? why : "unknown error");
         return nullptr;
     }
-    using Open = Window* (*)(engine::Application*, int, int, std::string*);
+    using Open = Window* (*)(engine::Application*, int, int, bool, std::string*, std::string*);
     auto open = reinterpret_cast<Open>(::dlsym(module, "citadel_open_window"));
     if (!open) {
         error = "--window: the window module " + path + " has no entry point";
         return nullptr;
     }
-    return std::unique_ptr<Window>(open(&app, width, height, &error));
+    return std::unique_ptr<Window>(open(&app, width, height, gl, &error, &glError));
 }

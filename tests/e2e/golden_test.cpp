@@ -1,7 +1,8 @@
-// Golden images: the fixture game under tests/fixtures/render/game drawn by the real `citadel` and
-// compared with the PNGs in tests/fixtures/render/golden within a small tolerance. A failing case
-// writes NAME.actual.png and NAME.diff.png to the build's test-output/golden folder; `make goldens`
-// writes the goldens afresh (then look at them before committing).
+// Golden images: the fixture game under tests/fixtures/render/game drawn by the real `citadel` through
+// each backend (software, and OpenGL ES on Mesa's llvmpipe) and compared with the PNGs in
+// tests/fixtures/render/golden within a small tolerance. A failing case writes NAME.BACKEND.actual.png
+// and NAME.BACKEND.diff.png to the build's test-output/golden folder; `make goldens` writes the goldens
+// afresh from the software backend (then look at them before committing).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -22,7 +23,9 @@ const std::string kGame = CITADEL_FIXTURES "/render/game";
 const std::string kGoldens = CITADEL_FIXTURES "/render/golden";
 const std::string kOutput = CITADEL_TEST_OUTPUT "/golden";
 // A channel may differ this much (rounding, FreeType's anti-aliasing) and the pixel still matches;
-// this share of the pixels may differ more.
+// this share of the pixels may differ more. Both backends are held to it: GL (premultiplied textures,
+// each sprite sampled within its own frame as the software backend does) lands within 1 of the software
+// frame on all but a few pixels.
 constexpr int kChannelTolerance = 24;
 constexpr double kMismatchShare = 0.001;
 
@@ -66,35 +69,54 @@ class GoldenTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(_tmp.path().empty()); }
 
-    // Runs the fixture game to `frame` with `extra` options and checks the snapshot against NAME.png.
-    void check(const std::string& name, int frame, std::vector<std::string> extra = {}) {
-        const std::string actualFile = (_tmp.path() / "actual.png").string();
+    // Runs the fixture game to `frame` with `extra` options through both backends and checks each
+    // snapshot against NAME.png.
+    void check(const std::string& name, int frame, const std::vector<std::string>& extra = {}) {
+        for (const char* backend : {"software", "gl"}) {
+            SCOPED_TRACE(backend);
+            check(name, backend, frame, extra);
+        }
+    }
+
+    void check(const std::string& name, const std::string& backend, int frame,
+               std::vector<std::string> extra) {
+        const std::string actualFile = (_tmp.path() / (backend + ".png")).string();
         std::vector<std::string> args = {"--assets",     kGame,
                                          "--data",       (_tmp.path() / "data").string(),
                                          "--cache",      (_tmp.path() / "cache").string(),
                                          "--frame-size", "480x320",
                                          "--frames",     std::to_string(frame),
-                                         "--snapshot",   std::to_string(frame) + ":" + actualFile};
+                                         "--snapshot",   std::to_string(frame) + ":" + actualFile,
+                                         "--renderer",   backend};
         args.insert(args.end(), extra.begin(), extra.end());
         RunResult r = runCitadel(args, _tmp.path());
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.countContaining("[LUA ERROR]"), 0u) << r.err;
-        engine::Image actual, golden, diff;
+        engine::Image actual;
         ASSERT_TRUE(loadPng(actualFile, actual)) << r.err;
 
         const fs::path goldenFile = fs::path(kGoldens) / (name + ".png");
-        if (const char* update = std::getenv("CITADEL_UPDATE_GOLDENS"); update && *update == '1') {
+        const char* update = std::getenv("CITADEL_UPDATE_GOLDENS");
+        if (update && *update == '1' && backend != "software") return;
+        if (update && *update == '1') {
             ASSERT_TRUE(savePng(goldenFile, actual));
             std::printf("golden: wrote %s\n", goldenFile.c_str());
             return;
         }
+        expectMatches(name, backend, actual);
+    }
+
+    // `actual` (drawn by `how`) against the golden NAME.png.
+    void expectMatches(const std::string& name, const std::string& how, const engine::Image& actual) {
+        const fs::path goldenFile = fs::path(kGoldens) / (name + ".png");
+        engine::Image golden, diff;
         ASSERT_TRUE(loadPng(goldenFile, golden)) << goldenFile << " is missing: run make goldens";
         size_t off = actual.rgba.size();
         if (golden.width == actual.width && golden.height == actual.height)
             off = compare(golden, actual, diff);
         const size_t pixels = size_t(golden.width) * size_t(golden.height);
         if (off > size_t(double(pixels) * kMismatchShare)) {
-            const fs::path base = fs::path(kOutput) / name;
+            const fs::path base = fs::path(kOutput) / (name + "." + how);
             savePng(base.string() + ".actual.png", actual);
             if (!diff.empty()) savePng(base.string() + ".diff.png", diff);
             ADD_FAILURE() << name << ": " << off << " of " << pixels << " pixels differ from " << goldenFile
@@ -116,6 +138,23 @@ TEST_F(GoldenTest, TheFixturePanelAsDrawn) {
 // A finger held on "Log in": the button shows its pressed image.
 TEST_F(GoldenTest, APressedButtonShowsItsPressedImage) {
     check("pressed", 4, {"--events", writeEvents(_tmp.path(), "3 touch began 0:290,310\n")});
+}
+
+// The window on OpenGL ES (its default; SDL's offscreen driver: no display) shows the golden frame.
+TEST_F(GoldenTest, TheGlWindowShowsTheGoldenFrame) {
+    const std::string shown = (_tmp.path() / "window.png").string();
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("CITADEL_WINDOW_CAPTURE", ("4:" + shown).c_str(), 1);
+    RunResult r =
+        runCitadel({"--assets", kGame, "--data", (_tmp.path() / "data").string(), "--cache",
+                    (_tmp.path() / "cache").string(), "--frame-size", "480x320", "--frames", "4", "--window"},
+                   _tmp.path());
+    ::unsetenv("CITADEL_WINDOW_CAPTURE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.loggedStartingWith("citadel: OpenGL ES 2 on ")) << r.err;
+    engine::Image image;
+    ASSERT_TRUE(loadPng(shown, image)) << r.err;
+    expectMatches("panel", "window", image);
 }
 
 // The window shows what the snapshot of the same frame holds (SDL's offscreen driver: no display).

@@ -121,8 +121,9 @@ TEST_F(SnapshotTest, RendererGlMakesItsContextAtLaunchAndOtherRunsLoadNoGl) {
     EXPECT_TRUE(gl.loggedStartingWith("citadel: OpenGL ES 2 on ")) << gl.err;
 
     ::setenv("LD_DEBUG", "files", 1);
-    for (const auto& args : {std::vector<std::string>{"--frames", "1"},
-                             {"--frames", "2", "--renderer", "software", "--snapshot", "1:" + _root + "/a.png"}}) {
+    for (const auto& args :
+         {std::vector<std::string>{"--frames", "1"},
+          {"--frames", "2", "--renderer", "software", "--snapshot", "1:" + _root + "/a.png"}}) {
         RunResult r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(loads(r, "libEGL.so.1"));
@@ -138,7 +139,25 @@ TEST_F(SnapshotTest, RendererGlWithoutAContextExitsTwoWithOneLine) {
     ::unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
     EXPECT_EQ(r.status, 2);
     ASSERT_EQ(r.errLines.size(), 1u) << r.err;
-    EXPECT_EQ(r.errLines[0].rfind("citadel: --renderer gl: no OpenGL ES 2 context: ", 0), 0u) << r.errLines[0];
+    EXPECT_EQ(r.errLines[0].rfind("citadel: --renderer gl: no OpenGL ES 2 context: ", 0), 0u)
+        << r.errLines[0];
+}
+
+// A window whose video driver has no OpenGL ES (SDL's dummy driver) draws in software, saying so once;
+// asked for gl by name, it refuses the run.
+TEST_F(SnapshotTest, AWindowWithoutGlFallsBackToSoftwareUnlessGlWasAsked) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    RunResult fallback = run({"--frames", "2", "--window"});
+    RunResult asked = run({"--frames", "2", "--window", "--renderer", "gl"});
+    ::unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(fallback.status, 0) << fallback.err;
+    EXPECT_EQ(fallback.countContaining("citadel: the window draws in software: no OpenGL ES 2 context: "), 1u)
+        << fallback.err;
+    EXPECT_EQ(asked.status, 2);
+    ASSERT_EQ(asked.errLines.size(), 1u) << asked.err;
+    EXPECT_EQ(asked.errLines[0].rfind("citadel: --renderer gl: the window has no OpenGL ES 2 context: ", 0),
+              0u)
+        << asked.errLines[0];
 }
 
 TEST_F(SnapshotTest, ASnapshotThatCannotBeWrittenMidRunEndsItWithTwo) {

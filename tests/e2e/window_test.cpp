@@ -71,7 +71,8 @@ protected:
         };
         director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
         std::string error;
-        window = Window::open(app, 96, 64, error);
+        std::string glError;
+        window = Window::open(app, 96, 64, false, error, glError);
         ASSERT_TRUE(window) << error;
     }
     void TearDown() override { testsupport::freshEngineState(); }
@@ -143,7 +144,7 @@ TEST_F(WindowInputTest, TheWindowShowsTheFrameAsDrawn) {
     window->present(renderer);
     e2e::TempDir dir("citadel-window");
     const std::string file = (dir.path() / "window.png").string();
-    ASSERT_TRUE(window->capture(file, error)) << error;
+    ASSERT_TRUE(window->capture(renderer, file, error)) << error;
     const std::string bytes = e2e::readFile(file);
     Image shown;
     ASSERT_TRUE(decodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), shown, error))
