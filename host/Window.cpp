@@ -141,6 +141,13 @@ void SdlWindow::followKeyboard() {
 
 // A window with an OpenGL ES 2.0 context, current; false (and no window) with SDL's reason.
 bool SdlWindow::openGL(int width, int height, std::string& glError) {
+    // Loaded once more than the window needs, so that it stays for the process: closing the window
+    // would unload the GL driver, whose allocations from the frames' drawing would then look leaked.
+    static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    if (!loaded) {
+        glError = SDL_GetError();
+        return false;
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);

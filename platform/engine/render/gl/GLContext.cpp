@@ -19,7 +19,6 @@ struct Egl {
     PFNEGLGETPROCADDRESSPROC GetProcAddress;
     PFNEGLQUERYSTRINGPROC QueryString;
     PFNEGLINITIALIZEPROC Initialize;
-    PFNEGLTERMINATEPROC Terminate;
     PFNEGLBINDAPIPROC BindAPI;
     PFNEGLCHOOSECONFIGPROC ChooseConfig;
     PFNEGLCREATECONTEXTPROC CreateContext;
@@ -38,7 +37,6 @@ const Egl* egl(std::string& error) {
         return lib.bind({{"eglGetProcAddress", &t.GetProcAddress},
                          {"eglQueryString", &t.QueryString},
                          {"eglInitialize", &t.Initialize},
-                         {"eglTerminate", &t.Terminate},
                          {"eglBindAPI", &t.BindAPI},
                          {"eglChooseConfig", &t.ChooseConfig},
                          {"eglCreateContext", &t.CreateContext},
@@ -118,7 +116,6 @@ bool GLContext::createHeadless(std::string& error) {
     const char* extensions = e->QueryString(display, EGL_EXTENSIONS);
     if (!listed(extensions, "EGL_KHR_surfaceless_context")) {
         error = "EGL cannot make a context current without a surface (no EGL_KHR_surfaceless_context)";
-        e->Terminate(display);
         return false;
     }
     e->BindAPI(EGL_OPENGL_ES_API);
@@ -129,7 +126,6 @@ bool GLContext::createHeadless(std::string& error) {
     if (!e->ChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) {
         if (!listed(extensions, "EGL_KHR_no_config_context")) {
             error = "EGL offers no OpenGL ES 2 configuration";
-            e->Terminate(display);
             return false;
         }
         config = nullptr;  // EGL_NO_CONFIG_KHR
@@ -138,7 +134,6 @@ bool GLContext::createHeadless(std::string& error) {
     EGLContext egl = e->CreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
     if (egl == EGL_NO_CONTEXT) {
         error = eglFailure(*e, "EGL cannot create an OpenGL ES 2 context");
-        e->Terminate(display);
         return false;
     }
     context->_eglContext = egl;
