@@ -10,6 +10,7 @@
 
 #include "engine/render/gl/GLContext.h"
 #include "engine/render/gl/GLRenderer.h"
+#include "engine/render/gl/GpuProgram.h"
 #include "engine/render/software/SoftwareRenderer.h"
 
 namespace {
@@ -186,6 +187,66 @@ TEST_F(GLRendererTest, SixteenBitTexturesKeepFourBitsAChannel) {
     drawRect(gl, img, 0, 0, 4, 4);
     const Image f = frameOf(gl);
     EXPECT_EQ(f.rgba, img.rgba);
+}
+
+// A game's program draws the node's images from the node's space (u_mvp carries the node's transform)
+// with the uniforms scripts set; once cleared, the engine's own program draws again.
+TEST_F(GLRendererTest, AGameProgramDrawsTheNodesImagesWithItsUniforms) {
+    const auto& gl = GLContext::get()->gl();
+    const char* vertex =
+        "attribute vec4 a_position; attribute vec2 a_texCoord; attribute vec4 a_color; uniform mat4 u_mvp;\n"
+        "varying vec2 v_texCoord;\n"
+        "void main() { gl_Position = u_mvp * a_position; v_texCoord = a_texCoord; }\n";
+    const char* fragment =
+        "precision mediump float; uniform sampler2D u_texture; uniform vec4 u_tint; varying vec2 "
+        "v_texCoord;\n"
+        "void main() { gl_FragColor = u_tint * texture2D(u_texture, v_texCoord).a; }\n";
+    const GLuint program = gl.CreateProgram();
+    for (auto [kind, source] :
+         {std::pair{GLenum(GL_VERTEX_SHADER), vertex}, {GLenum(GL_FRAGMENT_SHADER), fragment}}) {
+        const GLuint shader = gl.CreateShader(kind);
+        gl.ShaderSource(shader, 1, &source, nullptr);
+        gl.CompileShader(shader);
+        gl.AttachShader(program, shader);
+        gl.DeleteShader(shader);
+    }
+    gl.BindAttribLocation(program, GpuProgram::kPositionAttribute, "a_position");
+    gl.BindAttribLocation(program, GpuProgram::kTexCoordAttribute, "a_texCoord");
+    gl.BindAttribLocation(program, GpuProgram::kColorAttribute, "a_color");
+    gl.LinkProgram(program);
+    GLint linked = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_TRUE(linked);
+    GpuProgram game;
+    game.name = "shader/tint";
+    game.object = program;
+    game.generation = GLContext::get()->generation();
+    game.mvp = gl.GetUniformLocation(program, "u_mvp");
+    game.texture = gl.GetUniformLocation(program, "u_texture");
+    GpuProgram::Uniform tint;
+    tint.location = gl.GetUniformLocation(program, "u_tint");
+    tint.floats = 4;
+    tint.f[1] = tint.f[3] = 1.f;  // opaque green
+    game.uniforms.push_back(tint);
+
+    Image white;
+    white.width = white.height = 2;
+    white.rgba.assign(16, 255);
+    GLRenderer r(GLRenderer::Target::Offscreen);
+    std::string error;
+    ASSERT_TRUE(r.setFrameSize(40, 40, error)) << error;
+    r.clear(Color4B{0, 0, 0, 255});
+    // A node at (10, 10) scaled by 2, the frame's y running down: its 4x4 content covers [10, 18).
+    const AffineTransform node{2.f, 0.f, 0.f, -2.f, 10.f, 18.f};
+    r.setProgram(ProgramState{&game, node, 1.5f});
+    drawRect(r, white, 10, 10, 18, 18);
+    r.setProgram(ProgramState{});
+    drawRect(r, white, 20, 10, 28, 18);
+    const Image f = frameOf(r);
+    EXPECT_EQ(at(f, 14, 14), 0x00ff00ffu) << "the game's program";
+    EXPECT_EQ(at(f, 9, 14), 0x000000ffu);
+    EXPECT_EQ(at(f, 24, 14), 0xffffffffu) << "the engine's own";
+    gl.DeleteProgram(program);
 }
 
 // After the context is made again (a lost context), the renderer builds itself anew and uploads its

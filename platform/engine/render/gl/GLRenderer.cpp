@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/render/gl/GLContext.h"
+#include "engine/render/gl/GpuProgram.h"
 
 namespace engine {
 
@@ -31,8 +32,8 @@ void main() {
 }
 )";
 
-// Textures hold premultiplied colour; a_color is straight and premultiplied here. A sprite's frame is
-// sampled within its own texels, never its atlas neighbours' (as the software backend does).
+// Textures and a_color hold premultiplied colour. A sprite's frame is sampled within its own texels,
+// never its atlas neighbours' (as the software backend does).
 const char* const kFragmentShaders[] = {
     R"(
 uniform sampler2D u_texture;
@@ -41,13 +42,13 @@ varying vec4 v_color;
 varying vec4 v_texRect;
 void main() {
     vec2 at = clamp(v_texCoord, v_texRect.xy, v_texRect.zw);
-    gl_FragColor = texture2D(u_texture, at) * vec4(v_color.rgb * v_color.a, v_color.a);
+    gl_FragColor = texture2D(u_texture, at) * v_color;
 }
 )",
     R"(
 varying vec4 v_color;
 void main() {
-    gl_FragColor = vec4(v_color.rgb * v_color.a, v_color.a);
+    gl_FragColor = v_color;
 }
 )",
     R"(
@@ -57,7 +58,7 @@ varying vec4 v_color;
 varying vec4 v_texRect;
 void main() {
     vec2 at = clamp(v_texCoord, v_texRect.xy, v_texRect.zw);
-    gl_FragColor = vec4(v_color.rgb * v_color.a, v_color.a) * texture2D(u_texture, at).a;
+    gl_FragColor = v_color * texture2D(u_texture, at).a;
 }
 )",
 };
@@ -78,6 +79,21 @@ struct Texture final : GpuCopy::Handle {
 
 inline uint8_t premultiply(uint8_t c, uint8_t a) {
     return uint8_t((c * a + 127) / 255);
+}
+
+inline Color4B premultiplied(const Color4B& c) {
+    return Color4B{premultiply(c.r, c.a), premultiply(c.g, c.a), premultiply(c.b, c.a), c.a};
+}
+
+// The affine transform as a 4x4 matrix, column-major, after `projection`.
+void multiply(const float* projection, const AffineTransform& t, float* out) {
+    const float m[16] = {t.a, t.b, 0, 0, t.c, t.d, 0, 0, 0, 0, 1, 0, t.tx, t.ty, 0, 1};
+    for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + row] * m[col * 4 + k];
+            out[col * 4 + row] = sum;
+        }
 }
 
 inline uint16_t bitsOf(uint8_t v, int bits) {
@@ -417,7 +433,39 @@ void GLRenderer::flush() {
         return;
     }
     const gl::Functions& gl = *_gl;
-    gl.UseProgram(_programs[_program]);
+    if (_program == kGame) {
+        const GpuProgram& game = *_game.program;
+        gl.UseProgram(game.object);
+        if (game.mvp >= 0) {
+            float mvp[16];
+            multiply(_projection, _game.nodeToFrame, mvp);
+            gl.UniformMatrix4fv(game.mvp, 1, GL_FALSE, mvp);
+        }
+        if (game.texture >= 0) gl.Uniform1i(game.texture, 0);
+        if (game.time >= 0) gl.Uniform1f(game.time, _game.time);
+        for (const GpuProgram::Uniform& u : game.uniforms) {
+            if (u.location < 0) continue;
+            switch (u.floats) {
+                case 0:
+                    gl.Uniform1i(u.location, u.i);
+                    break;
+                case 1:
+                    gl.Uniform1f(u.location, u.f[0]);
+                    break;
+                case 2:
+                    gl.Uniform2f(u.location, u.f[0], u.f[1]);
+                    break;
+                case 3:
+                    gl.Uniform3f(u.location, u.f[0], u.f[1], u.f[2]);
+                    break;
+                default:
+                    gl.Uniform4f(u.location, u.f[0], u.f[1], u.f[2], u.f[3]);
+                    break;
+            }
+        }
+    } else {
+        gl.UseProgram(_programs[_program]);
+    }
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, _texture);
     if (_blend == BlendMode::Additive)
@@ -437,7 +485,7 @@ void GLRenderer::flush() {
                            reinterpret_cast<const void*>(offsetof(Vertex, u)));
     gl.VertexAttribPointer(kColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                            reinterpret_cast<const void*>(offsetof(Vertex, r)));
-    if (_program != kColoured) {
+    if (_program == kTextured || _program == kText) {
         gl.EnableVertexAttribArray(kTexRectAttribute);
         gl.VertexAttribPointer(kTexRectAttribute, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                                reinterpret_cast<const void*>(offsetof(Vertex, rect)));
@@ -519,6 +567,35 @@ void GLRenderer::drawImage(const Image& image, const QuadCorner& bl, const QuadC
     if (image.empty() || tint.a == 0 || !ready()) return;
     const GLuint texture = textureOf(image);
     if (!texture) return;
+    const Color4B colour = premultiplied(tint);
+    // A game's program takes the quad in the node's space, with the node's transform in u_mvp.
+    if (const GpuProgram* game = _programState.program; game && game->runsIn(_generation)) {
+        const AffineTransform& t = _programState.nodeToFrame;
+        const float det = t.a * t.d - t.b * t.c;
+        if (!(std::fabs(det) > 0.f)) return;
+        if (_program != kGame || _game.program != game || _game.time != _programState.time ||
+            std::memcmp(&_game.nodeToFrame, &t, sizeof t) != 0) {
+            flush();
+            _game = _programState;
+            _program = kGame;
+        }
+        batch(kGame, texture, blend);
+        // The frame point back in the node's space.
+        auto at = [&](const QuadCorner& c) {
+            const float dx = c.position.x - t.tx, dy = c.position.y - t.ty;
+            return Vertex{(t.d * dx - t.c * dy) / det,
+                          (t.a * dy - t.b * dx) / det,
+                          c.u,
+                          c.v,
+                          colour.r,
+                          colour.g,
+                          colour.b,
+                          colour.a,
+                          {}};
+        };
+        quad(at(bl), at(br), at(tl));
+        return;
+    }
     batch(kTextured, texture, blend);
     // The texel rectangle the corners span, as texture points of its outermost texel centres.
     const float W = float(image.width), H = float(image.height);
@@ -533,8 +610,8 @@ void GLRenderer::drawImage(const Image& image, const QuadCorner& bl, const QuadC
     const float rect[4] = {(loX + 0.5f) / W, (loY + 0.5f) / H, (hiX + 0.5f) / W, (hiY + 0.5f) / H};
     auto at = [&](const QuadCorner& c) {
         return Vertex{c.position.x, c.position.y, c.u,
-                      c.v,          tint.r,       tint.g,
-                      tint.b,       tint.a,       {rect[0], rect[1], rect[2], rect[3]}};
+                      c.v,          colour.r,     colour.g,
+                      colour.b,     colour.a,     {rect[0], rect[1], rect[2], rect[3]}};
     };
     quad(at(bl), at(br), at(tl));
 }
@@ -560,7 +637,7 @@ void GLRenderer::fillQuad(const Vec2& bl, const Vec2& br, const Vec2& tl, const 
                        mix(cbl.b, cbr.b, ctl.b, ctr.b), mix(cbl.a, cbr.a, ctl.a, ctr.a)};
     };
     auto vertex = [&](float s, float t) {
-        const Color4B c = colour(s, t);
+        const Color4B c = premultiplied(colour(s, t));
         return Vertex{bl.x + s * (br.x - bl.x) + t * (tl.x - bl.x),
                       bl.y + s * (br.y - bl.y) + t * (tl.y - bl.y),
                       0,
@@ -652,15 +729,16 @@ void GLRenderer::drawGlyph(const GlyphCache::Glyph& glyph, const QuadCorner& bl,
     // Sampled within the glyph's own texels, as the software backend samples its image.
     const float rect[4] = {(x0 + 0.5f) / side, (y0 + 0.5f) / side, (x0 + w - 0.5f) / side,
                            (y0 + h - 0.5f) / side};
+    const Color4B colour = premultiplied(tint);
     auto at = [&](const QuadCorner& c) {
         return Vertex{c.position.x,
                       c.position.y,
                       (x0 + c.u * w) / side,
                       (y0 + c.v * h) / side,
-                      tint.r,
-                      tint.g,
-                      tint.b,
-                      tint.a,
+                      colour.r,
+                      colour.g,
+                      colour.b,
+                      colour.a,
                       {rect[0], rect[1], rect[2], rect[3]}};
     };
     quad(at(bl), at(br), at(tl));

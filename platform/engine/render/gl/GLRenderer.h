@@ -14,15 +14,16 @@ namespace engine {
 // The OpenGL ES 2 backend, drawing in the run's GLContext into an offscreen framebuffer (snapshots) or
 // the window's. Quads are queued and drawn in one call per run of the same program, texture and blend;
 // an image's texture is uploaded once (at its pixel format's depth: RGBA 4-4-4-4 for "rgba4444") and kept
-// with the image; glyphs are packed into alpha atlas pages. Colours are premultiplied in the shaders and
-// blended as such, so filtering matches the software backend's. An upright clip is a scissor, a turned
-// one a stencil inside the scissor of its bounding box.
+// with the image; glyphs are packed into alpha atlas pages. Textures and vertex colours are premultiplied
+// and blended as such, so filtering matches the software backend's. A node's game program draws its
+// images, given in the node's space with the node's transform in u_mvp. An upright clip is a scissor, a
+// turned one a stencil inside the scissor of its bounding box.
 class GLRenderer : public Renderer {
 public:
     enum class Target { Offscreen, Window };
 
-    // Where the built-in programs take a_position, a_texCoord and a_color (the names the game's programs
-    // share), and the textured program's own a_texRect.
+    // Where every program takes a_position, a_texCoord and a_color (GpuProgram's), and the engine's
+    // textured and text programs their own a_texRect.
     static constexpr GLuint kPositionAttribute = 0, kTexCoordAttribute = 1, kColorAttribute = 2,
                             kTexRectAttribute = 3;
 
@@ -30,6 +31,7 @@ public:
     ~GLRenderer() override;
 
     const char* name() const override { return "gl"; }
+    bool runsPrograms() const override { return true; }
     // Needs the run's context; makes the programs, buffers and (offscreen) framebuffer.
     bool setFrameSize(int width, int height, std::string& error) override;
 
@@ -55,7 +57,7 @@ private:
         uint8_t r, g, b, a;
         float rect[4];  // the texture points a textured quad samples within (texel centres)
     };
-    enum Program { kTextured, kColoured, kText, kProgramCount };
+    enum Program { kTextured, kColoured, kText, kProgramCount, kGame = kProgramCount };
     struct Clip {
         int x0, y0, x1, y1;  // the scissor, frame pixels, y down
         bool stencil;
@@ -92,6 +94,7 @@ private:
     Program _program = kTextured;
     GLuint _texture = 0;
     BlendMode _blend = BlendMode::Alpha;
+    ProgramState _game;  // the game's program the queued quads are drawn with (kGame)
 
     std::vector<Clip> _clips;
     int _stencilLevel = 0;
