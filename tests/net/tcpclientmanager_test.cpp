@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "../support/FullListenQueue.h"
 #include "NetTestSupport.h"
 #include "core/EventChannel.h"
 #include "data/SystemManager.h"
@@ -216,8 +217,17 @@ struct ResendingFactory : RecordingFactory {
 TEST_F(ManagerFixture, ConnectingAndYoungPendingCommandsAreWhatAHostWaitsOn) {
     using namespace std::chrono_literals;
     EXPECT_FALSE(TcpClientManager::anyConnecting());
+    {
+        // A loopback connect completes at once; one whose peer never accepts stays connecting.
+        testsupport::FullListenQueue silent;
+        manager->initClient(CLIENT_WORLD_SERVER, "127.0.0.1", silent.port());
+        manager->connectTo(CLIENT_WORLD_SERVER);
+        EXPECT_TRUE(TcpClientManager::anyConnecting());
+        manager->getClient(CLIENT_WORLD_SERVER)->stop();
+        EXPECT_FALSE(TcpClientManager::anyConnecting());
+    }
+    manager->initClient(CLIENT_WORLD_SERVER, "127.0.0.1", worldServer.port());
     manager->connectTo(CLIENT_WORLD_SERVER);
-    EXPECT_TRUE(TcpClientManager::anyConnecting());
     manager->connectTo(CLIENT_GAME_SERVER);
     world = worldServer.accept();
     game = gameServer.accept();
