@@ -81,7 +81,7 @@ protected:
     void check(const std::string& name, const std::string& backend, int frame,
                std::vector<std::string> extra) {
         const std::string actualFile = (_tmp.path() / (backend + ".png")).string();
-        std::vector<std::string> args = {"--assets",     kGame,
+        std::vector<std::string> args = {"--assets",     _game,
                                          "--data",       (_tmp.path() / "data").string(),
                                          "--cache",      (_tmp.path() / "cache").string(),
                                          "--frame-size", "480x320",
@@ -97,7 +97,7 @@ protected:
 
         const fs::path goldenFile = fs::path(kGoldens) / (name + ".png");
         const char* update = std::getenv("CITADEL_UPDATE_GOLDENS");
-        if (update && *update == '1' && backend != "software") return;
+        if (update && *update == '1' && backend != _goldenBackend) return;
         if (update && *update == '1') {
             ASSERT_TRUE(savePng(goldenFile, actual));
             std::printf("golden: wrote %s\n", goldenFile.c_str());
@@ -125,6 +125,8 @@ protected:
     }
 
     TempDir _tmp{"citadel-golden"};
+    std::string _game = kGame;
+    std::string _goldenBackend = "software";  // whose frame `make goldens` writes
 };
 
 // A login-like box (translucent panel, wrapped centred text, atlas buttons with titles, a half-opaque
@@ -138,6 +140,60 @@ TEST_F(GoldenTest, TheFixturePanelAsDrawn) {
 // A finger held on "Log in": the button shows its pressed image.
 TEST_F(GoldenTest, APressedButtonShowsItsPressedImage) {
     check("pressed", 4, {"--events", writeEvents(_tmp.path(), "3 touch began 0:290,310\n")});
+}
+
+// The demo's city shader (examples/demo/shader/city_glow) on the demo's three buildings, set up as the
+// demo's city script does: under gl the buildings are in its warm light; the software renderer cannot
+// run it and draws them plain, far from the golden.
+TEST_F(GoldenTest, TheDemosCityShaderShowsUnderGl) {
+    const fs::path demo = fs::path(CITADEL_SOURCE_DIR) / "examples/demo";
+    const fs::path game = _tmp.path() / "city";
+    fs::create_directories(game / "publish/ui_city");
+    fs::copy(demo / "shader", game / "shader", fs::copy_options::recursive);
+    for (const char* image : {"barracks.png", "castle.png", "farm.png", "grass.png"})
+        fs::copy_file(demo / "publish/ui_city" / image, game / "publish/ui_city" / image);
+    writeFile(game / "config/System.xml", "<System/>");
+    writeFile(game / "publish/widgets.xml",
+              R"(<widgets><widget name="ui_glow/ui_glow.ExportJson" zorder="10"/></widgets>)");
+    auto image = [](const char* name, int x, int y) {
+        return std::string(R"({"classname": "ImageView", "children": [], "options": {"name": ")") + name +
+               R"(", "x": )" + std::to_string(x) + R"(, "y": )" + std::to_string(y) +
+               R"(, "fileNameData": {"path": "publish/ui_city/)" + name + R"(.png", "resourceType": 0},
+"ignoreSize": true}})";
+    };
+    writeFile(game / "publish/ui_glow/ui_glow.ExportJson",
+              R"({"designWidth": 960, "designHeight": 640, "textures": [], "widgetTree": {"classname": "Panel",
+"children": [)" + image("barracks", 170, 320) + "," + image("castle", 480, 340) + "," + image("farm", 790, 320) +
+                  R"(], "options": {"name": "root", "width": 960, "height": 640, "bgColorOpacity": 255,
+"colorType": 1, "bgColorR": 60, "bgColorG": 110, "bgColorB": 60}}})");
+    writeFile(game / "script/logo/logo_widget.lua", R"(
+local panel
+panel = ScriptWidget:registerWidget("ui_glow", "ui_glow.ExportJson", EVENT_SHOW_LOGO_WIDGET, EVENT_HIDE_LOGO_WIDGET,
+    function(bag)
+        local glow = ShaderManager:getInstance():getOrCreateProgram("city_glow")
+        glow:setUniformFloat("u_glow", 0.8)
+        for _, name in ipairs({"barracks", "castle", "farm"}) do panel:findWidget(name):setGLProgram(glow) end
+    end, nil, nil)
+function onGuideShow(widget, text) end
+function onGuideHide(widget, name) end
+)");
+    _game = game.string();
+    _goldenBackend = "gl";
+    check("city_glow", "gl", 4, {});
+
+    const std::string plainFile = (_tmp.path() / "plain.png").string();
+    RunResult r = runCitadel({"--assets", _game, "--data", (_tmp.path() / "data").string(), "--cache",
+                              (_tmp.path() / "cache").string(), "--frame-size", "480x320", "--frames", "4",
+                              "--snapshot", "4:" + plainFile},
+                             _tmp.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.logged("GLProgram: shader/city_glow cannot run on the software renderer; drawn without it"))
+        << r.err;
+    engine::Image plain, golden, diff;
+    ASSERT_TRUE(loadPng(plainFile, plain));
+    ASSERT_TRUE(loadPng(fs::path(kGoldens) / "city_glow.png", golden));
+    ASSERT_EQ(plain.rgba.size(), golden.rgba.size());
+    EXPECT_GT(compare(golden, plain, diff), size_t(plain.width * plain.height / 20)) << "the light shows only under gl";
 }
 
 // The window on OpenGL ES (its default; SDL's offscreen driver: no display) shows the golden frame.

@@ -54,7 +54,7 @@ local panel
 panel = ScriptWidget:registerWidget("ui_pic", "ui_pic.ExportJson", EVENT_SHOW_LOGO_WIDGET, EVENT_HIDE_LOGO_WIDGET,
     function(bag)
         if USE_PROGRAM and tint ~= nil then
-            tint:setUniformFloat("u_tint", 1.0, 0.5, 0.25)
+            tint:setUniformFloat("u_tint", TINT[1], TINT[2], TINT[3])
             panel:findWidget("pic"):setGLProgram(tint)
         end
         print("e2e: loaded")
@@ -88,9 +88,22 @@ protected:
         writeFile(_assets / "shader/broken.frag", kBroken);
         useProgram(true);
     }
-    void useProgram(bool on) {
+    void useProgram(bool on, const std::string& tint = "1.0, 0.5, 0.25") {
         writeFile(_assets / "script/logo/logo_widget.lua",
-                  std::string("USE_PROGRAM = ") + (on ? "true" : "false") + "\n" + kScript);
+                  std::string("USE_PROGRAM = ") + (on ? "true" : "false") + "\nTINT = {" + tint + "}\n" + kScript);
+    }
+    // The middle pixel of the snapshot of frame 2 (the image's), as drawn by `renderer`.
+    std::vector<int> middle(const std::string& renderer) {
+        const std::string file = (_root / "middle.png").string();
+        RunResult r = run({"--renderer", renderer, "--frames", "2", "--snapshot", "2:" + file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.countContaining("cannot run"), renderer == "gl" ? 0u : 1u) << r.err;
+        const std::string png = readFile(file);
+        engine::Image frame;
+        std::string error;
+        if (!engine::decodePng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), frame, error)) return {};
+        const uint8_t* p = &frame.rgba[(size_t(160) * 480 + 240) * 4];
+        return {p[0], p[1], p[2]};
     }
     RunResult run(std::vector<std::string> extra) {
         std::vector<std::string> args = folderArgs(_root);
@@ -147,6 +160,27 @@ TEST_F(ShaderE2eTest, TheSoftwareRendererDrawsWithoutTheProgramAndSaysSoOnce) {
         << error;
     EXPECT_GT(frame.rgba[(size_t(160) * 480 + 240) * 4], 150) << "the grey image is drawn, at the middle";
     EXPECT_TRUE(a == b) << "the program changed the software frame";
+}
+
+// Under gl the image is drawn with the program, with the uniforms the script set.
+TEST_F(ShaderE2eTest, UniformsSetByTheScriptChangeTheGlFrame) {
+    const std::vector<int> grey = middle("software");
+    ASSERT_EQ(grey.size(), 3u);
+    const struct {
+        const char* tint;
+        float r, g, b;
+    } cases[] = {{"1.0, 0.5, 0.25", 1.f, .5f, .25f}, {"0.25, 1.0, 0.5", .25f, 1.f, .5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tint);
+        useProgram(true, c.tint);
+        const std::vector<int> tinted = middle("gl");
+        ASSERT_EQ(tinted.size(), 3u);
+        const float want[] = {c.r, c.g, c.b};
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(tinted[k], grey[k] * want[k], 3.0) << "channel " << k;
+    }
+    useProgram(false);
+    const std::vector<int> plain = middle("gl");
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(plain[k], grey[k], 2.0) << "without the program, channel " << k;
 }
 
 // A lost context made again: textures, glyphs and programs come back, so the frames match byte for byte.
