@@ -255,7 +255,9 @@ void writeConstants(std::ostream& out) {
                     << "_manual`) of the connections, the logins, the updater and the platform, the "
                        "start-up panels, and every event whose bag the system itself fills (what native "
                        "code puts into the bags it dispatches) or reads (the keys it takes from a bag a "
-                       "script dispatches).\n\n"
+                       "script dispatches). A blank cell: the system defines no values for that bag; it "
+                       "carries what its "
+                       "dispatcher puts in (none when the system dispatches it).\n\n"
                     << "| Name | Value | Values in the bag |\n|---|---|---|\n";
             else
                 out << "Event codes the game's own panels use: the system passes them on with whatever "
