@@ -127,6 +127,72 @@ TEST(RendererTest, TexturesMapThroughQuadsUnscaledFlippedTurnedAndScaled) {
     }
 }
 
+// Noise texels; alpha from `alphas` in turn (0 for opaque all through).
+Image noise(int w, int h, unsigned seed, std::vector<uint8_t> alphas = {}) {
+    Image img;
+    img.width = w, img.height = h;
+    img.rgba.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < img.rgba.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        img.rgba[i] = uint8_t(seed >> 16);
+        if (i % 4 == 3) img.rgba[i] = alphas.empty() ? 255 : alphas[(i / 4) % alphas.size()];
+    }
+    return img;
+}
+
+// Upright quads take span loops of their own (a copy or blend of whole texels when unscaled, rows
+// lerped once per texel row when scaled and opaque); they must give the per-pixel sampling's pixels.
+TEST(RendererTest, UprightSpansDrawThePixelsOfPerPixelSampling) {
+    const Image ground = noise(40, 30, 1);
+    const Color4B tints[] = {{255, 255, 255, 255}, {200, 120, 255, 180}};
+    {
+        SCOPED_TRACE("unscaled on whole pixels: the same as blitting each texel");
+        const Image img = noise(13, 9, 2, {255, 0, 128, 255, 1, 254});
+        for (const Color4B& tint : tints)
+            for (auto [x, y] : {std::pair{3, 4}, {-5, -2}, {35, 25}}) {
+                SoftwareRenderer drawn = frame(40, 30), blitted = frame(40, 30);
+                for (SoftwareRenderer* r : {&drawn, &blitted}) {
+                    r->blitImage(ground, 0, 0, {255, 255, 255, 255});
+                    r->pushClip(1.f, 2.f, 36.f, 26.f);
+                }
+                drawRect(drawn, img, float(x), float(y), float(x + 13), float(y + 9), 0, 0, 1, 1, tint);
+                blitted.blitImage(img, x, y, tint);
+                for (int py = 0; py < 30; ++py)
+                    for (int px = 0; px < 40; ++px)
+                        ASSERT_EQ(drawn.pixelAt(px, py), blitted.pixelAt(px, py)) << px << "," << py;
+            }
+    }
+    {
+        SCOPED_TRACE("scaled and opaque: the same as where one texel column is not");
+        // The last column at alpha 254 sends every row's span to the per-pixel loop; pixels that
+        // sample only opaque texels must come out the same either way.
+        constexpr int W = 10, H = 7;
+        const Image opaque = noise(W, H, 3);
+        Image seeThrough = opaque;
+        for (int y = 0; y < H; ++y) seeThrough.rgba[(size_t(y) * W + W - 1) * 4 + 3] = 254;
+        struct Quad {
+            float x0, y0, x1, y1;
+        };
+        for (const Quad& q : {Quad{0.3f, 0.6f, 37.7f, 29.2f}, Quad{2, 3, 7.5f, 6}, Quad{-4.2f, 1, 30, 23.9f}})
+            for (const Color4B& tint : tints)
+                for (BlendMode mode : {BlendMode::Alpha, BlendMode::Additive}) {
+                    SoftwareRenderer fast = frame(40, 30), slow = frame(40, 30);
+                    for (SoftwareRenderer* r : {&fast, &slow}) r->blitImage(ground, 0, 0, {255, 255, 255, 255});
+                    auto draw = [&](SoftwareRenderer& r, const Image& img) {
+                        r.drawImage(img, QuadCorner{{q.x0, q.y1}, 0, 1}, QuadCorner{{q.x1, q.y1}, 1, 1},
+                                    QuadCorner{{q.x0, q.y0}, 0, 0}, tint, mode);
+                    };
+                    draw(fast, opaque);
+                    draw(slow, seeThrough);
+                    // Pixels left of the second-to-last texel column's centre sample no further.
+                    const float edge = q.x0 + (q.x1 - q.x0) * (float(W) - 1.5f) / float(W);
+                    for (int py = 0; py < 30; ++py)
+                        for (int px = 0; float(px) + 1.f < edge; ++px)
+                            ASSERT_EQ(fast.pixelAt(px, py), slow.pixelAt(px, py)) << px << "," << py;
+                }
+    }
+}
+
 // Whatever a node's transform makes of a quad (huge, NaN, a sliver showing a whole texture), drawing
 // stays within the frame and its arithmetic in range.
 TEST(RendererTest, ExtremeQuadsDrawOnlyWhatLiesInTheFrame) {

@@ -1,10 +1,15 @@
 #include "engine/render/software/SoftwareRenderer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -76,6 +81,144 @@ template <bool kAdditive>
     else
         put(out, mul255(c[0], tint.r), mul255(c[1], tint.g), mul255(c[2], tint.b), mul255(c[3], tint.a));
 }
+
+// Whole pixels as loaded from memory (R, G, B, A from the low byte up).
+inline uint32_t loadPixel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void storePixel(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// The per-channel blend and add above on a whole pixel and without branches, to the same values:
+// at alpha 255 mul255 gives the colour back, at 0 it gives 0, and the frame's alpha is always 255.
+template <bool kAdditive>
+inline uint32_t blendPixel(uint32_t d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    const uint32_t dr = d & 255, dg = (d >> 8) & 255, db = (d >> 16) & 255;
+    if (kAdditive) {
+        const uint32_t orr = std::min<uint32_t>(255, dr + mul255(r, a));
+        const uint32_t og = std::min<uint32_t>(255, dg + mul255(g, a));
+        const uint32_t ob = std::min<uint32_t>(255, db + mul255(b, a));
+        return orr | og << 8 | ob << 16 | (d & 0xff000000u);
+    }
+    const uint32_t ia = 255 - a;
+    return (mul255(r, a) + mul255(dr, ia)) | (mul255(g, a) + mul255(dg, ia)) << 8 |
+           (mul255(b, a) + mul255(db, ia)) << 16 | 0xff000000u;
+}
+
+// `count` frame pixels from texels `step` apart (0: one texel repeated), tinted and blended.
+template <bool kAdditive>
+void blendTexelRun(uint8_t* d, const uint8_t* s, int count, int step, const Color4B& tint, bool plainTint) {
+    if (plainTint && !kAdditive && step == 1) {
+        // Opaque runs are copies.
+        int i = 0;
+        while (i < count) {
+            int j = i;
+            while (j < count && s[j * 4 + 3] == 255) ++j;
+            if (j > i) {
+                std::memcpy(d + size_t(i) * 4, s + size_t(i) * 4, size_t(j - i) * 4);
+                i = j;
+                continue;
+            }
+            for (; j < count && s[j * 4 + 3] != 255; ++j) {
+                const uint32_t p = loadPixel(s + size_t(j) * 4);
+                storePixel(d + size_t(j) * 4,
+                           blendPixel<false>(loadPixel(d + size_t(j) * 4), p & 255, (p >> 8) & 255,
+                                             (p >> 16) & 255, p >> 24));
+            }
+            i = j;
+        }
+        return;
+    }
+    const uint32_t tr = tint.r, tg = tint.g, tb = tint.b, ta = tint.a;
+    for (int i = 0; i < count; ++i, d += 4, s += step * 4) {
+        const uint32_t p = loadPixel(s);
+        uint32_t r = p & 255, g = (p >> 8) & 255, b = (p >> 16) & 255, a = p >> 24;
+        if (!plainTint) r = mul255(r, tr), g = mul255(g, tg), b = mul255(b, tb), a = mul255(a, ta);
+        storePixel(d, blendPixel<kAdditive>(loadPixel(d), r, g, b, a));
+    }
+}
+
+// out = (top * (256 - fy) + bottom * fy) / 65536, rounded: the sampling's y lerp, n channels at once.
+void lerpAlongY(uint8_t* __restrict out, const uint16_t* __restrict top, const uint16_t* __restrict bottom, size_t n,
+                uint32_t fy) {
+    const uint32_t wx = 256 - fy;
+    size_t j = 0;
+#if defined(__SSE2__)
+    // pmaddwd takes both products and their sum in one step, on signed words: the values go in less
+    // 32768, and 32768 * 256 comes back with the rounding term.
+    const __m128i weights = _mm_set1_epi32(int(fy << 16 | wx));
+    const __m128i bias = _mm_set1_epi32(32768 * 256 + 32768);
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    auto eight = [&](size_t at) {
+        const __m128i t = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + at)), flip);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + at)), flip);
+        const __m128i lo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(t, b), weights), bias), 16);
+        const __m128i hi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(t, b), weights), bias), 16);
+        return _mm_packs_epi32(lo, hi);
+    };
+    for (; j + 16 <= n; j += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(eight(j), eight(j + 8)));
+#endif
+    for (; j < n; ++j) out[j] = uint8_t((uint32_t(top[j]) * wx + uint32_t(bottom[j]) * fy + 32768) >> 16);
+}
+
+}  // namespace
+
+// A span of an upright, scaled quad over texel rows that are opaque where it samples them. Each texel
+// row is first lerped along x for the span's pixels (once per row and quad, not once per frame row),
+// then each frame row lerps two of those along y. The integers are the per-pixel sampling's own, in
+// its order, so the pixels are the same; the y pass is a straight loop over bytes. False, with nothing
+// drawn, when a sampled texel is not opaque.
+template <bool kAdditive>
+bool SoftwareRenderer::scaledOpaqueRow(uint8_t* d, int count, int64_t uf, int64_t duf, const uint8_t* row0,
+                                       const uint8_t* row1, uint32_t fy, int64_t loXf, int64_t hiXf, int hiX,
+                                       const Color4B& tint, bool plainTint) {
+    const int ends[2] = {int(std::clamp(uf, loXf, hiXf) >> 16),
+                         int(std::clamp(uf + duf * int64_t(count - 1), loXf, hiXf) >> 16)};
+    const int xa = std::min(ends[0], ends[1]), xb = std::min(std::max(ends[0], ends[1]) + 1, hiX);
+    uint32_t alpha = 255;
+    for (int x = xa; x <= xb; ++x) alpha &= uint32_t(row0[x * 4 + 3]) & row1[x * 4 + 3];
+    if (alpha != 255) return false;
+    const size_t n = size_t(count) * 4;
+    auto lerpedAlongX = [&](const uint8_t* row, const uint8_t* keep) -> const uint16_t* {
+        for (SpanRow& r : _spanRows)
+            if (r.generation == _drawGeneration && r.row == row && r.uf == uf && r.duf == duf && r.count == count)
+                return r.values.data();
+        // The other slot may hold the row this span pairs with.
+        SpanRow& r = _spanRows[_spanRows[0].row == keep && _spanRows[0].generation == _drawGeneration ? 1 : 0];
+        if (r.values.size() < n) r.values.resize(n);
+        uint16_t* out = r.values.data();
+        int64_t u = uf;
+        for (int i = 0; i < count; ++i, u += duf, out += 4) {
+            const int32_t cu = int32_t(std::clamp(u, loXf, hiXf));
+            const int x0 = cu >> 16;
+            const int fx = (cu >> 8) & 255;
+            const uint8_t* p0 = row + size_t(x0) * 4;
+            const uint8_t* p1 = x0 < hiX ? p0 + 4 : p0;
+            for (int k = 0; k < 4; ++k) out[k] = uint16_t(p0[k] * 256 + (int(p1[k]) - int(p0[k])) * fx);
+        }
+        r.generation = _drawGeneration;
+        r.row = row;
+        r.uf = uf;
+        r.duf = duf;
+        r.count = count;
+        return r.values.data();
+    };
+    const uint16_t* top = lerpedAlongX(row0, row1);
+    const uint16_t* bottom = row1 == row0 ? top : lerpedAlongX(row1, row0);
+    // Into the frame when the pixels land as they are (alpha 255 comes out of the lerp), else
+    // through a row of texels that is tinted and blended.
+    const bool direct = plainTint && !kAdditive;
+    if (!direct && _spanTexels.size() < n) _spanTexels.resize(n);
+    uint8_t* out = direct ? d : _spanTexels.data();
+    lerpAlongY(out, top, bottom, n, fy);
+    if (!direct) blendTexelRun<kAdditive>(d, out, count, 1, tint, plainTint);
+    return true;
+}
+
+namespace {
 
 // A float as a whole number within [lo, hi], NaN as lo: converting a float out of int's range is
 // undefined, and node transforms can produce anything.
@@ -251,6 +394,7 @@ void SoftwareRenderer::drawImageAs(const Image& image, const QuadCorner& bl, con
     const int64_t loXf = int64_t(loX) << 16, hiXf = int64_t(hiX) << 16, loYf = int64_t(loY) << 16,
                   hiYf = int64_t(hiY) << 16;
     const bool plainTint = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    ++_drawGeneration;  // rows lerped for an earlier quad may show other texels now
     const uint8_t* texels = image.rgba.data();
     const size_t pitch = size_t(image.width) * 4;
 
@@ -268,6 +412,24 @@ void SoftwareRenderer::drawImageAs(const Image& image, const QuadCorner& bl, con
                       const uint32_t fy = uint32_t(cv >> 8) & 255;
                       const uint8_t* row0 = texels + size_t(y0) * pitch;
                       const uint8_t* row1 = y0 < hiY ? row0 + pitch : row0;
+                      if (duf == 65536 && ((uf >> 8) & 255) == 0 && fy == 0) {
+                          // Unscaled on whole texels: every pixel is one texel, as the sampling
+                          // below finds with no fraction; clamped ends repeat the edge texel.
+                          const int64_t first = uf >> 16;
+                          const int head = int(std::clamp<int64_t>(loX - first, 0, count));
+                          const int body = int(std::clamp<int64_t>(hiX - first + 1, head, count)) - head;
+                          blendTexelRun<kAdditive>(d, row0 + size_t(loX) * 4, head, 0, tint, plainTint);
+                          d += size_t(head) * 4;
+                          if (body > 0)
+                              blendTexelRun<kAdditive>(d, row0 + size_t(first + head) * 4, body, 1, tint, plainTint);
+                          d += size_t(body) * 4;
+                          blendTexelRun<kAdditive>(d, row0 + size_t(hiX) * 4, count - head - body, 0, tint,
+                                                   plainTint);
+                          return;
+                      }
+                      if (scaledOpaqueRow<kAdditive>(d, count, uf, duf, row0, row1, fy, loXf, hiXf, hiX, tint,
+                                                     plainTint))
+                          return;
                       for (int i = 0; i < count; ++i, d += 4, uf += duf) {
                           const int32_t cu = int32_t(std::clamp(uf, loXf, hiXf));
                           const int x0 = cu >> 16;

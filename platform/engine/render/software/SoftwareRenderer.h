@@ -56,12 +56,26 @@ private:
     template <bool kAdditive>
     void drawImageAs(const Image& image, const QuadCorner& bl, const QuadCorner& br, const QuadCorner& tl,
                      const Color4B& tint);
+    template <bool kAdditive>
+    bool scaledOpaqueRow(uint8_t* d, int count, int64_t uf, int64_t duf, const uint8_t* row0, const uint8_t* row1,
+                         uint32_t fy, int64_t loXf, int64_t hiXf, int hiX, const Color4B& tint, bool plainTint);
     template <typename Shade>
     void rasterise(const Vec2& bl, const Vec2& br, const Vec2& tl, Shade&& shade);
 
     Image _frame;
     ClipRect _clip;
     std::vector<ClipRect> _clipStack;
+    // Texel rows lerped along x for the current quad's spans (see scaledOpaqueRow).
+    struct SpanRow {
+        uint64_t generation = 0;
+        const uint8_t* row = nullptr;
+        int64_t uf = 0, duf = 0;
+        int count = 0;
+        std::vector<uint16_t> values;
+    };
+    SpanRow _spanRows[2];
+    uint64_t _drawGeneration = 0;
+    std::vector<uint8_t> _spanTexels;
 };
 
 }  // namespace engine
