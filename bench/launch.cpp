@@ -116,6 +116,37 @@ BENCHMARK(BM_WallTime)
     ->UseRealTime()
     ->Iterations(1);
 
+// A 5 s run of the minimal game on wall time with a snapshot every third frame from frame 10 (100 of
+// them), against the same run drawing nothing: the snapshots must not stretch it.
+std::vector<std::string> fiveSeconds(int snapshots) {
+    const std::string& scratch = s_scratch.path();
+    std::vector<std::string> argv = {CITADEL_BIN, "--assets", CITADEL_LAUNCH_GAME, "--data", scratch + "/data",
+                                     "--cache", scratch + "/cache", "--seconds", "5"};
+    for (int i = 0; i < snapshots; ++i) {
+        argv.push_back("--snapshot");
+        argv.push_back(std::to_string(10 + 3 * i) + ":" + scratch + "/snap" + std::to_string(i) + ".png");
+    }
+    return argv;
+}
+
+void BM_FiveSecondsSnapshots(benchmark::State& state) {
+    timeRuns(state, fiveSeconds(100));
+}
+BENCHMARK(BM_FiveSecondsSnapshots)
+    ->Name("run_5s_100_snapshots/subject")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void BM_FiveSeconds(benchmark::State& state) {
+    timeRuns(state, fiveSeconds(0));
+}
+BENCHMARK(BM_FiveSeconds)
+    ->Name("run_5s_100_snapshots/reference")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
 void BM_LuaJit(benchmark::State& state) {
     timeRuns(state, {"luajit", "-e", ""});
 }

@@ -2,7 +2,7 @@
 // surfaceless context: Mesa's llvmpipe here, not a GPU), against the floor of touching every byte of
 // that frame once (a memset; a memcpy for the login). Rows: the login (background, login and options
 // panels), the city (its layout and buildings), 10,000 sprites of one texture, and a snapshot (draw,
-// read-back and PNG file; reference_png writes the same frame's PNG alone). The GL rows count their
+// read-back and PNG file; reference_png writes the same frame's PNG alone, reference_draw draws it). The GL rows count their
 // draw calls and texture uploads per frame (first_frame_uploads: the frame that uploaded them).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -237,6 +237,9 @@ const struct {
         benchmark::RegisterBenchmark((name + "/subject").c_str(), BM_Snapshot, useGl)->UseRealTime();
         benchmark::RegisterBenchmark((name + "/reference").c_str(), BM_Memset);
         benchmark::RegisterBenchmark((name + "/reference_png").c_str(), BM_Png);
+        // What the snapshot adds to the frame: its PNG against the draw.
+        if (!useGl)
+            benchmark::RegisterBenchmark((name + "/reference_draw").c_str(), BM_Draw, kLogin, false)->UseRealTime();
     }
     return true;
 }();

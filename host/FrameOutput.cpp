@@ -4,9 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "TextNumbers.h"
 #include "Window.h"
@@ -44,9 +49,113 @@ bool windowCapture(int64_t& frame, std::string& file) {
 
 }  // namespace
 
+// One thread writing frames queued as copies, in order. Buffers come back for the next frame's
+// copy; past a bound on the frames waiting, queueing waits for the writer rather than holding an
+// unbounded number of frames in memory. A snapshot is logged when its frame is queued, so the log is
+// the same however long files take; a failed write is logged by the main thread (log sinks may
+// belong to it) at the next hook or at the end.
+class SnapshotWriter {
+public:
+    SnapshotWriter() : _thread([this] { run(); }) {}
+    ~SnapshotWriter() { finish(); }
+
+    // Queues the frame for `file`; false (nothing queued) when the frame cannot be read.
+    bool queue(engine::Renderer& renderer, int64_t frame, const std::string& file) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _room.wait(lock, [this] { return _jobs.size() < kMaxWaiting; });
+            if (!_spare.empty()) {
+                job.pixels = std::move(_spare.back());
+                _spare.pop_back();
+            }
+        }
+        std::string error;
+        const engine::Image* frameImage = renderer.frameInMemory();
+        if (frameImage)
+            job.pixels = *frameImage;
+        else if (!renderer.readPixels(job.pixels, error)) {
+            engine::log("citadel: cannot write the snapshot %s: %s", file.c_str(), error.c_str());
+            _failed = true;
+            return false;
+        }
+        job.frame = frame;
+        job.file = file;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _jobs.push_back(std::move(job));
+        }
+        _work.notify_one();
+        return true;
+    }
+
+    // Logs the snapshots that failed since the last call; true once one has.
+    bool report() {
+        if (!_failed.load(std::memory_order_relaxed)) return false;
+        std::vector<std::string> lines;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            lines.swap(_failures);
+        }
+        for (const std::string& line : lines) engine::log("%s", line.c_str());
+        return _failed.load(std::memory_order_relaxed);
+    }
+
+    // Writes what is queued and ends the thread.
+    void finish() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping) return;
+            _stopping = true;
+        }
+        _work.notify_one();
+        _thread.join();
+    }
+
+private:
+    struct Job {
+        int64_t frame = 0;
+        std::string file;
+        engine::Image pixels;
+    };
+    static constexpr size_t kMaxWaiting = 16;
+
+    void run() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _work.wait(lock, [this] { return _stopping || !_jobs.empty(); });
+            if (_jobs.empty()) return;
+            Job job = std::move(_jobs.front());
+            _jobs.pop_front();
+            lock.unlock();
+            _room.notify_one();
+            std::string error;
+            const engine::Image& img = job.pixels;
+            const bool written =
+                engine::writePng(job.file, img.width, img.height, img.rgba.data(), size_t(img.width) * 4, error);
+            lock.lock();
+            if (!written) {
+                _failures.push_back("citadel: cannot write the snapshot " + job.file + ": " + error);
+                _failed = true;
+            }
+            _spare.push_back(std::move(job.pixels));
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _work, _room;
+    std::deque<Job> _jobs;
+    std::vector<engine::Image> _spare;
+    std::vector<std::string> _failures;  // lines for report()
+    bool _stopping = false;
+    std::atomic<bool> _failed{false};
+    std::thread _thread;  // last: starts once the members it uses exist
+};
+
 FrameOutput::FrameOutput() = default;
 
 FrameOutput::~FrameOutput() {
+    _writer.reset();
     engine::Director::getInstance()->setRenderer(nullptr);
     _renderer.reset();
     engine::GLContext::destroy();
@@ -80,6 +189,7 @@ bool FrameOutput::prepare(const std::vector<std::pair<int64_t, std::string>>& sn
         _renderer = std::make_unique<engine::SoftwareRenderer>();
     if (!_renderer->setFrameSize(width, height, error)) return false;
     engine::Director::getInstance()->setRenderer(_renderer.get());
+    if (!_snapshots.empty()) _writer = std::make_unique<SnapshotWriter>();
     _active = true;
     return true;
 }
@@ -114,6 +224,10 @@ bool FrameOutput::openWindow(engine::Application& app, std::string& error) {
 bool FrameOutput::beforeFrame(int64_t frame) {
     _lastFrame = frame;
     if (!_active) return true;
+    if (_writer && _writer->report()) {
+        _failed = true;
+        return false;
+    }
     if (_window && !_window->pollInput()) {
         engine::log("citadel: frame %lld: the window was closed", static_cast<long long>(frame));
         return false;
@@ -143,18 +257,21 @@ bool FrameOutput::afterFrame(int64_t frame) {
 bool FrameOutput::writeSnapshots(int64_t frame) {
     for (; _next < _snapshots.size() && _snapshots[_next].first <= frame; ++_next) {
         const std::string& file = _snapshots[_next].second;
-        std::string error;
-        if (!_renderer->writePng(file, error)) {
-            engine::log("citadel: cannot write the snapshot %s: %s", file.c_str(), error.c_str());
-            _failed = true;
-            return false;
-        }
+        if (!_writer->queue(*_renderer, frame, file)) break;
         engine::log("citadel: frame %lld: snapshot %s", static_cast<long long>(frame), file.c_str());
+    }
+    if (_writer && _writer->report()) {
+        _failed = true;
+        return false;
     }
     return true;
 }
 
 void FrameOutput::finish() {
+    if (_writer) {
+        _writer->finish();
+        if (_writer->report()) _failed = true;
+    }
     for (; _next < _snapshots.size(); ++_next)
         engine::log("citadel: snapshot %s of frame %lld not written: the run ended at frame %lld",
                     _snapshots[_next].second.c_str(), static_cast<long long>(_snapshots[_next].first),

@@ -13,6 +13,7 @@ class Application;
 }
 
 class Window;
+class SnapshotWriter;
 
 // The frames' pixels: the renderer the director draws into when snapshots or the window want them,
 // the snapshots to write and the window to show. Without either nothing is drawn.
@@ -31,10 +32,13 @@ public:
     bool openWindow(engine::Application& app, std::string& error);
     bool active() const { return _active; }
 
-    // The frame loop's hooks; false ends the run (the window closed, a snapshot failed).
+    // The frame loop's hooks; false ends the run (the window closed, a snapshot failed). Snapshots are
+    // written as PNG files by a worker thread from a copy of the frame, so writing one never holds up
+    // the frames; one that fails ends the run at the next frame's hook.
     bool beforeFrame(int64_t frame);
     bool afterFrame(int64_t frame);
-    // Reports snapshots left unwritten because the run ended first and closes the window.
+    // Waits for the snapshots being written, reports those left unwritten because the run ended
+    // first and closes the window.
     void finish();
     // 2 once a snapshot could not be written, else 0.
     int exitStatus() const { return _failed ? 2 : 0; }
@@ -50,6 +54,7 @@ private:
     bool _glAsked = false;   // --renderer gl
     bool _glWanted = false;  // asked, or the window's default
     bool _failed = false;
+    std::unique_ptr<SnapshotWriter> _writer;
     std::unique_ptr<engine::Renderer> _renderer;  // made only when pixels are wanted
     std::unique_ptr<Window> _window;
 };

@@ -187,9 +187,52 @@ void quantise(Image& image, const ChannelBits& bits) {
     }
 }
 
+namespace {
+
+struct PngWriteFailure {
+    char message[200] = "write failed";
+};
+
+[[noreturn]] void pngWriteError(png_structp png, png_const_charp message) {
+    auto* failure = static_cast<PngWriteFailure*>(png_get_error_ptr(png));
+    std::snprintf(failure->message, sizeof failure->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWriteWarning(png_structp, png_const_charp) {}
+
+// Only trivially destructible locals live in this frame: libpng reports errors by longjmp.
+bool writePngRows(std::FILE* file, int width, int height, const uint8_t* rgba, size_t stride,
+                  PngWriteFailure& failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, pngWriteError, pngWriteWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    // Snapshots are written while a run goes on and are compared as pixels: the fastest deflate
+    // level with no row filter takes a fifth of the default level's and adaptive filters' time,
+    // for files about as large (UI frames are long runs of repeated pixels).
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, rgba + size_t(y) * stride);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
 bool writePng(const std::string& path, int width, int height, const uint8_t* rgba, size_t stride,
               std::string& error) {
-    if (width <= 0 || height <= 0 || !rgba || stride > size_t(std::numeric_limits<png_int_32>::max())) {
+    if (width <= 0 || height <= 0 || !rgba || stride < size_t(width) * 4 ||
+        stride > size_t(std::numeric_limits<png_int_32>::max())) {
         error = "empty image";
         return false;
     }
@@ -198,15 +241,9 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
         error = std::strerror(errno);
         return false;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(width);
-    image.height = png_uint_32(height);
-    image.format = PNG_FORMAT_RGBA;
-    const bool ok = png_image_write_to_stdio(&image, file, 0, rgba, png_int_32(stride), nullptr) != 0;
-    if (!ok) error = image.message[0] ? image.message : "write failed";
-    png_image_free(&image);
+    PngWriteFailure failure;
+    const bool ok = writePngRows(file, width, height, rgba, stride, failure);
+    if (!ok) error = failure.message;
     if (std::fclose(file) != 0 && ok) {
         error = std::strerror(errno);
         return false;
