@@ -84,6 +84,24 @@ void Label::updateContent() {
         widest = std::max(widest, TextMetrics::lineWidth(line, _fontName, _fontSize));
     _textSize = Size(widest, float(_lines.size()) * getLineHeight());
     setContentSize(Size(_width > 0 ? _width : _textSize.width, _height > 0 ? _height : _textSize.height));
+    _runsLaidOut = false;
+}
+
+void Label::layOutRuns() {
+    _runs.resize(_lines.size());
+    for (size_t i = 0; i < _lines.size(); ++i) {
+        Run& run = _runs[i];
+        run.places.clear();
+        run.width = 0;
+        if (_lines[i].empty()) continue;
+        if (_hAlignment != TextHAlignment::LEFT) run.width = TextMetrics::lineWidth(_lines[i], _fontName, _fontSize);
+        TextMetrics::placeGlyphs(_lines[i], _fontName, _fontSize, run.places);
+    }
+    _fontFile = TextMetrics::resolveFontFile(_fontName);
+    _ascent = TextMetrics::ascender(_fontName, _fontSize);
+    _lineHeight = getLineHeight();
+    _runsAligned = _hAlignment != TextHAlignment::LEFT;
+    _runsLaidOut = true;
 }
 
 void Label::draw(Renderer& renderer, const DrawState& state) {
@@ -100,27 +118,26 @@ void Label::draw(Renderer& renderer, const DrawState& state) {
     // Upright and unstretched (the frame's y runs down): glyphs go on whole pixels as rendered.
     const bool upright = std::fabs(t.b) < 1e-4f && std::fabs(t.c) < 1e-4f && t.a > 0 && t.d < 0 &&
                          std::fabs(t.a + t.d) < 1e-3f * t.a;
-    const std::string fontFile = TextMetrics::resolveFontFile(_fontName);
-    const float lineHeight = getLineHeight();
-    const float ascent = TextMetrics::ascender(_fontName, _fontSize);
+    if (!_runsLaidOut || (_hAlignment != TextHAlignment::LEFT && !_runsAligned)) layOutRuns();
+    const std::string& fontFile = _fontFile;
+    const float lineHeight = _lineHeight;
+    const float ascent = _ascent;
     const float blockHeight = float(_lines.size()) * lineHeight;
     const float boxWidth = _contentSize.width, boxHeight = _contentSize.height;
     float top = boxHeight;
     if (_vAlignment == TextVAlignment::CENTER) top = boxHeight - (boxHeight - blockHeight) / 2;
     if (_vAlignment == TextVAlignment::BOTTOM) top = blockHeight;
 
-    std::vector<TextMetrics::GlyphPlace> places;
     for (size_t i = 0; i < _lines.size(); ++i) {
-        const std::string& line = _lines[i];
-        if (line.empty()) continue;
+        if (_lines[i].empty()) continue;
+        const Run& run = _runs[i];
         float x = 0;
         if (_hAlignment != TextHAlignment::LEFT) {
-            const float room = boxWidth - TextMetrics::lineWidth(line, _fontName, _fontSize);
+            const float room = boxWidth - run.width;
             x = _hAlignment == TextHAlignment::CENTER ? room / 2 : room;
         }
         const float baseline = top - float(i) * lineHeight - ascent;
-        TextMetrics::placeGlyphs(line, _fontName, _fontSize, places);
-        for (const auto& place : places) {
+        for (const auto& place : run.places) {
             const GlyphCache::Glyph* g = renderer.glyphs().glyph(fontFile, pixelSize, place.codepoint);
             if (!g) continue;
             if (upright) {

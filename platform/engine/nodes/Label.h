@@ -50,12 +50,14 @@ public:
     Size getTextSize() const { return _textSize; }
 
     // The lines with FreeType glyphs of the font, aligned in the content size, in the text colour
-    // times the node's colour and opacity.
+    // times the node's colour and opacity. The glyphs' places are laid out at the first draw after
+    // the text, font, size or dimensions change, not every frame.
     void draw(Renderer& renderer, const DrawState& state) override;
 
 protected:
     Label() = default;
     void updateContent();
+    void layOutRuns();
 
     std::string _text;
     std::string _fontName;
@@ -67,6 +69,18 @@ protected:
     Color4B _textColor;
     std::vector<std::string> _lines;
     Size _textSize;
+    // The font file, ascender and each line's glyphs and width (when aligned off the left) for the
+    // lines as they are.
+    struct Run {
+        std::vector<TextMetrics::GlyphPlace> places;
+        float width = 0.f;
+    };
+    std::vector<Run> _runs;
+    std::string _fontFile;
+    float _ascent = 0.f;
+    float _lineHeight = 0.f;
+    bool _runsLaidOut = false;
+    bool _runsAligned = false;  // the widths were measured
 };
 
 }  // namespace engine
