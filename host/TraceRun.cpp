@@ -184,11 +184,25 @@ float TraceRecorder::nextFrame() {
     return dt;
 }
 
+void TraceRecorder::write(const trace::Record& record) {
+    _writer.write(record);
+    _entered = true;
+}
+
+void TraceRecorder::endFrame() {
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::steady_clock::now();
+    if (!_entered && now - _flushed < 50ms) return;
+    _writer.flush();
+    _flushed = now;
+    _entered = false;
+}
+
 void TraceRecorder::delivered(const HostEvent& event) {
     trace::Record r;
     r.kind = trace::Kind::Event;
     r.text = _secrets.eventLine(event);
-    _writer.write(r);
+    write(r);
 }
 
 void TraceRecorder::connectionState(int connection, State state, const std::string& detail) {
@@ -197,7 +211,7 @@ void TraceRecorder::connectionState(int connection, State state, const std::stri
     r.connection = static_cast<uint8_t>(connection);
     r.state = static_cast<trace::State>(state);
     r.text = detail;
-    _writer.write(r);
+    write(r);
 }
 
 void TraceRecorder::message(trace::Kind kind, int connection, const uint8_t* data, size_t size) {
@@ -206,7 +220,7 @@ void TraceRecorder::message(trace::Kind kind, int connection, const uint8_t* dat
     r.connection = static_cast<uint8_t>(connection);
     r.bytes.assign(data, data + size);
     _secrets.replaceIn(r.bytes);
-    _writer.write(r);
+    write(r);
 }
 
 void TraceRecorder::received(int connection, const uint8_t* data, size_t size) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -49,7 +50,9 @@ public:
     // What the Java side told the game about the device, once it has (after the launch).
     void recordDeviceFacts();
     void delivered(const HostEvent& event);
-    void endFrame() { _writer.flush(); }
+    // The frame is handed to the file when something entered in it, else at most 50 ms of wall time
+    // later (frames that only passed cost a flush each otherwise).
+    void endFrame();
     void close() { _writer.close(); }
 
     bool replaying() const override { return false; }
@@ -59,12 +62,15 @@ public:
 
 private:
     void message(trace::Kind kind, int connection, const uint8_t* data, size_t size);
+    void write(const trace::Record& record);
 
     FrameClock& _inner;
     trace::Writer _writer;
     SecretStandIns _secrets;
     int64_t _frame = 0;
     double _gameTime = 0;
+    bool _entered = false;  // this frame has records beside its own
+    std::chrono::steady_clock::time_point _flushed = std::chrono::steady_clock::now();
 };
 
 // --replay FILE: the recorded run's frames with their dts, its events, and what its connections

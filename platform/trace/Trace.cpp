@@ -116,7 +116,9 @@ const char* stateName(State state) {
 }
 
 void encodeRecord(const Record& r, std::vector<uint8_t>& out) {
-    std::vector<uint8_t> body;
+    // Kept between calls: a frame record a frame costs no allocation.
+    static thread_local std::vector<uint8_t> body;
+    body.clear();
     body.push_back(static_cast<uint8_t>(r.kind));
     auto text = [&](const std::string& t) { body.insert(body.end(), t.begin(), t.end()); };
     switch (r.kind) {
@@ -184,25 +186,25 @@ void Writer::deflateOut(int mode) {
 
 void Writer::write(const Record& record) {
     if (_fd < 0) return;
-    _record.clear();
-    encodeRecord(record, _record);
-    _z.next_in = _record.data();
-    _z.avail_in = static_cast<uInt>(_record.size());
-    deflateOut(Z_NO_FLUSH);
+    encodeRecord(record, _pending);
+    if (_pending.size() >= kPendingLimit) compress(Z_NO_FLUSH);
+}
+
+void Writer::compress(int mode) {
+    _z.next_in = _pending.data();
+    _z.avail_in = static_cast<uInt>(_pending.size());
+    deflateOut(mode);
+    _pending.clear();
 }
 
 void Writer::flush() {
     if (_fd < 0) return;
-    _z.next_in = nullptr;
-    _z.avail_in = 0;
-    deflateOut(Z_SYNC_FLUSH);
+    compress(Z_SYNC_FLUSH);
 }
 
 void Writer::close() {
     if (_fd < 0) return;
-    _z.next_in = nullptr;
-    _z.avail_in = 0;
-    deflateOut(Z_FINISH);
+    compress(Z_FINISH);
     deflateEnd(&_z);
     ::close(_fd);
     _fd = -1;

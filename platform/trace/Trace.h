@@ -7,8 +7,8 @@
 #include <vector>
 
 // A run's outside world, one record after another (docs/formats.md, "Run trace"): an 8-byte magic,
-// a version byte, then one zlib stream of length-prefixed records flushed at the end of every frame,
-// so a file cut anywhere reads up to its last whole frame.
+// a version byte, then one zlib stream of length-prefixed records sync-flushed at the ends of frames,
+// so a file cut anywhere reads up to its last flushed frame.
 namespace trace {
 
 constexpr char kMagic[8] = {'C', 'I', 'T', 'T', 'R', 'A', 'C', 'E'};
@@ -38,8 +38,8 @@ struct Record {
 const char* kindName(Kind kind);
 const char* stateName(State state);
 
-// Appends records to a file made owner-only (0600). Every write goes through the compressor; flush()
-// hands the frame so far to the file.
+// Appends records to a file made owner-only (0600). Records wait in memory (up to 64 KiB) until
+// flush() compresses them and hands them to the file, readable from then on.
 class Writer {
 public:
     Writer() = default;
@@ -54,11 +54,13 @@ public:
     void close();
 
 private:
+    static constexpr size_t kPendingLimit = 65536;
+    void compress(int mode);
     void deflateOut(int mode);
 
     int _fd = -1;
     z_stream _z{};
-    std::vector<uint8_t> _record;
+    std::vector<uint8_t> _pending;
     bool _failed = false;
 };
 
