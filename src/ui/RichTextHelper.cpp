@@ -243,7 +243,9 @@ bool builtInTagsOnly() {
     const auto& factories = HTMLNodeFactory::m_factories;
     const auto is = [&](const char* name, const std::type_info& type) {
         auto it = factories.find(name);
-        return it != factories.end() && it->second && typeid(*it->second) == type;
+        if (it == factories.end() || !it->second) return false;
+        const auto& factory = *it->second;
+        return typeid(factory) == type;
     };
     return factories.size() == 4 && is("data", typeid(FontHTMLNodeFactory)) &&
            is("font", typeid(FontHTMLNodeFactory)) && is("br", typeid(BrHTMLNodeFactory)) &&
