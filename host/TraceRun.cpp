@@ -205,6 +205,13 @@ void TraceRecorder::delivered(const HostEvent& event) {
     write(r);
 }
 
+void TraceRecorder::input(const std::string& line) {
+    trace::Record r;
+    r.kind = trace::Kind::Event;
+    r.text = std::to_string(_frame) + " " + line;
+    write(r);
+}
+
 void TraceRecorder::connectionState(int connection, State state, const std::string& detail) {
     trace::Record r;
     r.kind = trace::Kind::Connection;

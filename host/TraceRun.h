@@ -50,6 +50,7 @@ public:
     // What the Java side told the game about the device, once it has (after the launch).
     void recordDeviceFacts();
     void delivered(const HostEvent& event);
+    void input(const std::string& line) override;
     // The frame is handed to the file when something entered in it, else at most 50 ms of wall time
     // later (frames that only passed cost a flush each otherwise).
     void endFrame();

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/base/Application.h"
@@ -45,6 +47,37 @@ engine::EventTouch::EventCode touchCode(int phase) {
         default:
             return engine::EventTouch::EventCode::CANCELLED;
     }
+}
+
+// What the window delivered, for a recording: an events-file line without its frame.
+void recordInput(const std::string& line) {
+    if (engine::TraceDoor* door = engine::traceDoor()) door->input(line);
+}
+
+const char* const kPhaseNames[] = {"began", "moved", "ended", "cancelled"};
+
+std::string coordinate(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+
+// A text line's escapes: what would end or change the line as bytes, everything else as typed.
+std::string escapedText(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 class SdlWindow : public Window {
@@ -209,6 +242,7 @@ void SdlWindow::touch(int phase, int x, int y) {
     const engine::Rect vp = view->getViewPortRect();
     const float wx = (float(x) - vp.origin.x) / view->getScaleX();
     const float wy = (view->getFrameSize().height - float(y) - vp.origin.y) / view->getScaleY();
+    recordInput(std::string("touch ") + kPhaseNames[phase] + " 0:" + coordinate(wx) + "," + coordinate(wy));
     director->getEventDispatcher()->dispatchTouches(touchCode(phase), {{0, wx, wy}});
 }
 
@@ -239,19 +273,26 @@ void SdlWindow::handle(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE && !event.key.repeat) {
+                recordInput("key back");
                 auto* dispatcher = engine::Director::getInstance()->getEventDispatcher();
                 dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, true);
                 dispatcher->dispatchKey(engine::EventKeyboard::KeyCode::KEY_BACK, false);
             } else if (auto* field = engine::TextField::getAttachedWithIME()) {
                 const SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_BACKSPACE)
+                if (key == SDLK_BACKSPACE) {
+                    recordInput("key backspace");
                     field->deleteBackward();
-                else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !event.key.repeat)
+                } else if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && !event.key.repeat) {
+                    recordInput("key enter");
                     field->detachWithIME();
+                }
             }
             break;
         case SDL_TEXTINPUT:
-            if (auto* field = engine::TextField::getAttachedWithIME()) field->insertText(event.text.text);
+            if (auto* field = engine::TextField::getAttachedWithIME()) {
+                if (event.text.text[0]) recordInput("text " + escapedText(event.text.text));
+                field->insertText(event.text.text);
+            }
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !_background) {
@@ -262,9 +303,11 @@ void SdlWindow::handle(const SDL_Event& event) {
                     touch(kCancelled, x, y);
                 }
                 _background = true;
+                recordInput("background");
                 _app.onEnterBackground();
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && _background) {
                 _background = false;
+                recordInput("foreground");
                 _app.onEnterForeground();
             } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 _closed = true;

@@ -18,6 +18,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/GLView.h"
+#include "engine/base/TraceDoor.h"
 #include "engine/base/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/render/software/SoftwareRenderer.h"
@@ -194,6 +195,57 @@ TEST_F(WindowInputTest, TheKeyboardTypesIntoTheAttachedField) {
     EXPECT_EQ(events, (std::vector<int>{0, 2, 2, 3, 3, 2, 1}));
     EXPECT_FALSE(SDL_IsTextInputActive());
     EXPECT_TRUE(calls.empty()) << "typing is not the back key";
+}
+
+// What a recording run's door is told of the window's input, and a replay's window taking none.
+struct InputDoor : TraceDoor {
+    bool replay = false;
+    std::vector<std::string> lines;
+    bool replaying() const override { return replay; }
+    void connectionState(int, State, const std::string&) override {}
+    void received(int, const uint8_t*, size_t) override {}
+    void sent(int, const uint8_t*, size_t) override {}
+    void input(const std::string& line) override { lines.push_back(line); }
+};
+
+TEST_F(WindowInputTest, ARecordingHearsTheWindowsInputAsEventLinesAndAReplayIgnoresIt) {
+    InputDoor door;
+    setTraceDoor(&door);
+    RefPtr<TextField> field(TextField::create("Name", "", 20));
+    field->attachWithIME();
+    EXPECT_TRUE(window->pollInput());
+    mouse(SDL_MOUSEBUTTONDOWN, 21, 15);
+    mouse(SDL_MOUSEBUTTONUP, 21, 15);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    SDL_strlcpy(typed.text.text, "a\\b\tc", sizeof typed.text.text);
+    push(typed);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    push(key);
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(window->pollInput());
+    EXPECT_EQ(door.lines, (std::vector<std::string>{"touch began 0:10.5,24.5", "touch ended 0:10.5,24.5",
+                                                    "text a\\\\b\\x09c", "key enter", "key back", "background",
+                                                    "foreground"}));
+
+    door.replay = true;
+    calls.clear();
+    mouse(SDL_MOUSEBUTTONDOWN, 21, 15);
+    mouse(SDL_MOUSEBUTTONUP, 21, 15);
+    key.key.keysym.sym = SDLK_ESCAPE;
+    push(key);
+    EXPECT_TRUE(window->pollInput());
+    EXPECT_TRUE(calls.empty()) << ::testing::PrintToString(calls);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(window->pollInput());
+    setTraceDoor(nullptr);
 }
 
 }  // namespace

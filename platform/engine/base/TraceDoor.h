@@ -23,6 +23,9 @@ public:
     virtual void connectionState(int connection, State state, const std::string& detail) = 0;
     virtual void received(int connection, const uint8_t* data, size_t size) = 0;
     virtual void sent(int connection, const uint8_t* data, size_t size) = 0;
+    // Input that reached the game from elsewhere than an events file (the window), as an events-file
+    // line without its frame ("touch began 0:12.5,300").
+    virtual void input(const std::string& line) {}
 
     // A replay: what reaches `connection` next, when it is due by the current frame.
     struct Incoming {
