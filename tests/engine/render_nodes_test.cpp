@@ -133,6 +133,18 @@ TEST_F(RenderNodesTest, OrderVisibilityOpacityAndColourFollowTheTree) {
     EXPECT_EQ(at(31, 1), kBlack);
 }
 
+// An additive sprite adds its colour, at its opacity, to what is under it.
+TEST_F(RenderNodesTest, AnAdditiveSpriteAddsToWhatIsUnderIt) {
+    scene->addChild(sprite(solid("red.png", 4, 4, kRed), 0, 0));
+    Sprite* light = sprite(solid("grey.png", 4, 4, 0x404040ffu), 2, 0);
+    light->setBlendMode(BlendMode::Additive);
+    light->setOpacity(128);
+    scene->addChild(light);
+    draw();
+    EXPECT_EQ(at(3, 1), 0xff2020ffu);  // red plus half of 0x40, saturating
+    EXPECT_EQ(at(5, 1), 0x202020ffu);  // over black
+}
+
 // A node kind of its own: a rectangle of one colour over its content size, drawn through the hook.
 class Marker : public Node {
 public:

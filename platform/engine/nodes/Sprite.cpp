@@ -213,7 +213,7 @@ void Sprite::draw(Renderer& renderer, const DrawState& state) {
         return QuadCorner{t.apply(v.vertices), v.texCoords.u, v.texCoords.v};
     };
     renderer.drawImage(*image, corner(_quad.bl), corner(_quad.br), corner(_quad.tl),
-                       Color4B{state.color.r, state.color.g, state.color.b, state.opacity});
+                       Color4B{state.color.r, state.color.g, state.color.b, state.opacity}, _blendMode);
 }
 
 void Sprite::setOpacity(uint8_t opacity) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/nodes/Node.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -61,6 +62,10 @@ public:
     SpriteFrame* getSpriteFrame() const;
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
+    // How the sprite meets what lies under it: blended by its alpha (the default) or added to it (light,
+    // glows).
+    void setBlendMode(BlendMode mode) { _blendMode = mode; }
+    BlendMode getBlendMode() const { return _blendMode; }
     void setFlippedX(bool flipped);
     void setFlippedY(bool flipped);
     bool isFlippedX() const { return _flippedX; }
@@ -95,6 +100,7 @@ protected:
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
     bool _flippedX = false;
+    BlendMode _blendMode = BlendMode::Alpha;
     bool _flippedY = false;
     V2F_C4B_T2F_Quad _quad;
 };
