@@ -212,6 +212,20 @@ void TraceRecorder::input(const std::string& line) {
     write(r);
 }
 
+int64_t TraceRecorder::wallClock(int64_t real) {
+    // One reading a frame, so that the replay, which knows frames, reads the same.
+    if (_clockFrame == _frame) return _clock;
+    _clockFrame = _frame;
+    if (_clockWritten && real == _clock) return _clock;
+    _clock = real;
+    _clockWritten = true;
+    trace::Record r;
+    r.kind = trace::Kind::Clock;
+    r.seconds = real;
+    write(r);
+    return _clock;
+}
+
 void TraceRecorder::connectionState(int connection, State state, const std::string& detail) {
     trace::Record r;
     r.kind = trace::Kind::Connection;
@@ -289,6 +303,9 @@ bool TraceReplayer::load(const std::string& path, std::string& error) {
             case trace::Kind::Sent:
                 _sent[r.connection].push_back({r.frame, std::move(r.bytes)});
                 break;
+            case trace::Kind::Clock:
+                _clocks.emplace_back(r.frame, r.seconds);
+                break;
         }
     }
     if (!parseEventScript(eventText, "the trace " + path + "'s events", _events, error)) return false;
@@ -302,6 +319,12 @@ float TraceReplayer::advance() {
     const float dt = _frame <= lastFrame() ? _dts[static_cast<size_t>(_frame - 1)] : 1.f / 60;
     _gameTime += dt;
     return dt;
+}
+
+int64_t TraceReplayer::wallClock(int64_t real) {
+    if (_clocks.empty()) return real;
+    while (_clockAt + 1 < _clocks.size() && _clocks[_clockAt + 1].first <= _frame) ++_clockAt;
+    return _clocks[_clockAt].second;
 }
 
 bool TraceReplayer::nextIncoming(int connection, Incoming& out) {

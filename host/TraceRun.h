@@ -51,6 +51,7 @@ public:
     void recordDeviceFacts();
     void delivered(const HostEvent& event);
     void input(const std::string& line) override;
+    int64_t wallClock(int64_t real) override;
     // The frame is handed to the file when something entered in it, else at most 50 ms of wall time
     // later (frames that only passed cost a flush each otherwise).
     void endFrame();
@@ -71,6 +72,8 @@ private:
     int64_t _frame = 0;
     double _gameTime = 0;
     bool _entered = false;  // this frame has records beside its own
+    int64_t _clockFrame = -1, _clock = 0;
+    bool _clockWritten = false;
     std::chrono::steady_clock::time_point _flushed = std::chrono::steady_clock::now();
 };
 
@@ -99,6 +102,7 @@ public:
     void received(int connection, const uint8_t* data, size_t size) override {}
     void sent(int connection, const uint8_t* data, size_t size) override;
     bool nextIncoming(int connection, Incoming& out) override;
+    int64_t wallClock(int64_t real) override;
 
 protected:
     float advance() override;
@@ -121,6 +125,8 @@ private:
     std::vector<HostEvent> _events;
     std::map<int, std::deque<Due>> _incoming;
     std::map<int, std::deque<Sent>> _sent;
+    std::vector<std::pair<int64_t, int64_t>> _clocks;  // frame, seconds
+    size_t _clockAt = 0;
     SecretStandIns _secrets;
     int64_t _frame = 0;
     double _gameTime = 0;

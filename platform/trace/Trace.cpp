@@ -77,6 +77,12 @@ bool parseBody(const uint8_t* p, const uint8_t* end, Record& r) {
             r.connection = *p++;
             r.bytes.assign(p, end);
             return true;
+        case Kind::Clock: {
+            uint64_t seconds = 0;
+            if (!getVarint(p, end, seconds) || p != end) return false;
+            r.seconds = static_cast<int64_t>(seconds);
+            return true;
+        }
     }
     return false;
 }
@@ -97,6 +103,8 @@ const char* kindName(Kind kind) {
             return "received";
         case Kind::Sent:
             return "sent";
+        case Kind::Clock:
+            return "clock";
     }
     return "?";
 }
@@ -142,6 +150,9 @@ void encodeRecord(const Record& r, std::vector<uint8_t>& out) {
         case Kind::Sent:
             body.push_back(r.connection);
             body.insert(body.end(), r.bytes.begin(), r.bytes.end());
+            break;
+        case Kind::Clock:
+            putVarint(body, static_cast<uint64_t>(r.seconds));
             break;
     }
     putVarint(out, body.size());

@@ -21,6 +21,7 @@ enum class Kind : uint8_t {
     Connection = 3,  // connection, state, text (the address asked, or why it failed)
     Received = 4,    // connection, bytes: a message body handed to the game
     Sent = 5,        // connection, bytes: a message body the game sent
+    Clock = 6,       // seconds: the calendar time the game reads from this frame on
 };
 
 enum class State : uint8_t { Asked = 0, Connected = 1, Failed = 2, Closed = 3 };
@@ -33,6 +34,7 @@ struct Record {
     State state = State::Asked;
     std::string text;
     std::vector<uint8_t> bytes;
+    int64_t seconds = 0;  // Clock
 };
 
 const char* kindName(Kind kind);

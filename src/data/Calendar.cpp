@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "data/LocaleStringManager.h"
+#include "engine/base/TraceDoor.h"
 
 Calendar::TimeValue Calendar::s_startupTime;
 
@@ -34,6 +35,13 @@ Calendar::TimeValue startupClockNow() {
     return clockSource() ? clockSource()() : monotonicNow();
 }
 
+// The calendar's now: this machine's clock, or what a recorded or replayed run reads.
+int64_t now() {
+    const auto real = static_cast<int64_t>(std::time(nullptr));
+    engine::TraceDoor* door = engine::traceDoor();
+    return door ? door->wallClock(real) : real;
+}
+
 std::string twoDigits(int32_t value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", value);
@@ -42,7 +50,7 @@ std::string twoDigits(int32_t value) {
 
 }  // namespace
 
-Calendar::Calendar() : Calendar(saturate(static_cast<int64_t>(std::time(nullptr)))) {}
+Calendar::Calendar() : Calendar(saturate(now())) {}
 
 Calendar::Calendar(int32_t seconds) {
     init(seconds);

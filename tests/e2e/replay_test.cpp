@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "E2eSupport.h"
@@ -159,11 +160,17 @@ TEST_F(ReplayTest, AScriptThatSendsSomethingElseIsCaughtAtItsFirstMessage) {
         << replayed.err;
 }
 
-// Without a server: the connect fails in the recording and, from the trace, in the replay.
+// Without a server: the connect fails in the recording and, from the trace, in the replay. The
+// calendar the scripts read is the recording's, a second later.
 TEST_F(ReplayTest, ACutTraceReplaysToItsEndAndAStrangeOneIsRefused) {
+    const fs::path first = _root / "assets/script/logo/logo_widget.lua";
+    writeFile(first, readFile(first) + "\nprint('wall clock ' .. os.time() .. ' ' .. os.date('%H:%M:%S') .. ' ' .. "
+                                       "os.date('%Y', 0) .. ' ' .. os.time({year = 2000, month = 1, day = 1, hour = 0}))\n");
     const RunResult recorded = citadel("record", {"--fast", "--frames", "90", "--record", path("run.trace")});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     ASSERT_TRUE(recorded.loggedStartingWith("connect to 127.0.0.1:")) << recorded.err;
+    ASSERT_NE(recorded.out.find("wall clock "), std::string::npos) << recorded.out;
+    std::this_thread::sleep_for(1100ms);
     const RunResult whole = citadel("replay", {"--fast", "--replay", path("run.trace")});
     EXPECT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.out, recorded.out);

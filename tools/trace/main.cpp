@@ -44,6 +44,8 @@ std::string describe(const trace::Record& r) {
         case Kind::Sent:
             return frame + " " + trace::kindName(r.kind) + " " + std::to_string(r.connection) + " " +
                    trace::describeMessage(r.bytes);
+        case Kind::Clock:
+            return frame + " clock " + std::to_string(r.seconds);
     }
     return frame + " ?";
 }

@@ -26,6 +26,9 @@ public:
     // Input that reached the game from elsewhere than an events file (the window), as an events-file
     // line without its frame ("touch began 0:12.5,300").
     virtual void input(const std::string& line) {}
+    // The calendar time in seconds the game is given (Lua's os.time and os.date, the system's
+    // calendar), from this machine's clock `real`: one reading a frame, recorded, or the recording's.
+    virtual int64_t wallClock(int64_t real) { return real; }
 
     // A replay: what reaches `connection` next, when it is due by the current frame.
     struct Incoming {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/StandardOutput.h"
+#include "engine/base/TraceDoor.h"
 #include "engine/base/Strict.h"
 #include "engine/io/FileUtils.h"
 #include "engine/lua/LuaEngineBindings.h"
@@ -183,12 +185,43 @@ LuaStack::~LuaStack() {
     lua_close(_state);
 }
 
+namespace {
+
+int wallClockNow(lua_State* L) {
+    const auto real = static_cast<int64_t>(std::time(nullptr));
+    TraceDoor* door = traceDoor();
+    lua_pushnumber(L, static_cast<lua_Number>(door ? door->wallClock(real) : real));
+    return 1;
+}
+
+// A recorded or replayed run: os.time() and os.date() without a time read the run's wall clock (the
+// recording's in a replay); with a time they are Lua's own. os.clock stays the process's.
+void traceWallClock(lua_State* L) {
+    static const char kWrap[] =
+        "local now, time, date = ...\n"
+        "os.time = function(t) if t == nil then return now() end return time(t) end\n"
+        "os.date = function(format, t) if t == nil then t = now() end return date(format or '%c', t) end\n";
+    if (luaL_loadbuffer(L, kWrap, sizeof kWrap - 1, "=wall clock") != 0) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushcfunction(L, wallClockNow);
+    lua_getglobal(L, "os");
+    lua_getfield(L, -1, "time");
+    lua_getfield(L, -2, "date");
+    lua_remove(L, -3);
+    if (lua_pcall(L, 3, 0, 0) != 0) lua_pop(L, 1);
+}
+
+}  // namespace
+
 void LuaStack::openLibraries() {
     luaL_openlibs(_state);
     tolua_open(_state);
     lua_register(_state, "print", print);
     installLoader(_state);
     registerEngineBindings(_state);
+    if (traceDoor()) traceWallClock(_state);
     lua_settop(_state, 0);
 }
 
