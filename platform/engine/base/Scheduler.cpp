@@ -112,8 +112,11 @@ bool Scheduler::isTargetPaused(void* target) const {
 void Scheduler::update(float dt) {
     dt *= _timeScale;
     // Callbacks scheduled during this loop wait for the next update; the copy keeps entries alive while
-    // their callbacks unschedule them.
-    const std::vector<std::shared_ptr<Entry>> entries = _entries;
+    // their callbacks unschedule them. Its buffer is the last update's (an update within a callback
+    // makes its own).
+    std::vector<std::shared_ptr<Entry>> entries;
+    entries.swap(_updating);
+    entries.assign(_entries.begin(), _entries.end());
     for (const auto& e : entries) {
         if (e->removed || e->paused) continue;
         e->elapsed += dt;
@@ -132,6 +135,8 @@ void Scheduler::update(float dt) {
         if (last) e->removed = true;
         e->callback(since);
     }
+    entries.clear();
+    _updating.swap(entries);
     std::erase_if(_entries, [](const auto& e) { return e->removed; });
     drain(_mainMutex, _mainQueue);
     drain(_uiMutex, _uiQueue);

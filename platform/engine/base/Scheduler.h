@@ -65,6 +65,7 @@ private:
     static void drain(std::mutex& m, std::vector<std::function<void()>>& queue);
 
     std::vector<std::shared_ptr<Entry>> _entries;
+    std::vector<std::shared_ptr<Entry>> _updating;  // update's copy of _entries, kept for its buffer
     std::unordered_set<void*> _pausedTargets;
     float _timeScale = 1.f;
     std::mutex _mainMutex;
