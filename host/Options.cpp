@@ -194,8 +194,8 @@ const OptionSpec* findOption(std::string_view name) {
 std::string usageText() {
     std::string out = "usage: citadel";
     for (const auto& entry : kOptions) {
-        out += " [--" + std::string(entry.name);
-        if (!entry.value.empty()) out += " " + std::string(entry.value);
+        out.append(" [--").append(entry.name);
+        if (!entry.value.empty()) out.append(" ").append(entry.value);
         out += "]";
     }
     out +=
@@ -203,8 +203,8 @@ std::string usageText() {
         "frames are drawn only for --snapshot and --window (in software, or with OpenGL ES: --renderer);\n"
         "sound is heard only with --window (the sound device) and recorded only with --audio-out.\n\n";
     for (const auto& entry : kOptions) {
-        std::string left = "  --" + std::string(entry.name);
-        if (!entry.value.empty()) left += " " + std::string(entry.value);
+        std::string left = std::string("  --").append(entry.name);
+        if (!entry.value.empty()) left.append(" ").append(entry.value);
         left.resize(std::max<size_t>(left.size() + 2, 29), ' ');
         out += left + std::string(entry.help) + "\n";
     }

@@ -61,7 +61,7 @@ std::string describe(const Arg& arg) {
         std::string operator()(bool v) const { return v ? "true" : "false"; }
         std::string operator()(const std::string& v) const { return quoted(v); }
         std::string operator()(const StackFrames& v) const {
-            return "[" + std::to_string(v.frames.size()) + " frames]";
+            return std::string("[").append(std::to_string(v.frames.size())).append(" frames]");
         }
     };
     return std::visit(Visitor{}, arg);

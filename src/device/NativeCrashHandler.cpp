@@ -144,10 +144,7 @@ java::StackFrames unwind(const ucontext_t& context) {
     for (auto i = trace.frames.size(); i < kMaxFrames; ++i) {
         unw_word_t pc = 0;
         if (u.getReg(&cursor, UNW_REG_IP, &pc) < 0 || pc == 0) break;
-        java::StackFrame frame;
-        frame.declaringClass = "<JNI>";
-        frame.method = "?";
-        frame.file = "-";
+        java::StackFrame frame{"<JNI>", "?", "-"};
         Dl_info where{};
         uintptr_t base = 0;
         if (::dladdr(reinterpret_cast<void*>(pc), &where)) {

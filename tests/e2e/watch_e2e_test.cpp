@@ -111,7 +111,7 @@ protected:
     // As an editor saves: the new text in a temporary file, renamed over the old one.
     void save(const std::string& file, const std::string& text) {
         const fs::path target = _assets / file;
-        const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp");
+        const fs::path temporary = target.parent_path() / std::string(".").append(target.filename().string()).append(".tmp");
         writeFile(temporary, text);
         fs::rename(temporary, target);
     }

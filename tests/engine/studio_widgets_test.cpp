@@ -199,7 +199,7 @@ TEST_F(EditorWidgetsTest, ListItemsFollowChangesAndClones) {
         Widget* item = Widget::create();
         item->setContentSize(Size(40, 20));
         item->setAnchorPoint(Vec2(0.5f, 0.5f));
-        item->setName("w" + std::to_string(i));
+        item->setName(std::string("w").append(std::to_string(i)));
         list->pushBackCustomItem(item);
     }
     list->refreshView();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -39,8 +40,13 @@ inline Bytes bytesOf(const std::string& s) {
 // 4-byte big-endian length (flag + body), flag, body.
 inline Bytes frame(const Bytes& body, uint8_t flag = 0) {
     uint32_t len = static_cast<uint32_t>(body.size() + 1);
-    Bytes out{uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len), flag};
-    out.insert(out.end(), body.begin(), body.end());
+    Bytes out(body.size() + 5);
+    out[0] = uint8_t(len >> 24);
+    out[1] = uint8_t(len >> 16);
+    out[2] = uint8_t(len >> 8);
+    out[3] = uint8_t(len);
+    out[4] = flag;
+    std::copy(body.begin(), body.end(), out.begin() + 5);
     return out;
 }
 

@@ -80,7 +80,7 @@ inline std::string atlasPlist(const std::string& textureFileName, const std::vec
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist "
         "version=\"1.0\"><dict><key>frames</key><dict>";
     for (const auto& f : frames) {
-        const std::string size = "{" + std::to_string(f.w) + "," + std::to_string(f.h) + "}";
+        const std::string size = std::string("{").append(std::to_string(f.w)).append(",").append(std::to_string(f.h)).append("}");
         xml += "<key>" + f.name + "</key><dict><key>frame</key><string>{{" + std::to_string(f.x) + "," +
                std::to_string(f.y) + "}," + size + "}</string><key>offset</key><string>{0,0}</string>" +
                "<key>rotated</key><" + (f.rotated ? "true" : "false") + "/><key>sourceSize</key><string>" +

@@ -39,7 +39,7 @@ std::string describe(const trace::Record& r) {
             return frame + " event " + r.text;
         case Kind::Connection:
             return frame + " connection " + std::to_string(r.connection) + " " + trace::stateName(r.state) +
-                   (r.text.empty() ? "" : " " + oneLine(r.text));
+                   (r.text.empty() ? "" : std::string(" ").append(oneLine(r.text)));
         case Kind::Received:
         case Kind::Sent:
             return frame + " " + trace::kindName(r.kind) + " " + std::to_string(r.connection) + " " +

@@ -338,26 +338,28 @@ void EventDispatcher::deliver(Group& group, Event* event) {
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!_enabled || !event) return;
-    Group* group = nullptr;
     switch (event->getType()) {
         case Event::Type::TOUCH:
-            group = &_touch;
+            dispatchIn(nullptr, event);
             break;
         case Event::Type::KEYBOARD:
-            group = &_keyboard;
+            dispatchIn(&_keyboard, event);
             break;
         case Event::Type::CUSTOM:
-            group = _custom.find(static_cast<EventCustom*>(event)->getEventName());
-            if (!group) return;
+            if (Group* group = _custom.find(static_cast<EventCustom*>(event)->getEventName()))
+                dispatchIn(group, event);
             break;
     }
+}
+
+void EventDispatcher::dispatchIn(Group* group, Event* event) {
     ++_inDispatch;
     const uint64_t outerLimit = _orderLimit;
     _orderLimit = _nextOrder;
-    if (event->getType() == Event::Type::TOUCH)
-        dispatchTouchEvent(static_cast<EventTouch*>(event));
-    else
+    if (group)
         deliver(*group, event);
+    else
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
     event->setCurrentTarget(nullptr);
     _orderLimit = outerLimit;
     if (--_inDispatch == 0 && !_withRemoved.empty()) cleanUpRemoved();
@@ -425,7 +427,7 @@ void EventDispatcher::dispatchTouches(EventTouch::EventCode phase, const std::ve
     EventTouch event;
     event.setEventCode(phase);
     event.setTouches(touches);
-    dispatchEvent(&event);
+    if (_enabled) dispatchIn(nullptr, &event);
     if (phase == EventTouch::EventCode::ENDED || phase == EventTouch::EventCode::CANCELLED) {
         for (Touch* t : touches) {
             _claims.erase(t);
@@ -441,7 +443,7 @@ void EventDispatcher::dispatchTouches(EventTouch::EventCode phase, const std::ve
 
 void EventDispatcher::dispatchKey(EventKeyboard::KeyCode code, bool pressed) {
     EventKeyboard event(code, pressed);
-    dispatchEvent(&event);
+    if (_enabled) dispatchIn(&_keyboard, &event);
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* userData) {

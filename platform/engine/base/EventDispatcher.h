@@ -94,6 +94,9 @@ private:
     const std::vector<EventListener*>& deliveryOrder(Group& group, std::vector<EventListener*>& scratch);
     void buildOrder(Group& group, std::vector<EventListener*>& out);
     void deliver(Group& group, Event* event);
+    // One dispatch with its nesting bookkeeping; a null group means the touch listeners. Callers that
+    // know the event's type come here directly, so no downcast to another type is ever in their view.
+    void dispatchIn(Group* group, Event* event);
     void dispatchTouchEvent(EventTouch* event);
     bool deliverable(EventListener* l) const;
     template <typename Fn>
