@@ -173,7 +173,7 @@ const OptionSpec kOptions[] = {
      [](HostOptions& o, const std::string&, std::string&) { return o.watch = true; }},
     {"record", "FILE",
      "write what enters the run from outside (events and window input, each frame's dt, the device facts, "
-     "the calendar time, the connections' states and messages both ways) to the trace FILE (owner-only), flushed at the end of every frame that had any",
+     "the calendar time, the connections' states and messages both ways, the HTTP answers) to the trace FILE (owner-only), flushed at the end of every frame that had any",
      text(&HostOptions::record)},
     {"replay", "FILE",
      "run the trace FILE again with no servers: its dts, events and connections; what the game sends is "

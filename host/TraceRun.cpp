@@ -6,12 +6,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "FrameLoop.h"
 #include "amf3/Decoder.h"
 #include "amf3/Encoder.h"
 #include "device/DeviceInfoManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Strict.h"
 #include "trace/Json.h"
+#include "update/Sha256.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -106,6 +118,7 @@ std::string SecretStandIns::eventLine(const HostEvent& event) {
 
 bool TraceRecorder::open(const std::string& path, const TraceFacts& facts, std::string& error) {
     if (!_writer.open(path, error)) return false;
+    _path = path;
     trace::Record info;
     info.kind = trace::Kind::Info;
     info.text = "publisher=" + facts.publisher + "\nframe-size=" + std::to_string(int(facts.frameWidth)) + "x" +
@@ -157,6 +170,7 @@ void TraceRecorder::recordDeviceFacts() {
     r.text += std::string(r.text.empty() ? "" : "\n") + kDevicePrefix + #Suffix "=" + oneLine(factText(device->get##Suffix()));
     CITADEL_DEVICE_INFO_FIELDS(CITADEL_TRACE_FACT)
 #undef CITADEL_TRACE_FACT
+    std::lock_guard<std::mutex> lock(_mutex);
     _writer.write(r);
     _writer.flush();
 }
@@ -180,18 +194,73 @@ float TraceRecorder::nextFrame() {
     r.frame = ++_frame;
     r.dt = dt;
     _gameTime += dt;
+    std::lock_guard<std::mutex> lock(_mutex);
     _writer.write(r);
     return dt;
 }
 
 void TraceRecorder::write(const trace::Record& record) {
+    std::lock_guard<std::mutex> lock(_mutex);
     _writer.write(record);
     _entered = true;
+}
+
+void TraceRecorder::httpAnswered(const HttpAnswer& answer) {
+    trace::Record r;
+    r.kind = trace::Kind::Http;
+    r.frame = _frame.load();
+    r.text = answer.url;
+    r.http.result = answer.result;
+    r.http.status = answer.status;
+    r.http.contentLength = answer.contentLength;
+    r.http.location = answer.location;
+    for (const auto& step : answer.progress) r.http.progress.push_back({step.total, step.now, step.frame});
+    if (answer.body.size() <= kBodyInTraceLimit || !putBeside(answer.body, r.http.beside)) r.bytes = answer.body;
+    write(r);
+}
+
+// A large body (an update package) lies beside the trace under its digest, owner-only as the trace.
+bool TraceRecorder::putBeside(const std::vector<uint8_t>& body, std::string& digest) {
+    const std::string folder = _path + ".bodies";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    fs::permissions(folder, fs::perms::owner_all, ec);
+    std::string partial;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        partial = folder + "/.partial-" + std::to_string(++_bodies);
+    }
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < body.size()) {
+        const ssize_t n = ::write(fd, body.data() + done, body.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done != body.size() || !sha256HexOfFile(partial, digest) ||
+        std::rename(partial.c_str(), (folder + "/" + digest).c_str()) != 0) {
+        std::remove(partial.c_str());
+        engine::log("citadel: cannot put a body beside the trace in %s: it goes in the trace", folder.c_str());
+        digest.clear();
+        return false;
+    }
+    return true;
+}
+
+void TraceRecorder::handOverRan(int kind, uint64_t postedAt) {
+    trace::Record r;
+    r.kind = trace::Kind::HandOver;
+    r.connection = static_cast<uint8_t>(kind);
+    r.seconds = static_cast<int64_t>(postedAt);
+    write(r);
 }
 
 void TraceRecorder::endFrame() {
     using namespace std::chrono_literals;
     const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(_mutex);
     if (!_entered && now - _flushed < 50ms) return;
     _writer.flush();
     _flushed = now;
@@ -208,7 +277,7 @@ void TraceRecorder::delivered(const HostEvent& event) {
 void TraceRecorder::input(const std::string& line) {
     trace::Record r;
     r.kind = trace::Kind::Event;
-    r.text = std::to_string(_frame) + " " + line;
+    r.text = std::to_string(_frame.load()) + " " + line;
     write(r);
 }
 
@@ -306,6 +375,22 @@ bool TraceReplayer::load(const std::string& path, std::string& error) {
             case trace::Kind::Clock:
                 _clocks.emplace_back(r.frame, r.seconds);
                 break;
+            case trace::Kind::Http: {
+                HttpAnswer a;
+                a.url = r.text;
+                a.result = r.http.result;
+                a.status = r.http.status;
+                a.contentLength = r.http.contentLength;
+                a.location = r.http.location;
+                a.beside = r.http.beside;
+                for (const auto& step : r.http.progress) a.progress.push_back({step.total, step.now, step.frame});
+                a.body = std::move(r.bytes);
+                _http[a.url].push_back(std::move(a));
+                break;
+            }
+            case trace::Kind::HandOver:
+                if (r.connection < kHandOverKinds) _handOvers[r.connection].emplace_back(r.seconds, r.frame);
+                break;
         }
     }
     if (!parseEventScript(eventText, "the trace " + path + "'s events", _events, error)) return false;
@@ -314,8 +399,71 @@ bool TraceReplayer::load(const std::string& path, std::string& error) {
     return true;
 }
 
+bool TraceReplayer::nextHttpAnswer(const std::string& url, HttpAnswer& out) {
+    std::lock_guard<std::mutex> lock(_httpMutex);
+    auto it = _http.find(url);
+    if (it == _http.end() || it->second.empty()) return false;
+    out = std::move(it->second.front());
+    it->second.pop_front();
+    if (out.beside.empty()) return true;
+    const std::string file = _path + ".bodies/" + out.beside;
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+        out.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
+    // The replay cannot go on past it as the recording did.
+    engine::log("replay: the body of %s is not beside the trace (%s): the replay ends at this transfer",
+                url.c_str(), file.c_str());
+    FrameLoop::requestStop();
+    {
+        std::lock_guard<std::mutex> lock(_postedMutex);
+        _ended = true;  // nothing waits for what would have followed
+    }
+    _postedChanged.notify_all();
+    out.result = CURLE_COULDNT_CONNECT;
+    out.body.clear();
+    out.progress.clear();
+    return true;
+}
+
+uint64_t TraceReplayer::handOverPosted(int kind) {
+    std::lock_guard<std::mutex> lock(_postedMutex);
+    const uint64_t number = kind >= 0 && kind < kHandOverKinds ? _posted[kind]++ : 0;
+    _postedChanged.notify_all();
+    return number;
+}
+
+void TraceReplayer::waitForFrame(int64_t frame) {
+    std::unique_lock<std::mutex> lock(_postedMutex);
+    // Bounded: a replay that ended (or stalls) lets the worker go on.
+    _postedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return _frame.load() >= frame || _ended; });
+}
+
+bool TraceReplayer::handOverDue(int kind, uint64_t number) {
+    if (kind < 0 || kind >= kHandOverKinds || number >= _handOvers[kind].size()) return true;
+    return _handOvers[kind][number].second <= _frame;
+}
+
 float TraceReplayer::advance() {
-    ++_frame;
+    {
+        std::lock_guard<std::mutex> lock(_postedMutex);
+        ++_frame;
+    }
+    _postedChanged.notify_all();
+    // What a worker handed over in an earlier frame of the recording is waited for here, so it runs
+    // at its frame however long the worker takes now.
+    for (int kind = 0; kind < kHandOverKinds; ++kind) {
+        uint64_t needed = 0;
+        for (const auto& handOver : _handOvers[kind])
+            if (handOver.first < _frame) ++needed;
+        std::unique_lock<std::mutex> lock(_postedMutex);
+        if (_posted[kind] >= needed || _ended) continue;
+        if (!_postedChanged.wait_for(lock, std::chrono::seconds(10),
+                                     [&] { return _posted[kind] >= needed || _ended; }))
+            engine::log("replay: frame %lld: a worker did not hand over what the recording had",
+                        static_cast<long long>(_frame));
+    }
     const float dt = _frame <= lastFrame() ? _dts[static_cast<size_t>(_frame - 1)] : 1.f / 60;
     _gameTime += dt;
     return dt;
@@ -359,6 +507,11 @@ void TraceReplayer::sent(int connection, const uint8_t* data, size_t size) {
 }
 
 void TraceReplayer::finish() {
+    {
+        std::lock_guard<std::mutex> lock(_postedMutex);
+        _ended = true;
+    }
+    _postedChanged.notify_all();
     if (_differed) return;
     for (auto& [connection, queue] : _sent) {
         if (queue.empty() || queue.front().frame > _frame) continue;

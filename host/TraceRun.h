@@ -1,6 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -52,6 +55,10 @@ public:
     void delivered(const HostEvent& event);
     void input(const std::string& line) override;
     int64_t wallClock(int64_t real) override;
+    void httpAnswered(const HttpAnswer& answer) override;
+    uint64_t handOverPosted(int kind) override { return static_cast<uint64_t>(_frame.load()); }
+    int64_t currentFrame() const override { return _frame.load(); }
+    void handOverRan(int kind, uint64_t postedAt) override;
     // The frame is handed to the file when something entered in it, else at most 50 ms of wall time
     // later (frames that only passed cost a flush each otherwise).
     void endFrame();
@@ -65,11 +72,16 @@ public:
 private:
     void message(trace::Kind kind, int connection, const uint8_t* data, size_t size);
     void write(const trace::Record& record);
+    bool putBeside(const std::vector<uint8_t>& body, std::string& digest);
+    static constexpr size_t kBodyInTraceLimit = size_t{1} << 20;
 
     FrameClock& _inner;
+    std::string _path;
+    int _bodies = 0;
     trace::Writer _writer;
     SecretStandIns _secrets;
-    int64_t _frame = 0;
+    std::mutex _mutex;  // transfers answer on their workers
+    std::atomic<int64_t> _frame{0};
     double _gameTime = 0;
     bool _entered = false;  // this frame has records beside its own
     int64_t _clockFrame = -1, _clock = 0;
@@ -103,6 +115,11 @@ public:
     void sent(int connection, const uint8_t* data, size_t size) override;
     bool nextIncoming(int connection, Incoming& out) override;
     int64_t wallClock(int64_t real) override;
+    bool nextHttpAnswer(const std::string& url, HttpAnswer& out) override;
+    uint64_t handOverPosted(int kind) override;
+    bool handOverDue(int kind, uint64_t number) override;
+    int64_t currentFrame() const override { return _frame.load(); }
+    void waitForFrame(int64_t frame) override;
 
 protected:
     float advance() override;
@@ -126,9 +143,17 @@ private:
     std::map<int, std::deque<Due>> _incoming;
     std::map<int, std::deque<Sent>> _sent;
     std::vector<std::pair<int64_t, int64_t>> _clocks;  // frame, seconds
+    std::mutex _httpMutex;
+    std::map<std::string, std::deque<HttpAnswer>> _http;
+    static constexpr int kHandOverKinds = 4;
+    std::vector<std::pair<int64_t, int64_t>> _handOvers[kHandOverKinds];  // posted at, ran at
+    std::mutex _postedMutex;
+    std::condition_variable _postedChanged;
+    uint64_t _posted[kHandOverKinds] = {};
+    bool _ended = false;
     size_t _clockAt = 0;
     SecretStandIns _secrets;
-    int64_t _frame = 0;
+    std::atomic<int64_t> _frame{0};
     double _gameTime = 0;
     bool _differed = false;
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -83,6 +84,39 @@ bool parseBody(const uint8_t* p, const uint8_t* end, Record& r) {
             r.seconds = static_cast<int64_t>(seconds);
             return true;
         }
+        case Kind::HandOver: {
+            uint64_t posted = 0;
+            if (end - p < 1) return false;
+            r.connection = *p++;
+            if (!getVarint(p, end, posted) || p != end) return false;
+            r.seconds = static_cast<int64_t>(posted);
+            return true;
+        }
+        case Kind::Http: {
+            uint64_t result = 0, status = 0, length = 0, count = 0;
+            auto text = [&](std::string& out) {
+                uint64_t n = 0;
+                if (!getVarint(p, end, n) || n > static_cast<uint64_t>(end - p)) return false;
+                out.assign(reinterpret_cast<const char*>(p), n);
+                p += n;
+                return true;
+            };
+            if (!getVarint(p, end, result) || !getVarint(p, end, status) || !getVarint(p, end, length) ||
+                !text(r.text) || !text(r.http.location) || !text(r.http.beside) || !getVarint(p, end, count) ||
+                count > static_cast<uint64_t>(end - p))
+                return false;
+            r.http.result = static_cast<int>(result & 0x7fffffff);
+            r.http.status = static_cast<long>(status & 0x7fffffff);
+            r.http.contentLength = static_cast<int64_t>(length & ((uint64_t{1} << 62) - 1)) - 1;
+            for (uint64_t i = 0; i < count; ++i) {
+                uint64_t total = 0, now = 0, frame = 0;
+                if (!getVarint(p, end, total) || !getVarint(p, end, now) || !getVarint(p, end, frame)) return false;
+                r.http.progress.push_back({static_cast<int64_t>(total >> 1), static_cast<int64_t>(now >> 1),
+                                           static_cast<int64_t>(frame >> 1)});
+            }
+            r.bytes.assign(p, end);
+            return true;
+        }
     }
     return false;
 }
@@ -105,6 +139,10 @@ const char* kindName(Kind kind) {
             return "sent";
         case Kind::Clock:
             return "clock";
+        case Kind::Http:
+            return "http";
+        case Kind::HandOver:
+            return "hand-over";
     }
     return "?";
 }
@@ -154,6 +192,28 @@ void encodeRecord(const Record& r, std::vector<uint8_t>& out) {
         case Kind::Clock:
             putVarint(body, static_cast<uint64_t>(r.seconds));
             break;
+        case Kind::HandOver:
+            body.push_back(r.connection);
+            putVarint(body, static_cast<uint64_t>(r.seconds));
+            break;
+        case Kind::Http: {
+            auto text = [&](const std::string& t) {
+                putVarint(body, t.size());
+                body.insert(body.end(), t.begin(), t.end());
+            };
+            putVarint(body, static_cast<uint64_t>(std::max(r.http.result, 0)));
+            putVarint(body, static_cast<uint64_t>(std::max<long>(r.http.status, 0)));
+            putVarint(body, static_cast<uint64_t>(std::max<int64_t>(r.http.contentLength, -1) + 1));
+            text(r.text);
+            text(r.http.location);
+            text(r.http.beside);
+            putVarint(body, r.http.progress.size());
+            for (const auto& step : r.http.progress)
+                for (int64_t v : {step.total, step.now, step.frame})
+                    putVarint(body, static_cast<uint64_t>(std::clamp<int64_t>(v, 0, INT64_MAX >> 1)) << 1);
+            body.insert(body.end(), r.bytes.begin(), r.bytes.end());
+            break;
+        }
     }
     putVarint(out, body.size());
     out.insert(out.end(), body.begin(), body.end());

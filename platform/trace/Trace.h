@@ -22,6 +22,20 @@ enum class Kind : uint8_t {
     Received = 4,    // connection, bytes: a message body handed to the game
     Sent = 5,        // connection, bytes: a message body the game sent
     Clock = 6,       // seconds: the calendar time the game reads from this frame on
+    Http = 7,        // an HTTP transfer's answer (text: the URL)
+    HandOver = 8,    // connection: the worker's kind; seconds: the frame it was posted at
+};
+
+struct HttpFields {
+    int result = 0;
+    long status = 0;
+    int64_t contentLength = -1;
+    std::string location;
+    std::string beside;  // the body's SHA-256 when it lies beside the trace (FILE.bodies/SHA256)
+    struct Progress {
+        int64_t total = 0, now = 0, frame = 0;
+    };
+    std::vector<Progress> progress;
 };
 
 enum class State : uint8_t { Asked = 0, Connected = 1, Failed = 2, Closed = 3 };
@@ -34,7 +48,8 @@ struct Record {
     State state = State::Asked;
     std::string text;
     std::vector<uint8_t> bytes;
-    int64_t seconds = 0;  // Clock
+    int64_t seconds = 0;  // Clock, HandOver
+    HttpFields http;      // Http; bytes: the body
 };
 
 const char* kindName(Kind kind);

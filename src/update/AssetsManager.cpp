@@ -14,6 +14,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/TraceDoor.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "update/CurlLibrary.h"
@@ -59,6 +60,7 @@ constexpr size_t kVersionMaxLength = 64;
 constexpr size_t kLoggedAnswerBytes = 64;
 
 std::atomic<int> g_lastPercent{0};
+constexpr int kHandOverUpdates = 1;
 
 engine::UserDefault* store() {
     return engine::UserDefault::getInstance();
@@ -66,10 +68,9 @@ engine::UserDefault* store() {
 
 // Runs `step` on the main thread at its next frame, unless the exit has begun by then.
 void onMainThread(const StatePtr& state, std::function<void(State&)> step) {
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-        [state, step = std::move(step)] {
-            if (!UpdateWorkers::isStopping()) step(*state);
-        });
+    engine::handOver(kHandOverUpdates, [state, step = std::move(step)] {
+        if (!UpdateWorkers::isStopping()) step(*state);
+    });
 }
 
 // The address formats come from the configuration (which an update may replace), so they are filled

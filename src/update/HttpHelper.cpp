@@ -10,6 +10,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/TraceDoor.h"
 #include "engine/io/FileUtils.h"
 #include "update/CurlLibrary.h"
 #include "update/FileHelpers.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+constexpr int kHandOverDownloads = 0;
 HttpHelper* s_instance = nullptr;
 std::atomic<uint64_t> s_nextGeneration{1};
 uint64_t s_liveGeneration = 0;  // main thread
@@ -81,10 +83,9 @@ bool HttpHelper::isLive(HttpHelper* helper, uint64_t generation) {
 }
 
 void HttpHelper::onMainThread(std::function<void(HttpHelper*)> fn) {
-    engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
-        [self = this, generation = _generation, fn = std::move(fn)] {
-            if (isLive(self, generation)) fn(self);
-        });
+    engine::handOver(kHandOverDownloads, [self = this, generation = _generation, fn = std::move(fn)] {
+        if (isLive(self, generation)) fn(self);
+    });
 }
 
 void HttpHelper::init(CompleteHandler onComplete, ErrorHandler onError, ProgressHandler onProgress) {

@@ -7,11 +7,13 @@
 
 #include <fstream>
 #include <optional>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../update/TestHttpServer.h"
 #include "E2eSupport.h"
 
 namespace {
@@ -44,18 +46,31 @@ protected:
         edit("assets/config/System.xml", "127.0.0.1:18080", "127.0.0.1:" + std::to_string(port));
     }
 
+    // Every occurrence of `from`.
     void edit(const std::string& file, const std::string& from, const std::string& to) {
         const fs::path path = _root / file;
         std::string text = readFile(path);
-        const size_t at = text.find(from);
+        size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
-        text.replace(at, from.size(), to);
+        for (; at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
         std::ofstream(path) << text;
     }
 
-    void startServer() {
-        _server.emplace(_root);
+    // With `www`, the server's HTTP side serves it and the demo's updater is pointed there.
+    void startServer(const fs::path& www = {}) {
+        std::vector<std::string> extra;
+        if (!www.empty()) extra = {"--http-port", "0", "--http-root", www.string()};
+        _server.emplace(_root, extra);
         ASSERT_NE(_server->worldPort, 0) << _server->process.err();
+        if (!www.empty()) {
+            std::vector<std::string> port;
+            ASSERT_TRUE(_server->process.waitForLog(R"(http server on 127\.0\.0\.1:(\d+))", &port));
+            const std::string config = readFile(_root / "assets/config/System.xml");
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(config, m, std::regex(R"(127\.0\.0\.1:\d+/version)")));
+            const std::string refused = m.str().substr(0, m.str().size() - 8);
+            edit("assets/config/System.xml", refused, "127.0.0.1:" + port[0]);
+        }
         const std::string config = readFile(_root / "assets/config/System.xml");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(config, m, std::regex(R"(name="world_server_port" value="\d*")")));
@@ -90,12 +105,22 @@ protected:
 };
 
 TEST_F(ReplayTest, TheDemoReplaysWithTheServerGoneAsItWasRecorded) {
-    startServer();
+    // What the HTTP side serves: the next version, and its package with one text changed.
+    const fs::path www = _root / "www";
+    writeFile(www / "version/android/0.1.0.txt", "0.1.1\r\n");
+    std::string strings = readFile(_root / "assets/data/String.xml");
+    const std::regex text(R"(key="demo_update_text" value="[^"]*")");
+    ASSERT_TRUE(std::regex_search(strings, text));
+    strings = std::regex_replace(strings, text, R"(key="demo_update_text" value="Updated for the replay")");
+    writeFile(www / "package/android/0.1.1.zip", updatetest::makeZip({{"data/String.xml", strings}}));
+    edit("assets/config/System.xml", R"(name="update_sha256" value="true")", R"(name="update_sha256" value="false")");
+    startServer(www);
     const RunResult recorded =
         citadel("record", {"--fast", "--frames", "400", "--events", _city, "--record", path("run.trace"),
                            "--snapshot", "245:" + path("rec-245.png"), "--snapshot", "400:" + path("rec-400.png")});
     stopServer();
     ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(recorded.printed("demo: update installed 0.1.1: Updated for the replay")) << recorded.out;
     ASSERT_TRUE(recorded.printed("login: city scene shown")) << recorded.out;
     ASSERT_TRUE(recorded.printed("city: hero card 1 in front (hero_archer)")) << recorded.out;
     struct stat st {};
@@ -125,7 +150,9 @@ TEST_F(ReplayTest, TheDemoReplaysWithTheServerGoneAsItWasRecorded) {
     for (const char* part : {" connection 0 asked 127.0.0.1:", " connection 0 connected",
                                     R"( sent 0 cmd 10001 {)", R"("openkey":"~secret-1~")",
                                     R"( received 0 cmd 10001 {)", R"( sent 1 cmd 10003 {"cmd":10003,"sid":"~secret-2~"})",
-                                    "240 event 240 touch began 0:400,400"})
+                                    "240 event 240 touch began 0:400,400",
+                                    " http http://127.0.0.1:", "/version/android/0.1.0.txt result 0 status 200 length 7",
+                                    "/package/android/0.1.1.zip result 0 status 200", " hand-over 1 posted at "})
         EXPECT_TRUE(contains(printed.out, part)) << part << "\n" << printed.out;
     EXPECT_FALSE(contains(printed.out, "token-1")) << printed.out;
     EXPECT_FALSE(contains(readFile(_root / "run.trace"), "token-1"));
@@ -209,6 +236,46 @@ TEST_F(ReplayTest, ACutTraceReplaysToItsEndAndAStrangeOneIsRefused) {
         EXPECT_EQ(r.status, 2) << c.line;
         EXPECT_EQ(r.errLines, std::vector<std::string>{c.line});
     }
+}
+
+// A package over the limit lies beside the trace under its digest; a replay without it ends at that
+// transfer with one line.
+TEST_F(ReplayTest, ALargeBodyLiesBesideTheTrace) {
+    updatetest::HttpServer http;
+    std::mt19937 random(3);
+    std::string noise(1536 * 1024, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const std::string package =
+        updatetest::makeZip({{"res/noise.bin", noise}, {"data/String.xml", readFile(_root / "assets/data/String.xml")}});
+    http.route("/v/android/0.1.0.txt", updatetest::Route(200, "0.1.1"));
+    http.route("/p/android/0.1.1.zip", updatetest::Route(200, package));
+    const std::string config = readFile(_root / "assets/config/System.xml");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(config, m, std::regex(R"((http://127\.0\.0\.1:\d+)/version)")));
+    edit("assets/config/System.xml", m[1].str() + "/version/%s/%s.txt", http.url("/v/%s/%s.txt"));
+    edit("assets/config/System.xml", m[1].str() + "/package/%s/%s.zip", http.url("/p/%s/%s.zip"));
+    edit("assets/config/System.xml", R"(name="update_sha256" value="true")", R"(name="update_sha256" value="false")");
+
+    const RunResult recorded = citadel("record", {"--fast", "--frames", "120", "--record", path("run.trace")});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(recorded.printed("demo: update found 0.1.1")) << recorded.out;
+    std::vector<fs::path> beside;
+    for (const auto& entry : fs::directory_iterator(_root / "run.trace.bodies")) beside.push_back(entry.path());
+    ASSERT_EQ(beside.size(), 1u);
+    EXPECT_EQ(readFile(beside[0]), package);
+    EXPECT_EQ(beside[0].filename().string().size(), 64u);
+
+    const RunResult replayed = citadel("replay", {"--fast", "--replay", path("run.trace")});
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+
+    fs::remove_all(_root / "run.trace.bodies");
+    const RunResult missing = citadel("missing", {"--fast", "--replay", path("run.trace")});
+    EXPECT_EQ(missing.status, 0) << missing.err;
+    EXPECT_EQ(missing.countContaining("replay: the body of " + http.url("/p/android/0.1.1.zip") +
+                                      " is not beside the trace ("),
+              1u)
+        << missing.err;
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ std::string describe(const trace::Record& r) {
                    trace::describeMessage(r.bytes);
         case Kind::Clock:
             return frame + " clock " + std::to_string(r.seconds);
+        case Kind::HandOver:
+            return frame + " hand-over " + std::to_string(r.connection) + " posted at " + std::to_string(r.seconds);
+        case Kind::Http:
+            return frame + " http " + r.text + " result " + std::to_string(r.http.result) + " status " +
+                   std::to_string(r.http.status) + " length " + std::to_string(r.http.contentLength) +
+                   (r.http.location.empty() ? "" : " location " + r.http.location) + " progress " +
+                   std::to_string(r.http.progress.size()) + (r.http.beside.empty() ? " body " + std::to_string(r.bytes.size()) + " bytes" : " body beside " + r.http.beside);
     }
     return frame + " ?";
 }
