@@ -274,6 +274,8 @@ int main(int argc, char** argv) {
         output.finish();
         engine::setExitStatus(output.exitStatus());
     });
+    // Last: the recorder or replayer is main's and goes with it; nothing after main may reach it.
+    engine::addExitStep("forget the trace door", [] { engine::setTraceDoor(nullptr); });
     setUpEngine(options);
     if (!startJavaSide(options, error)) return fail(error);
     RealClock realClock([] { return engine::Director::getInstance()->getAnimationInterval(); });

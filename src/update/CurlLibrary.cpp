@@ -95,9 +95,14 @@ const CurlLibrary& real() {
     return lib;
 }
 
+// Settled at the first transfer, as the table is: a handle lives as it was made, also after the run's
+// door is gone (a helper's last cleanup at exit).
 bool replaying() {
-    const engine::TraceDoor* door = engine::traceDoor();
-    return door && door->replaying();
+    static const bool replay = [] {
+        const engine::TraceDoor* door = engine::traceDoor();
+        return door && door->replaying();
+    }();
+    return replay;
 }
 
 size_t teeBody(char* data, size_t size, size_t count, void* handle) {
@@ -169,9 +174,9 @@ CURLcode tracedSetopt(CURL* curl, CURLoption option, ...) {
 CURLcode tracedPerform(CURL* curl) {
     Traced& t = traced(curl);
     engine::TraceDoor* door = engine::traceDoor();
-    if (door && door->replaying()) {
+    if (replaying()) {
         t.answer = {};
-        if (!door->nextHttpAnswer(t.url, t.answer)) {
+        if (!door || !door->nextHttpAnswer(t.url, t.answer)) {
             engine::log("replay: the trace holds no answer for %s", t.url.c_str());
             return CURLE_COULDNT_CONNECT;
         }
@@ -256,7 +261,8 @@ const CurlLibrary& libcurl() {
     // Whether a run records or replays is settled before its first transfer.
     static const CurlLibrary traced{tracedInit,  tracedSetopt,  tracedPerform, tracedGetinfo,
                                     tracedReset, tracedCleanup, tracedVersion};
-    return engine::traceDoor() ? traced : real();
+    static const bool tracing = engine::traceDoor() != nullptr;
+    return tracing ? traced : real();
 }
 
 void preloadLibcurl() {
