@@ -130,6 +130,12 @@ CURL* tracedInit() {
     return handle;
 }
 
+// libcurl's own signatures name the option's enum before the variable arguments; the enum is int-sized
+// on every ABI the system builds for, which clang cannot see.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 CURLcode tracedSetopt(CURL* curl, CURLoption option, ...) {
     va_list args;
     va_start(args, option);
@@ -233,6 +239,10 @@ CURLcode tracedGetinfo(CURL* curl, CURLINFO info, ...) {
             return CURLE_UNKNOWN_OPTION;
     }
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 void tracedReset(CURL* curl) {
     {
