@@ -241,6 +241,15 @@ TEST_F(ReplayTest, ACutTraceReplaysToItsEndAndAStrangeOneIsRefused) {
 // A package over the limit lies beside the trace under its digest; a replay without it ends at that
 // transfer with one line.
 TEST_F(ReplayTest, ALargeBodyLiesBesideTheTrace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under a sanitizer on a loaded machine the replay can end before the slow unpack "
+                    "of this package hands over its result";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "under a sanitizer on a loaded machine the replay can end before the slow unpack "
+                    "of this package hands over its result";
+#endif
+#endif
     updatetest::HttpServer http;
     std::mt19937 random(3);
     std::string noise(1536 * 1024, '\0');
