@@ -4,6 +4,9 @@
 #include <string_view>
 
 #include "device/JavaNatives.h"
+#include "engine/base/Log.h"
+#include "engine/base/TraceDoor.h"
+#include "java/desktop/DesktopJavaSide.h"
 #include "device/NativeCrashHandler.h"
 #include "java/jni/JniJavaSide.h"
 #include "java/jni/Jvm.h"
@@ -28,10 +31,52 @@ std::string missingClassPathEntry(const std::string& classPath) {
     return "";
 }
 
+// The installed side with its answers through the trace door: a recording notes each answer; a
+// replay (over the desktop side, which logs the call) answers as the recording did.
+class TracedJavaSide final : public java::JavaSide {
+public:
+    explicit TracedJavaSide(java::JavaSide* inner) : _inner(inner) {}
+
+    void callStaticVoidMethod(const std::string& cls, const std::string& method, const std::string& signature,
+                              const java::Args& args) override {
+        _inner->callStaticVoidMethod(cls, method, signature, args);
+    }
+    java::ObjectRef callStaticObjectMethod(const std::string& cls, const std::string& method,
+                                           const std::string& signature, const java::Args& args) override {
+        java::ObjectRef answer = _inner->callStaticObjectMethod(cls, method, signature, args);
+        engine::TraceDoor* door = engine::traceDoor();
+        if (!door) return answer;
+        // Argument values stay out of the trace: they may hold what a trace must not.
+        const std::string call = cls + "." + method + " " + signature;
+        if (!door->replaying()) {
+            door->javaAnswered(call, answer != nullptr);
+            return answer;
+        }
+        bool object = false;
+        if (!door->nextJavaAnswer(call, object)) return answer;
+        if (!object) return nullptr;
+        return answer ? answer : java::DesktopJavaSide::getInstance()->makeObject(cls);
+    }
+    void callVoidMethod(const java::ObjectRef& object, const std::string& cls, const std::string& method,
+                        const std::string& signature, const java::Args& args) override {
+        _inner->callVoidMethod(object, cls, method, signature, args);
+    }
+
+private:
+    java::JavaSide* _inner;
+};
+
 }  // namespace
 
+void traceJavaSide() {
+    static TracedJavaSide side(java::JavaSide::get());
+    java::JavaSide::set(&side);
+}
+
 bool startJavaSide(const HostOptions& options, std::string& error) {
-    if (options.javaClasspath.empty()) {
+    if (!options.javaClasspath.empty() && !options.replay.empty())
+        engine::log("citadel: --java-classpath is ignored during a replay: the trace answers for the Java side");
+    if (options.javaClasspath.empty() || !options.replay.empty()) {
         nativeCrashHandler_onLoad(nullptr);
         playDesktopJavaStartup(static_cast<int32_t>(options.frameWidth),
                                static_cast<int32_t>(options.frameHeight), options.appVersion);

@@ -257,6 +257,14 @@ void TraceRecorder::handOverRan(int kind, uint64_t postedAt) {
     write(r);
 }
 
+void TraceRecorder::javaAnswered(const std::string& call, bool object) {
+    trace::Record r;
+    r.kind = trace::Kind::Java;
+    r.answer = object ? 1 : 0;
+    r.text = call;
+    write(r);
+}
+
 void TraceRecorder::endFrame() {
     using namespace std::chrono_literals;
     const auto now = std::chrono::steady_clock::now();
@@ -388,6 +396,9 @@ bool TraceReplayer::load(const std::string& path, std::string& error) {
                 _http[a.url].push_back(std::move(a));
                 break;
             }
+            case trace::Kind::Java:
+                _java.emplace_back(std::move(r.text), r.answer != 0);
+                break;
             case trace::Kind::HandOver:
                 if (r.connection < kHandOverKinds) _handOvers[r.connection].emplace_back(r.seconds, r.frame);
                 break;
@@ -480,6 +491,17 @@ bool TraceReplayer::nextIncoming(int connection, Incoming& out) {
     if (it == _incoming.end() || it->second.empty() || it->second.front().frame > _frame) return false;
     out = std::move(it->second.front().incoming);
     it->second.pop_front();
+    return true;
+}
+
+bool TraceReplayer::nextJavaAnswer(const std::string& call, bool& object) {
+    if (_java.empty() || _java.front().first != call) {
+        engine::log("replay: frame %lld: the Java call %s has no recorded answer; the desktop side answers",
+                    static_cast<long long>(_frame), call.c_str());
+        return false;
+    }
+    object = _java.front().second;
+    _java.pop_front();
     return true;
 }
 

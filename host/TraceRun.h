@@ -59,6 +59,7 @@ public:
     uint64_t handOverPosted(int kind) override { return static_cast<uint64_t>(_frame.load()); }
     int64_t currentFrame() const override { return _frame.load(); }
     void handOverRan(int kind, uint64_t postedAt) override;
+    void javaAnswered(const std::string& call, bool object) override;
     // The frame is handed to the file when something entered in it, else at most 50 ms of wall time
     // later (frames that only passed cost a flush each otherwise).
     void endFrame();
@@ -120,6 +121,7 @@ public:
     bool handOverDue(int kind, uint64_t number) override;
     int64_t currentFrame() const override { return _frame.load(); }
     void waitForFrame(int64_t frame) override;
+    bool nextJavaAnswer(const std::string& call, bool& object) override;
 
 protected:
     float advance() override;
@@ -145,6 +147,7 @@ private:
     std::vector<std::pair<int64_t, int64_t>> _clocks;  // frame, seconds
     std::mutex _httpMutex;
     std::map<std::string, std::deque<HttpAnswer>> _http;
+    std::deque<std::pair<std::string, bool>> _java;  // call, answered an object
     static constexpr int kHandOverKinds = 4;
     std::vector<std::pair<int64_t, int64_t>> _handOvers[kHandOverKinds];  // posted at, ran at
     std::mutex _postedMutex;

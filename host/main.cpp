@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
         engine::setTraceDoor(&*replayer);
         clockChoice = &*replayer;
     }
+    if (recorder || replayer) traceJavaSide();
     FrameClock& clock = *clockChoice;
     // The time since start-up is game timing too (a carousel's swipe, a script's countdown). A recorded
     // run reads it from its frames' dts, so that its replay reads the same.

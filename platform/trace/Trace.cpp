@@ -92,6 +92,11 @@ bool parseBody(const uint8_t* p, const uint8_t* end, Record& r) {
             r.seconds = static_cast<int64_t>(posted);
             return true;
         }
+        case Kind::Java:
+            if (end - p < 1 || *p > 1) return false;
+            r.answer = *p++;
+            rest(r.text);
+            return true;
         case Kind::Http: {
             uint64_t result = 0, status = 0, length = 0, count = 0;
             auto text = [&](std::string& out) {
@@ -143,6 +148,8 @@ const char* kindName(Kind kind) {
             return "http";
         case Kind::HandOver:
             return "hand-over";
+        case Kind::Java:
+            return "java";
     }
     return "?";
 }
@@ -195,6 +202,10 @@ void encodeRecord(const Record& r, std::vector<uint8_t>& out) {
         case Kind::HandOver:
             body.push_back(r.connection);
             putVarint(body, static_cast<uint64_t>(r.seconds));
+            break;
+        case Kind::Java:
+            body.push_back(r.answer ? 1 : 0);
+            text(r.text);
             break;
         case Kind::Http: {
             auto text = [&](const std::string& t) {

@@ -12,7 +12,7 @@
 namespace trace {
 
 constexpr char kMagic[8] = {'C', 'I', 'T', 'T', 'R', 'A', 'C', 'E'};
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kVersion = 2;
 
 enum class Kind : uint8_t {
     Info = 0,        // text: who wrote the trace
@@ -24,6 +24,7 @@ enum class Kind : uint8_t {
     Clock = 6,       // seconds: the calendar time the game reads from this frame on
     Http = 7,        // an HTTP transfer's answer (text: the URL)
     HandOver = 8,    // connection: the worker's kind; seconds: the frame it was posted at
+    Java = 9,        // text: a Java call that answers ("CLASS.METHOD(ARGS)"); answer: what it answered
 };
 
 struct HttpFields {
@@ -50,6 +51,7 @@ struct Record {
     std::vector<uint8_t> bytes;
     int64_t seconds = 0;  // Clock, HandOver
     HttpFields http;      // Http; bytes: the body
+    uint8_t answer = 0;   // Java: 1 an object, 0 null
 };
 
 const char* kindName(Kind kind);

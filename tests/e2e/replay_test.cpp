@@ -189,6 +189,56 @@ TEST_F(ReplayTest, AScriptThatSendsSomethingElseIsCaughtAtItsFirstMessage) {
 
 // Without a server: the connect fails in the recording and, from the trace, in the replay. The
 // calendar the scripts read is the recording's, a second later.
+// The JVM's answers are the trace's: recorded where the activity is not there yet (the desktop side
+// always has one), the replay with no JVM finds none either, and calls the trace has no answer for
+// are named.
+TEST_F(ReplayTest, TheJavaSidesAnswersComeFromTheTrace) {
+    writeFile(_root / "assets/script/logo/logo_widget.lua", R"(
+WebView:getInstance():openLink("https://example.org/help")
+)");
+    // The JVM keeps its own signal handling, which AddressSanitizer would take over.
+    std::vector<std::string> args = {"/usr/bin/env", "ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:detect_leaks=0",
+                                     "CITADEL_TEST_NO_ACTIVITY=1", CITADEL_BIN};
+    for (const auto& a : folderArgs(_root)) args.push_back(a);
+    args.insert(args.end(), {"--fast", "--frames", "5", "--java-classpath", CITADEL_TEST_CLASSES, "--record",
+                             path("java.trace")});
+    fs::create_directories(_root / "record");
+    const RunResult recorded = run(args, _root / "record");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    ASSERT_TRUE(recorded.printed("java> AppActivity.onNativeLoaded registered=true")) << recorded.out;
+    const RunResult printed =
+        run({CITADEL_TRACE_BIN, "print", path("java.trace")}, _root / "record");
+    EXPECT_TRUE(contains(printed.out, " java com/kestrova/vurn/Vellumir/AppActivity.getInstance "
+                                      "()Lcom/kestrova/vurn/Vellumir/AppActivity; answered null"))
+        << printed.out;
+
+    const RunResult replayed = citadel("replay", {"--fast", "--replay", path("java.trace"), "--java-classpath",
+                                                  CITADEL_TEST_CLASSES});
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_TRUE(replayed.logged("citadel: --java-classpath is ignored during a replay: the trace answers for "
+                                "the Java side"))
+        << replayed.err;
+    EXPECT_FALSE(contains(replayed.out, "java> ")) << replayed.out;
+    EXPECT_TRUE(replayed.logged("java: com/kestrova/vurn/Vellumir/AppActivity.getInstance()")) << replayed.err;
+    EXPECT_FALSE(contains(replayed.err, "AppActivity.openLink")) << replayed.err;
+
+    // A second call the recording never made: the desktop side answers, and it is named.
+    writeFile(_root / "assets/script/logo/logo_widget.lua", R"(
+WebView:getInstance():openLink("https://example.org/help")
+WebView:getInstance():openLink("https://example.org/more")
+)");
+    const RunResult changed = citadel("changed", {"--fast", "--replay", path("java.trace")});
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(changed.countContaining("replay: frame "), 1u) << changed.err;
+    EXPECT_TRUE(contains(changed.err, "the Java call com/kestrova/vurn/Vellumir/AppActivity.getInstance "
+                                      "()Lcom/kestrova/vurn/Vellumir/AppActivity; has no recorded answer; the "
+                                      "desktop side answers"))
+        << changed.err;
+    EXPECT_TRUE(changed.logged("java: com/kestrova/vurn/Vellumir/AppActivity.openLink(\"https://example.org/more\")"))
+        << changed.err;
+    EXPECT_FALSE(contains(changed.err, "openLink(\"https://example.org/help\")")) << changed.err;
+}
+
 TEST_F(ReplayTest, ACutTraceReplaysToItsEndAndAStrangeOneIsRefused) {
     const fs::path first = _root / "assets/script/logo/logo_widget.lua";
     writeFile(first, readFile(first) + "\nprint('wall clock ' .. os.time() .. ' ' .. os.date('%H:%M:%S') .. ' ' .. "
@@ -213,7 +263,7 @@ TEST_F(ReplayTest, ACutTraceReplaysToItsEndAndAStrangeOneIsRefused) {
     const std::string bytes = readFile(_root / "run.trace");
     writeFile(_root / "half.trace", bytes.substr(0, bytes.size() / 2));
     std::string newer = bytes;
-    newer[8] = 2;
+    newer[8] = 3;
     writeFile(_root / "newer.trace", newer);
     const RunResult half = citadel("half", {"--fast", "--replay", path("half.trace")});
     EXPECT_EQ(half.status, 0) << half.err;
@@ -225,7 +275,7 @@ TEST_F(ReplayTest, ACutTraceReplaysToItsEndAndAStrangeOneIsRefused) {
         std::string line;
     } refused[] = {
         {{"--replay", path("newer.trace")},
-         "citadel: the trace " + path("newer.trace") + " is a trace of version 2; this citadel reads version 1"},
+         "citadel: the trace " + path("newer.trace") + " is a trace of version 3; this citadel reads version 2"},
         {{"--replay", path("run.trace"), "--events", _city},
          "citadel: --events cannot be used with --replay: a replay's events are the recorded ones"},
         {{"--replay", path("run.trace"), "--record", path("again.trace")},

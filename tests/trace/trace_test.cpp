@@ -50,6 +50,14 @@ std::vector<Record> sample() {
             r.bytes.assign(static_cast<size_t>(f * 37), static_cast<uint8_t>(f));
         }
         out.push_back(r);
+        if (f % 5 == 0) {
+            Record java;
+            java.kind = Kind::Java;
+            java.frame = f;
+            java.answer = f % 10 == 0;
+            java.text = "a/B.getInstance ()La/B;";
+            out.push_back(java);
+        }
     }
     return out;
 }
@@ -73,6 +81,7 @@ void expectSame(const Record& a, const Record& b) {
     EXPECT_EQ(a.state, b.state);
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.bytes, b.bytes);
+    EXPECT_EQ(a.answer, b.answer);
 }
 
 TEST(TraceFile, ReadsBackWhatWasWrittenOwnerOnly) {
@@ -141,7 +150,7 @@ TEST(TraceFile, RefusesWhatIsNoTraceOrANewerOne) {
     struct Case {
         const std::vector<uint8_t>* bytes;
         std::string reason;
-    } cases[] = {{&newer, "is a trace of version 2; this citadel reads version 1"},
+    } cases[] = {{&newer, "is a trace of version 3; this citadel reads version 2"},
                  {&foreign, "is not a citadel trace"}};
     for (const auto& c : cases) {
         trace::ReadResult result;

@@ -46,6 +46,8 @@ std::string describe(const trace::Record& r) {
                    trace::describeMessage(r.bytes);
         case Kind::Clock:
             return frame + " clock " + std::to_string(r.seconds);
+        case Kind::Java:
+            return frame + " java " + oneLine(r.text) + (r.answer ? " answered an object" : " answered null");
         case Kind::HandOver:
             return frame + " hand-over " + std::to_string(r.connection) + " posted at " + std::to_string(r.seconds);
         case Kind::Http:

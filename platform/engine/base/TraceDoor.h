@@ -61,6 +61,11 @@ public:
     virtual void handOverRan(int kind, uint64_t number) {}
     virtual bool handOverDue(int kind, uint64_t number) { return true; }
 
+    // A Java call that answers (`call`: "CLASS.METHOD SIGNATURE", no argument values) and whether it
+    // answered an object: recorded; a replay's answer is the recording's next one when it is that call.
+    virtual void javaAnswered(const std::string& call, bool object) {}
+    virtual bool nextJavaAnswer(const std::string& call, bool& object) { return false; }
+
     // A replay: what reaches `connection` next, when it is due by the current frame.
     struct Incoming {
         bool isState = false;  // a state change, else a message body
