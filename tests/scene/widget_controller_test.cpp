@@ -336,19 +336,16 @@ struct TabCase {
     std::vector<std::string> states;
 };
 
-TEST_F(WidgetTest, TabTransitions) {
-    const TabCase cases[] = {
-        {"show opens tab 0", {}, {"showTab(0)@0"}, 0, {"vh", "vt", "vt", "vt"}},
-        {"open tab again", {0}, {"showTab(0)@0"}, 0, {"vh", "vt", "vt", "vt"}},
-        {"0 to 3", {3}, {"showTab(0)@0", "hideTab(0)@0", "showTab(3)@3"}, 3, {"t", "vt", "vt", "vh"}},
-    };
+// Each case on a fresh panel from make(); shown(p) checks the panel right after its show.
+template <size_t N, typename Make, typename Shown>
+void playTabCases(Steps& journal, const TabCase (&cases)[N], Make make, Shown shown) {
     for (const TabCase& c : cases) {
         SCOPED_TRACE(c.name);
         journal.clear();
-        auto* p = panel<TabPanel>("ui_tabs");
+        auto* p = make();
         ExtraParams bag;
         p->show(bag);
-        EXPECT_EQ(p->getTabCount(), 4);
+        shown(p);
         for (int i : c.showTabs) p->showTab(i);
         Steps expected{"load", "show"};
         expected.insert(expected.end(), c.hooks.begin(), c.hooks.end());
@@ -357,6 +354,16 @@ TEST_F(WidgetTest, TabTransitions) {
         EXPECT_EQ(tabStates(p), c.states);
         p->hide(bag);
     }
+}
+
+TEST_F(WidgetTest, TabTransitions) {
+    const TabCase cases[] = {
+        {"show opens tab 0", {}, {"showTab(0)@0"}, 0, {"vh", "vt", "vt", "vt"}},
+        {"open tab again", {0}, {"showTab(0)@0"}, 0, {"vh", "vt", "vt", "vt"}},
+        {"0 to 3", {3}, {"showTab(0)@0", "hideTab(0)@0", "showTab(3)@3"}, 3, {"t", "vt", "vt", "vh"}},
+    };
+    playTabCases(journal, cases, [&] { return panel<TabPanel>("ui_tabs"); },
+                 [](TabPanel* p) { EXPECT_EQ(p->getTabCount(), 4); });
 }
 
 TEST_F(WidgetTest, CheckTabTransitions) {
@@ -369,20 +376,7 @@ TEST_F(WidgetTest, CheckTabTransitions) {
          1,
          {"t", "vht", "t", "vt"}},
     };
-    for (const TabCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        journal.clear();
-        auto* p = panel<CheckTabs>("ui_tabs");
-        ExtraParams bag;
-        p->show(bag);
-        for (int i : c.showTabs) p->showTab(i);
-        Steps expected{"load", "show"};
-        expected.insert(expected.end(), c.hooks.begin(), c.hooks.end());
-        EXPECT_EQ(journal, expected);
-        EXPECT_EQ(p->getCurrentTabIndex(), c.current);
-        EXPECT_EQ(tabStates(p), c.states);
-        p->hide(bag);
-    }
+    playTabCases(journal, cases, [&] { return panel<CheckTabs>("ui_tabs"); }, [](CheckTabs*) {});
 }
 
 TEST_F(WidgetTest, ShowWithTabIndexAndReshowAfterHideStartsOver) {
