@@ -67,6 +67,15 @@ std::vector<std::string> folderArgs(const fs::path& root) {
             "--cache",  (root / "cache").string()};
 }
 
+void writePromptAssets(const fs::path& assets) {
+    writeFile(assets / "config/System.xml", R"(<system><entry name="showFps" value="false"/></system>)");
+    writeFile(assets / "publish/widgets.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<widgets><widget name="ui_prompt/ui_prompt.ExportJson" zorder="100"/></widgets>)");
+    fs::create_directories(assets / "publish/ui_prompt");
+    fs::copy_file(fs::path(CITADEL_FIXTURES) / "ui/publish/ui_prompt/ui_prompt.ExportJson",
+                  assets / "publish/ui_prompt/ui_prompt.ExportJson");
+}
+
 std::string writeEvents(const fs::path& dir, const std::string& text) {
     const fs::path path = dir / "events.txt";
     writeFile(path, text);

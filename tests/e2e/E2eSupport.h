@@ -33,6 +33,8 @@ int listenOnLoopback(int& port, int backlog = 8);
 std::vector<std::string> folderArgs(const fs::path& root);
 // Writes `text` to <dir>/events.txt and returns that path.
 std::string writeEvents(const fs::path& dir, const std::string& text);
+// An assets folder with no FPS overlay and only the prompt widget (the UI fixture's) to load.
+void writePromptAssets(const fs::path& assets);
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when it did not exit normally in time

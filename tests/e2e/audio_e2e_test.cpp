@@ -53,12 +53,7 @@ class AudioE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(_root.empty());
-        writeFile(_assets / "config/System.xml", R"(<system><entry name="showFps" value="false"/></system>)");
-        writeFile(_assets / "publish/widgets.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
-<widgets><widget name="ui_prompt/ui_prompt.ExportJson" zorder="100"/></widgets>)");
-        fs::create_directories(_assets / "publish/ui_prompt");
-        fs::copy_file(fs::path(CITADEL_FIXTURES) / "ui/publish/ui_prompt/ui_prompt.ExportJson",
-                      _assets / "publish/ui_prompt/ui_prompt.ExportJson");
+        writePromptAssets(_assets);
         ASSERT_TRUE(testsupport::writeSound(_assets / "sounds/UI_Click.mp3",
                                             SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
                                             testsupport::squareWave(44100, 1, 0.05, 12000, 440)));

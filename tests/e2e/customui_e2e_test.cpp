@@ -94,12 +94,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(_root.empty());
         const fs::path assets = _root / "assets";
-        writeFile(assets / "config/System.xml", R"(<system><entry name="showFps" value="false"/></system>)");
-        writeFile(assets / "publish/widgets.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
-<widgets><widget name="ui_prompt/ui_prompt.ExportJson" zorder="100"/></widgets>)");
-        fs::create_directories(assets / "publish/ui_prompt");
-        fs::copy_file(fs::path(CITADEL_FIXTURES) / "ui/publish/ui_prompt/ui_prompt.ExportJson",
-                      assets / "publish/ui_prompt/ui_prompt.ExportJson");
+        writePromptAssets(assets);
         writePng(assets / "castle.png", 100, 100);
         writeFile(assets / "shader/glow.vert", "void main() {}");
         writeFile(assets / "shader/glow.frag", "void main() {}");
