@@ -292,10 +292,10 @@ void TraceRecorder::input(const std::string& line) {
 int64_t TraceRecorder::wallClock(int64_t real) {
     // One reading a frame, so that the replay, which knows frames, reads the same.
     if (_clockFrame == _frame) return _clock;
+    const bool first = _clockFrame < 0;
     _clockFrame = _frame;
-    if (_clockWritten && real == _clock) return _clock;
+    if (!first && real == _clock) return _clock;
     _clock = real;
-    _clockWritten = true;
     trace::Record r;
     r.kind = trace::Kind::Clock;
     r.seconds = real;

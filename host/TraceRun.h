@@ -86,7 +86,6 @@ private:
     double _gameTime = 0;
     bool _entered = false;  // this frame has records beside its own
     int64_t _clockFrame = -1, _clock = 0;
-    bool _clockWritten = false;
     std::chrono::steady_clock::time_point _flushed = std::chrono::steady_clock::now();
 };
 
